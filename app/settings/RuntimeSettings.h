@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+namespace venor {
+
+class ServiceSoapClient;
+class SmsV1SoapClient;
+
+// The one process-wide record of the gateway account and of the running process. Start-up fills
+// it from COMPANY and the gateway's sign-in; the account settings window updates the account
+// fields; everything else reads it.
+struct RuntimeSettings
+{
+    QString sms_company; // ProviderKey, compared exactly; "zerev" when the column is empty
+    QString sms_user;
+    QString sms_pass;
+    QString sms_sender;
+    int sms_text_limit = 1; // 1: texts limited to 252 characters; anything else: no limit
+    QString CustomerCode = QStringLiteral("0000");
+    QString ver_num = QStringLiteral("22.10.012");
+    int user_sts = 0; // 1 signed in, -4000 wrong user/password, -5000 yearly charge ended
+    double Etebar = 1.0; // remaining credit, in messages
+
+    // Account facts returned by GetUserInfo at sign-in (zerev only).
+    QString InternetLineNumber;
+    QString LastConnect;
+    QString RegisterDate;
+    QString AppChargeDate;
+    QString Shared;
+    QString FarsiSMSPrice;
+    QString EnglishSMSPrice;
+    QString SendedSMSCount;
+    QString RecivedSMSCount;
+
+    // Gateway clients: sms for "zerev", smsV1 for "payamresan"; none until created.
+    std::shared_ptr<ServiceSoapClient> sms;
+    std::shared_ptr<SmsV1SoapClient> smsV1;
+
+    // Working lists of one send.
+    QStringList Mob_nums;
+    QStringList Mob_numsV1;
+    QStringList Mob_List;
+    QStringList Text_List;
+    QStringList Ref_List;
+
+    // Counts under the ready-to-send list: rows, invalid mobiles, black-listed rows.
+    std::array<int, 3> list_statistic{0, 0, 0};
+
+    // The maximum length of a message text in the editor; 0 means no limit.
+    int messageMaxLength() const { return sms_text_limit == 1 ? 252 : 0; }
+
+    static RuntimeSettings& instance();
+    // Back to the values of a fresh start (tests).
+    static void reset();
+};
+
+} // namespace venor

@@ -1,0 +1,18 @@
+# venor_add_test(NAME SOURCES file... LIBS lib... [GUI])
+# Builds one QtTest executable and registers it with CTest. Every test runs with the offscreen
+# platform so it needs no display; GUI tests are labelled "gui".
+function(venor_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels core)
+  if(ARG_GUI)
+    set(labels gui)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;VENOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    LABELS "${labels}"
+    TIMEOUT 300)
+endfunction()

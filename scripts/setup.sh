@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program, the tests and the benchmarks need.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-websockets-dev qt6-httpserver-dev
+  libsqlite3-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev unixodbc-dev
+  libgtest-dev libbenchmark-dev
+  # runtime: SQLite and ODBC drivers of Qt, FreeTDS for SQL Server, Persian font
+  libqt6sql6-sqlite libqt6sql6-odbc tdsodbc fonts-noto-core
+  # tests and benchmarks: the sqlite3 shell as a baseline, xlsx2csv to read exports back
+  sqlite3 xlsx2csv time
+  # opening exported spreadsheets with the desktop's default program
+  xdg-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "setup: done"

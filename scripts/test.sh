@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite (no display needed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+BUILD_DIR=${VENOR_BUILD_DIR:-build}
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
