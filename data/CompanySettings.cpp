@@ -1,0 +1,46 @@
+#include "CompanySettings.h"
+
+#include "FDataConnect.h"
+#include "RuntimeSettings.h"
+
+namespace venor::company {
+
+void load(FDataConnect& data, RuntimeSettings& settings)
+{
+    settings.sms_text_limit = 1;
+    Dataset& q = *data.QCompany;
+    q.open(data.database(), FDataConnect::companySql(data.dialect()));
+    const bool hasRow = q.rowCount() > 0;
+
+    if (!hasRow || q.value(0, QStringLiteral("sms_user")).toString().isEmpty()) {
+        settings.sms_user = QStringLiteral("bwmhp_") + settings.CustomerCode;
+        settings.sms_pass = settings.sms_user + u'#';
+        settings.sms_company = QStringLiteral("zerev");
+        const QVariantMap binds{{QStringLiteral(":sms_user"), settings.sms_user},
+                                {QStringLiteral(":sms_pass"), settings.sms_pass},
+                                {QStringLiteral(":sms_company"), settings.sms_company}};
+        if (hasRow) {
+            // The settings row has no key of its own: the rows without a user are the ones to fill.
+            data.database().exec(QStringLiteral("UPDATE COMPANY SET sms_user = :sms_user, sms_pass = :sms_pass, "
+                                                "sms_company = :sms_company WHERE sms_user IS NULL OR sms_user = ''"),
+                                 binds);
+        } else {
+            data.database().exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company) "
+                                                "VALUES (:sms_user, :sms_pass, :sms_company)"),
+                                 binds);
+        }
+        q.open(data.database(), FDataConnect::companySql(data.dialect()));
+        return;
+    }
+
+    settings.sms_user = q.value(0, QStringLiteral("sms_user")).toString();
+    settings.sms_pass = q.value(0, QStringLiteral("sms_pass")).toString();
+    settings.sms_company = q.value(0, QStringLiteral("sms_company")).toString();
+    settings.sms_sender = q.value(0, QStringLiteral("sms_sender")).toString();
+    settings.sms_text_limit = q.value(0, QStringLiteral("En_MsgTextLimit")).toInt();
+    if (settings.sms_company.isEmpty()) {
+        settings.sms_company = QStringLiteral("zerev");
+    }
+}
+
+} // namespace venor::company

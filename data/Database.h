@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantMap>
+
+namespace venor {
+
+struct ConnectionConfig;
+
+// The one database connection with its dialect. Every statement runs through exec(): values are
+// bound by name (":P1" keys), never pasted into the text, and a failure throws venor::Error with
+// the database's own text.
+class Database
+{
+public:
+    Database() = default;
+    Database(QSqlDatabase db, SqlDialect dialect);
+
+    // Opens the connection that the configuration decides: SQLite for mode "sqlite", SQL Server
+    // through ODBC otherwise. Throws Error with the driver's text when it cannot be opened.
+    static Database open(const ConnectionConfig& config, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+    // Opens (creating when missing) an SQLite file with the server functions registered.
+    static Database openSqlite(const QString& path, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+
+    bool isOpen() const { return m_db.isOpen(); }
+    QSqlDatabase& db() { return m_db; }
+    const QSqlDatabase& db() const { return m_db; }
+    const SqlDialect& dialect() const { return m_dialect; }
+
+    // Prepares, binds and executes; the query is positioned before the first row.
+    QSqlQuery exec(const QString& sql, const QVariantMap& binds = {}) const;
+    // Runs a statement that selects one value under the alias my_id (a max of a key); NULL reads as 0.
+    qint64 maxId(const QString& sql) const;
+    // Runs fn inside one transaction (committed on return, rolled back when it throws).
+    template <typename Fn> void transaction(Fn&& fn);
+
+    // The text to show for a failed statement or connection: the database's own message.
+    static QString errorText(const QSqlError& error);
+
+private:
+    void begin();
+    void commit();
+    void rollback();
+
+    QSqlDatabase m_db;
+    SqlDialect m_dialect;
+};
+
+template <typename Fn> void Database::transaction(Fn&& fn)
+{
+    begin();
+    try {
+        fn();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
+} // namespace venor

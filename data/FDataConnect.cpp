@@ -1,0 +1,152 @@
+#include "FDataConnect.h"
+
+#include "Error.h"
+
+namespace venor {
+
+namespace {
+// Column titles of the office's grids, by column.
+const QString kNth = QStringLiteral("نام طرف حساب");
+const QString kMob = QStringLiteral("موبایل");
+const QString kParam = QStringLiteral("متن پارامتریک");
+const QString kBlock = QStringLiteral("لیست سیاه");
+} // namespace
+
+FDataConnect::FDataConnect(Database db, QObject* parent)
+    : QObject(parent)
+    , m_db(std::move(db))
+{
+    const SqlDialect& d = m_db.dialect();
+    auto make = [this](const char* name, const QString& sql, QHash<QString, QString> captions) {
+        return new Dataset(QString::fromLatin1(name), sql, std::move(captions), this);
+    };
+    QP_TTHesab = make("QP_TTHesab", QStringLiteral("SELECT CG , CTH , NTH , MOB , TT , ' - ' AS ParamText , 0 AS BlockSts   FROM P_TTHESAB"),
+                      {{"NTH", kNth}, {"MOB", kMob}, {"TT", QStringLiteral("تاریخ تولد")}, {"ParamText", kParam}, {"BlockSts", kBlock}});
+    QP_Others_sms = make("QP_Others_sms", QStringLiteral("SELECT * ,'' as ParamText , 0 AS BlockSts  FROM P_Others_sms"),
+                         {{"NTH", kNth}, {"MOB", kMob}, {"TT", QStringLiteral("تاریخ تولد")}, {"Group_Name", QStringLiteral("نام گروه")},
+                          {"ParamText", kParam}, {"BlockSts", kBlock}});
+    QP_TTHESAB_Adv = make("QP_TTHESAB_Adv",
+                          QStringLiteral("SELECT CG , CTH , NTH , MOB , TT , Jensiat , Secondry_grp , Location\r\n"
+                                         ",'' as ParamText ,0 AS BlockSts   FROM P_TTHESAB"),
+                          {{"NTH", kNth}, {"MOB", kMob}, {"TT", QStringLiteral("تاریخ تولد")}, {"ParamText", kParam}, {"BlockSts", kBlock}});
+    QAqsat = make("QAqsat", QString(),
+                  {{"NTH", kNth}, {"MOB", kMob}, {"TT", QStringLiteral("سررسید قسط")}, {"ParamText", kParam}, {"BlockSts", kBlock}});
+    QCOMBOBOX = make("QCOMBOBOX", QStringLiteral("select distinct location  AS COL1   from p_tthesab where location is not null"), {});
+    QP_SMS_TEXT = make("QP_SMS_TEXT", QStringLiteral("SELECT * FROM P_SMS_TEXT"),
+                       {{"TextID", QStringLiteral("کد پیام")}, {"TextDsc", QStringLiteral("متن پیام")}, {"TextType", QStringLiteral("نوع پیام")}});
+    QCompany = make("QCompany", companySql(d), {});
+    QT_sms_Sendbox = make("QT_sms_Sendbox", QStringLiteral("select * from T_sms_Sendbox"),
+                          {{"ID", QStringLiteral("ردیف")}, {"FROM_NUM", QStringLiteral("فرستنده")}, {"TO_NUM", QStringLiteral("گیرنده")},
+                           {"SMS_TEXT", QStringLiteral("متن پیام")}, {"SEND_DT", QStringLiteral("تاریخ ارسال")},
+                           {"USER_ZEREV", QStringLiteral("حساب کاربری")}, {"RESPONSE_ID", QStringLiteral("شماره ارجاع")},
+                           {"STS", QStringLiteral("وضعیت")}});
+    QT_sms_Inbox = make("QT_sms_Inbox", QStringLiteral("SELECT * FROM T_sms_Inbox"),
+                        {{"ID", QStringLiteral("ردیف")}, {"FROM_NUM", QStringLiteral("ارسال کننده")}, {"TO_NUM", QStringLiteral("دریافت کننده")},
+                         {"SMS_TEXT", QStringLiteral("متن پیام")}, {"Receive_DT", QStringLiteral("تاریخ دریافت")},
+                         {"USER_ZEREV", QStringLiteral("حساب کاربری")}, {"Receive_SA", QStringLiteral("ساعت دریافت")},
+                         {"Msg_ID", QStringLiteral("شماره پیام")}});
+    QT_Sms_Vote = make("QT_Sms_Vote", QStringLiteral("SELECT * FROM T_Sms_Vote"),
+                       {{"VOTE_ID", QStringLiteral("شماره نظر سنجی")}, {"VOTE_TITLE", QStringLiteral("عنوان نظر سنجی/مسابقه")},
+                        {"BEGIN_DT", QStringLiteral("شروع")}, {"END_DT", QStringLiteral("پایان")}});
+    QT_Sms_Vote_Dt = make("QT_Sms_Vote_Dt", QStringLiteral("SELECT * FROM T_Sms_Vote_Dt"),
+                          {{"ID", QStringLiteral("ردیف")}, {"VOTE_ID", QStringLiteral("شماره نظر سنجی")},
+                           {"SMS_OPTION", QStringLiteral("گزینه نظر سنجی/مسابقه")}, {"SMS_OPTION_SYNONYM", QStringLiteral("پاسخ متناظر گزینه")},
+                           {"IS_Correct", QStringLiteral("پاسخ صحیح")}});
+    QT_SMS_BlackList = make("QT_SMS_BlackList", QStringLiteral("select * from T_SMS_BlackList"),
+                            {{"MOB", QStringLiteral("شماره موبایل")}, {"NTH", QStringLiteral("نام طرف حساب")},
+                             {"InsDate", QStringLiteral("تاریخ درج")}, {"Sts", QStringLiteral("وضعیت")}});
+    QT_Auto_Response = make("QT_Auto_Response", QStringLiteral("SELECT * FROM T_AUTO_RESPONSE"),
+                            {{"ID", QStringLiteral("ردیف")}, {"Receive_Text", QStringLiteral("متن دریافتی")},
+                             {"Response_Text", QStringLiteral("متن پاسخ")}, {"BEGIN_DT", QStringLiteral("شروع دروه")},
+                             {"END_DT", QStringLiteral("اتمام دوره")}, {"Sts", QStringLiteral("وضعیت")}});
+    QT_Outbox = make("QT_Outbox", QStringLiteral("SELECT * FROM T_Outbox\r\n WHERE 1=0"), {});
+}
+
+FDataConnect::~FDataConnect() = default;
+
+QList<Dataset*> FDataConnect::datasets() const
+{
+    return {QP_TTHesab, QP_Others_sms, QP_TTHESAB_Adv, QAqsat,           QCOMBOBOX,        QP_SMS_TEXT,      QCompany,
+            QT_sms_Sendbox, QT_sms_Inbox, QT_Sms_Vote, QT_Sms_Vote_Dt, QT_SMS_BlackList, QT_Auto_Response, QT_Outbox};
+}
+
+qint64 FDataConnect::newAutoResponseId() const
+{
+    return QID(QStringLiteral("select max(id) as my_id from T_Auto_Response where 1=1")) + 1;
+}
+
+qint64 FDataConnect::newVoteId() const
+{
+    return QID(QStringLiteral("select max(vote_id) as my_id from t_sms_vote where 1=1")) + 1;
+}
+
+qint64 FDataConnect::newVoteDtId() const
+{
+    return QID(QStringLiteral("select max(id) as my_id from t_sms_vote_dt where 1=1")) + 1;
+}
+
+QString FDataConnect::companySql(const SqlDialect& d)
+{
+    return QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,") + d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"))
+        + QStringLiteral(" as En_MsgTextLimit , SMS_SENDER  FROM COMPANY");
+}
+
+QString FDataConnect::insertSendedMsgSql(const SqlDialect& d)
+{
+    return QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
+                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,")
+        + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"))
+        + QStringLiteral(",:USER_ZEREV,:RESPONSE_ID )");
+}
+
+QString FDataConnect::insertReceiveMsgSql(const SqlDialect& d)
+{
+    return QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
+                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,")
+        + d.function(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral("(:Receive_DT),:Receive_SA,:Msg_ID )");
+}
+
+QString FDataConnect::insertAutoResponseDtSql(const SqlDialect& d)
+{
+    return QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select ")
+        + d.isNull(QStringLiteral("max(id) "), QStringLiteral(" 0"))
+        + QStringLiteral("+1  ,:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt");
+}
+
+void FDataConnect::insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
+                                      const QString& user, const QStringList& responseIds)
+{
+    if (responseIds.size() < toList.size()) {
+        throw Error(QStringLiteral(".تعداد شناسه های ارجاع دریافتی از سرویس کمتر از تعداد شماره هاست؛ پیام ها ثبت نشد"));
+    }
+    const QString sql = insertSendedMsgSql(dialect());
+    for (qsizetype i = 0; i < toList.size(); ++i) {
+        m_db.exec(sql, {{QStringLiteral(":FROM_NUM"), from},
+                        {QStringLiteral(":TO_NUM"), toList.at(i)},
+                        {QStringLiteral(":SMS_TEXT"), smsText},
+                        {QStringLiteral(":USER_ZEREV"), user},
+                        {QStringLiteral(":RESPONSE_ID"), responseIds.at(i)}});
+    }
+    now_sended_msg_id = QID(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
+}
+
+void FDataConnect::insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText,
+                                      const QString& user, const QString& receiveDate, const QString& receiveTime, qint64 msgId)
+{
+    m_db.exec(insertReceiveMsgSql(dialect()), {{QStringLiteral(":FROM_NUM"), fromNum},
+                                               {QStringLiteral(":TO_NUM"), toNum},
+                                               {QStringLiteral(":SMS_TEXT"), smsText},
+                                               {QStringLiteral(":USER_ZEREV"), user},
+                                               {QStringLiteral(":Receive_DT"), receiveDate},
+                                               {QStringLiteral(":Receive_SA"), receiveTime},
+                                               {QStringLiteral(":Msg_ID"), msgId}});
+}
+
+void FDataConnect::InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId)
+{
+    m_db.exec(insertAutoResponseDtSql(dialect()), {{QStringLiteral(":Secretary_id"), secretaryId},
+                                                   {QStringLiteral(":Receive_Msg_id"), receiveMsgId},
+                                                   {QStringLiteral(":Send_Msg_id"), sendMsgId}});
+}
+
+} // namespace venor

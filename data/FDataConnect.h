@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Database.h"
+#include "Dataset.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+namespace venor {
+
+// The data module: the one database connection, the datasets that several windows share, the
+// reads of the largest key (QID) and the three shared inserts. Created right after the main
+// window; lives until exit.
+class FDataConnect : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FDataConnect(Database db, QObject* parent = nullptr);
+    ~FDataConnect() override;
+
+    Database& database() { return m_db; }
+    const Database& database() const { return m_db; }
+    const SqlDialect& dialect() const { return m_db.dialect(); }
+
+    // The shared datasets, by their names in the office software.
+    Dataset* QP_TTHesab;
+    Dataset* QP_Others_sms;
+    Dataset* QP_TTHESAB_Adv;
+    Dataset* QAqsat;
+    Dataset* QCOMBOBOX;
+    Dataset* QP_SMS_TEXT;
+    Dataset* QCompany;
+    Dataset* QT_sms_Sendbox;
+    Dataset* QT_sms_Inbox;
+    Dataset* QT_Sms_Vote;
+    Dataset* QT_Sms_Vote_Dt;
+    Dataset* QT_SMS_BlackList;
+    Dataset* QT_Auto_Response;
+    Dataset* QT_Outbox;
+    QList<Dataset*> datasets() const;
+
+    // QID: the value of a "select max(key) as my_id from table where 1=1" statement; 0 when empty.
+    qint64 QID(const QString& sql) const { return m_db.maxId(sql); }
+
+    // Keys of rows started in a grid: the largest key present plus 1 (1 in an empty table).
+    qint64 newAutoResponseId() const;
+    qint64 newVoteId() const;
+    qint64 newVoteDtId() const;
+
+    // Logs one sent message per number with the gateway's reference ids, then reads the newest
+    // log id into now_sended_msg_id. responseIds must have an id for every number, otherwise
+    // nothing is written and Error is thrown.
+    void insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
+                            const QStringList& responseIds);
+    // Stores one received message; receiveDate is the Gregorian date as the gateway reports it.
+    void insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText, const QString& user,
+                            const QString& receiveDate, const QString& receiveTime, qint64 msgId);
+    // Links an automatic reply to the rule and the received message.
+    void InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId);
+
+    // The highest t_sms_sendbox id read after the last send was logged.
+    qint64 now_sended_msg_id = 0;
+
+    // The statements, in the dialect's form (SQL Server: the office database's own text).
+    static QString insertSendedMsgSql(const SqlDialect& d);
+    static QString insertReceiveMsgSql(const SqlDialect& d);
+    static QString insertAutoResponseDtSql(const SqlDialect& d);
+    static QString companySql(const SqlDialect& d);
+
+private:
+    Database m_db;
+};
+
+} // namespace venor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace venor {
+
+// What differs between the agency's SQL Server and the embedded SQLite stand-in. Every statement
+// of a feature is written once, in the SQL Server form, and asks the dialect for these pieces;
+// on SQL Server the rendered text is exactly the statement as the office's database expects it.
+class SqlDialect
+{
+public:
+    enum class Kind { SqlServer, Sqlite };
+
+    explicit SqlDialect(Kind kind = Kind::Sqlite)
+        : m_kind(kind)
+    {
+    }
+
+    Kind kind() const { return m_kind; }
+    bool isSqlServer() const { return m_kind == Kind::SqlServer; }
+
+    // A server function written as the caller writes it, e.g. "dbo.Fn_Daydiff". SQLite functions
+    // live in no schema, so there the "dbo." prefix is dropped (names compare without letter case).
+    QString function(const QString& qualifiedName) const;
+    // dbo.Fn_Miladi2shamsi(getdate()) in the caller's letter case: today's Jalali date on the server.
+    QString serverToday(const QString& functionName = QStringLiteral("dbo.Fn_Miladi2shamsi"),
+                        const QString& getdate = QStringLiteral("getdate()")) const;
+    // isnull(a, b); SQLite reads "isnull" as an operator, so there it is ifnull.
+    QString isNull(const QString& a, const QString& b) const;
+    // An amount with comma thousands separators and the characters ".00" removed.
+    QString money(const QString& expression) const;
+    // "top n " after SELECT [DISTINCT] on SQL Server; nothing on SQLite.
+    QString top(int n) const;
+    // " LIMIT n" at the end of the statement on SQLite; nothing on SQL Server.
+    QString limit(int n) const;
+    // [Insurance].[dbo].[name] on SQL Server; the bare table on SQLite.
+    QString catalogTable(const QString& catalog, const QString& table) const;
+
+private:
+    Kind m_kind;
+};
+
+} // namespace venor

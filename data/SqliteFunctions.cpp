@@ -1,0 +1,163 @@
+#include "SqliteFunctions.h"
+
+#include "Clock.h"
+#include "Error.h"
+#include "Jalali.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QVariant>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace venor {
+
+namespace {
+
+void resultText(sqlite3_context* ctx, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+QString argText(sqlite3_value* value)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+}
+
+void miladiToShamsi(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate date = parseGregorianText(argText(argv[0]));
+    if (!date.isValid()) {
+        sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
+        return;
+    }
+    resultText(ctx, AddZeroToDate(MiladiToShamsi(date)));
+}
+
+void dayDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int days = 0;
+    if (!jalaliDayDiff(argText(argv[0]), argText(argv[1]), days)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, days);
+}
+
+void getdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
+void len(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text = argText(argv[0]);
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ') {
+        --end;
+    }
+    sqlite3_result_int64(ctx, end);
+}
+
+void money(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double amount = 0;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        amount = sqlite3_value_double(argv[0]);
+    } else {
+        bool ok = false;
+        amount = argText(argv[0]).trimmed().toDouble(&ok);
+        if (!ok) {
+            sqlite3_result_error(ctx, "Cannot convert a char value to money. The char value has incorrect syntax.", -1);
+            return;
+        }
+    }
+    resultText(ctx, moneyText(amount));
+}
+
+void registerOne(sqlite3* handle, const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**),
+                 bool deterministic)
+{
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    if (sqlite3_create_function_v2(handle, name, args, flags, nullptr, fn, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw Error(QStringLiteral("Cannot register the SQLite function %1: %2")
+                        .arg(QString::fromLatin1(name), QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
+}
+
+} // namespace
+
+QDate parseGregorianText(const QString& input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (iso.isValid()) {
+        return iso.date();
+    }
+    // Gateways report dates in several shapes: ISO with a blank before the time, slashes, or the
+    // US month/day/year of Windows servers, with or without a time and an AM/PM marker.
+    const QString datePart = text.section(u' ', 0, 0).section(u'T', 0, 0);
+    static const char* const formats[] = {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d", "M/d/yyyy", "MM/dd/yyyy"};
+    for (const char* format : formats) {
+        const QDate date = QDate::fromString(datePart, QLatin1String(format));
+        if (date.isValid()) {
+            return date;
+        }
+    }
+    return {};
+}
+
+QString moneyText(double amount)
+{
+    // SQL Server's money keeps four decimals and style 1 shows two, rounded half away from zero.
+    const qint64 cents = std::llround(amount * 100.0);
+    const bool negative = cents < 0;
+    const quint64 abs = static_cast<quint64>(negative ? -cents : cents);
+    QString whole = QString::number(abs / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
+        whole.insert(i, u',');
+    }
+    const QString fraction = QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-") : QString()) + whole + u'.' + fraction;
+}
+
+void registerSqliteFunctions(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        throw Error(QStringLiteral("The database connection is not an SQLite connection."));
+    }
+    auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
+    if (!sqlite) {
+        throw Error(QStringLiteral("The SQLite connection is not open."));
+    }
+    registerOne(sqlite, "Fn_Miladi2shamsi", 1, miladiToShamsi, false);
+    registerOne(sqlite, "Fn_Daydiff", 2, dayDiff, true);
+    registerOne(sqlite, "getdate", 0, getdate, false);
+    registerOne(sqlite, "len", 1, len, true);
+    registerOne(sqlite, "money_text", 1, money, true);
+}
+
+} // namespace venor

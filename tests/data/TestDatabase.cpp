@@ -1,0 +1,192 @@
+#include "Clock.h"
+#include "Error.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+#include "TempDatabase.h"
+
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace venor;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Clock::setFixedToday({}); }
+    void serverFunctions_data();
+    void serverFunctions();
+    void todayOnTheServerFollowsTheClock();
+    void unreadableDateFailsLikeTheServer();
+    void dialectPieces_data();
+    void dialectPieces();
+    void schemaCreatesEveryObject();
+    void schemaIsIdempotent();
+    void identityKeysAreAssignedByTheDatabase();
+    void boundValuesAreStoredExactly();
+    void failedStatementCarriesTheDatabaseText();
+    void transactionRollsBackOnError();
+};
+
+void TestDatabase::serverFunctions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("iso date") << "Fn_Miladi2shamsi('2023-12-25')" << QVariant(QStringLiteral("1402/10/04"));
+    QTest::newRow("iso date and time") << "Fn_Miladi2shamsi('2025-03-20 23:59:59')" << QVariant(QStringLiteral("1403/12/30"));
+    QTest::newRow("iso with T") << "Fn_Miladi2shamsi('2025-03-21T08:00:00')" << QVariant(QStringLiteral("1404/01/01"));
+    QTest::newRow("US date with time") << "Fn_Miladi2shamsi('1/1/2025 10:15:00 AM')" << QVariant(QStringLiteral("1403/10/12"));
+    QTest::newRow("slashes") << "Fn_Miladi2shamsi('2024/03/20')" << QVariant(QStringLiteral("1403/01/01"));
+    QTest::newRow("letter case of the caller") << "fn_miladi2shamsi('2023-12-25')" << QVariant(QStringLiteral("1402/10/04"));
+    QTest::newRow("null in, null out") << "Fn_Miladi2shamsi(NULL)" << QVariant();
+    QTest::newRow("days across the year end") << "Fn_Daydiff('1402/12/28', '1403/01/03')" << QVariant(4);
+    QTest::newRow("days backwards") << "fn_daydiff('1403/01/03', '1402/12/28')" << QVariant(-4);
+    QTest::newRow("blank due date") << "Fn_Daydiff('1402/12/28', ' ')" << QVariant();
+    QTest::newRow("null due date") << "Fn_Daydiff('1402/12/28', NULL)" << QVariant();
+    QTest::newRow("len ignores trailing blanks") << "len('0912  ')" << QVariant(4);
+    QTest::newRow("len counts Persian letters") << "len('سلام')" << QVariant(4);
+    QTest::newRow("len of null") << "len(NULL)" << QVariant();
+    QTest::newRow("money of an integer") << "money_text(1200000)" << QVariant(QStringLiteral("1,200,000.00"));
+    QTest::newRow("money of a fraction") << "money_text(1500.5)" << QVariant(QStringLiteral("1,500.50"));
+    QTest::newRow("money of text") << "money_text('2500000')" << QVariant(QStringLiteral("2,500,000.00"));
+    QTest::newRow("money below a thousand") << "money_text(999)" << QVariant(QStringLiteral("999.00"));
+    QTest::newRow("negative money") << "money_text(-1234.567)" << QVariant(QStringLiteral("-1,234.57"));
+}
+
+void TestDatabase::serverFunctions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    TempDatabase t;
+    const QVariant actual = t.scalar(QStringLiteral("SELECT ") + expression);
+    if (!expected.isValid()) {
+        QVERIFY2(actual.isNull(), qPrintable(actual.toString()));
+    } else {
+        QCOMPARE(actual.toString(), expected.toString());
+    }
+}
+
+void TestDatabase::todayOnTheServerFollowsTheClock()
+{
+    TempDatabase t;
+    Clock::setFixedToday(QDate(2024, 3, 20));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT ") + t.db().dialect().serverToday()).toString(), QStringLiteral("1403/01/01"));
+    Clock::setFixedToday(QDate(2023, 12, 25));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT ") + t.db().dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()")))
+                 .toString(),
+             QStringLiteral("1402/10/04"));
+}
+
+void TestDatabase::unreadableDateFailsLikeTheServer()
+{
+    TempDatabase t;
+    QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(QStringLiteral("SELECT Fn_Miladi2shamsi('not a date')")));
+    QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(QStringLiteral("SELECT money_text('abc')")));
+}
+
+void TestDatabase::dialectPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<QString>("sqlServer");
+    QTest::addColumn<QString>("sqlite");
+    QTest::newRow("today") << 0 << "dbo.Fn_Miladi2shamsi(getdate())" << "Fn_Miladi2shamsi(getdate())";
+    QTest::newRow("isnull") << 1 << "isnull(En_MsgTextLimit,1)" << "ifnull(En_MsgTextLimit,1)";
+    QTest::newRow("money") << 2 << "REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', '')"
+                           << "REPLACE(money_text(MAB_QEST), '.00', '')";
+    QTest::newRow("top") << 3 << "top 100 " << "";
+    QTest::newRow("limit") << 4 << "" << " LIMIT 100";
+    QTest::newRow("three-part name") << 5 << "[Insurance].[dbo].[P_TBIMEH]" << "P_TBIMEH";
+    QTest::newRow("function") << 6 << "dbo.Fn_Daydiff" << "Fn_Daydiff";
+}
+
+void TestDatabase::dialectPieces()
+{
+    QFETCH(int, piece);
+    QFETCH(QString, sqlServer);
+    QFETCH(QString, sqlite);
+    auto render = [piece](const SqlDialect& d) {
+        switch (piece) {
+        case 0: return d.serverToday();
+        case 1: return d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"));
+        case 2: return d.money(QStringLiteral("MAB_QEST"));
+        case 3: return d.top(100);
+        case 4: return d.limit(100);
+        case 5: return d.catalogTable(QStringLiteral("Insurance"), QStringLiteral("P_TBIMEH"));
+        default: return d.function(QStringLiteral("dbo.Fn_Daydiff"));
+        }
+    };
+    QCOMPARE(render(SqlDialect(SqlDialect::Kind::SqlServer)), sqlServer);
+    QCOMPARE(render(SqlDialect(SqlDialect::Kind::Sqlite)), sqlite);
+}
+
+void TestDatabase::schemaCreatesEveryObject()
+{
+    TempDatabase t;
+    const QStringList tables = t.db().db().tables(QSql::AllTables);
+    for (const char* name : {"P_TTHESAB", "SUDUR", "P_TBIMEH", "COMPANY", "V_AQSAT_STS", "t_sms_sendbox", "T_sms_Inbox",
+                             "T_Outbox", "T_SMS_BlackList", "T_Auto_Response", "T_Auto_Response_Dt", "T_Sms_Vote",
+                             "T_Sms_Vote_Dt", "P_SMS_TEXT", "P_Others_sms"}) {
+        QVERIFY2(tables.contains(QString::fromLatin1(name), Qt::CaseInsensitive), name);
+    }
+    QVERIFY(schema::hasSystemTables(t.db()));
+    // The group table is read with "SELECT *": its four columns in their order.
+    QSqlQuery q = t.db().exec(QStringLiteral("SELECT * FROM P_Others_sms"));
+    const QSqlRecord rec = q.record();
+    QCOMPARE(rec.count(), 4);
+    QCOMPARE(rec.fieldName(0), QStringLiteral("NTH"));
+    QCOMPARE(rec.fieldName(3), QStringLiteral("Group_Name"));
+}
+
+void TestDatabase::schemaIsIdempotent()
+{
+    TempDatabase t;
+    t.db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('09120000000', 1)"));
+    schema::createSqlite(t.db());
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM T_SMS_BlackList")).toInt(), 1);
+}
+
+void TestDatabase::identityKeysAreAssignedByTheDatabase()
+{
+    TempDatabase t;
+    for (int i = 0; i < 3; ++i) {
+        t.db().exec(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM) VALUES (:f)"), {{QStringLiteral(":f"), i}});
+    }
+    t.db().exec(QStringLiteral("DELETE FROM T_sms_Inbox WHERE ID = 3"));
+    t.db().exec(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM) VALUES ('x')"));
+    // An identity never hands out a number twice, even after the newest row was deleted.
+    QCOMPARE(t.db().maxId(QStringLiteral("select max(id) as my_id from T_sms_Inbox where 1=1")), 4);
+    QCOMPARE(t.db().maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1")), 0);
+}
+
+void TestDatabase::boundValuesAreStoredExactly()
+{
+    TempDatabase t;
+    const QString hostile = QStringLiteral("O'Brien'; DROP TABLE P_SMS_TEXT;-- 100% _x_ سلام 😀");
+    t.db().exec(QStringLiteral("INSERT INTO P_SMS_TEXT (TextID, TextDsc) VALUES (1, :t)"), {{QStringLiteral(":t"), hostile}});
+    QCOMPARE(t.scalar(QStringLiteral("SELECT TextDsc FROM P_SMS_TEXT WHERE TextID = 1")).toString(), hostile);
+}
+
+void TestDatabase::failedStatementCarriesTheDatabaseText()
+{
+    TempDatabase t;
+    try {
+        t.db().exec(QStringLiteral("SELECT x FROM no_such_table"));
+        QFAIL("no error");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("no_such_table")), qPrintable(e.message()));
+    }
+}
+
+void TestDatabase::transactionRollsBackOnError()
+{
+    TempDatabase t;
+    QVERIFY_THROWS_EXCEPTION(Error, t.db().transaction([&] {
+        t.db().exec(QStringLiteral("INSERT INTO P_Others_sms (MOB, Group_Name) VALUES ('0912', 'g')"));
+        t.db().exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+    }));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM P_Others_sms")).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "TestDatabase.moc"

@@ -1,0 +1,294 @@
+#include "Clock.h"
+#include "CompanySettings.h"
+#include "Error.h"
+#include "FDataConnect.h"
+#include "RuntimeSettings.h"
+#include "TempDatabase.h"
+
+#include <QTest>
+
+using namespace venor;
+
+class TestFDataConnect : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void statementsOnSqlServer();
+    void hostileTextIsStoredExactly_data();
+    void hostileTextIsStoredExactly();
+    void sentMessagesAreLoggedInOrder();
+    void emptyListStillRefreshesTheNewestId();
+    void missingReferenceIdsWriteNothing();
+    void receivedMessageDateIsConverted();
+    void autoResponseLinksCountFromOne();
+    void newRecordKeys();
+    void datasetsOpenWithTheirTitles();
+    void failingDatasetStaysClosed();
+    void companyDefaults_data();
+    void companyDefaults();
+    void companyDefaultsAreLoadedAtTheNextStart();
+    void companyWithoutRowsGetsOne();
+
+private:
+    std::unique_ptr<TempDatabase> m_t;
+    std::unique_ptr<FDataConnect> m_data;
+};
+
+void TestFDataConnect::init()
+{
+    m_t = std::make_unique<TempDatabase>();
+    m_data = std::make_unique<FDataConnect>(m_t->db());
+    RuntimeSettings::reset();
+    Clock::setFixedToday(QDate(2023, 12, 25));
+}
+
+void TestFDataConnect::cleanup()
+{
+    m_data.reset();
+    m_t.reset();
+    Clock::setFixedToday({});
+}
+
+// On SQL Server the statements are the office database's own, with the values as parameters.
+void TestFDataConnect::statementsOnSqlServer()
+{
+    const SqlDialect ms(SqlDialect::Kind::SqlServer);
+    QCOMPARE(FDataConnect::insertSendedMsgSql(ms),
+             QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
+                            "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,dbo.FN_Miladi2shamsi(GETDATE()),:USER_ZEREV,:RESPONSE_ID )"));
+    QCOMPARE(FDataConnect::insertReceiveMsgSql(ms),
+             QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
+                            "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,dbo.fn_miladi2shamsi(:Receive_DT),:Receive_SA,:Msg_ID )"));
+    QCOMPARE(FDataConnect::insertAutoResponseDtSql(ms),
+             QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select isnull(max(id) , 0)+1  "
+                            ",:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt"));
+    QCOMPARE(FDataConnect::companySql(ms),
+             QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,isnull(En_MsgTextLimit,1) as En_MsgTextLimit , SMS_SENDER  FROM COMPANY"));
+}
+
+void TestFDataConnect::hostileTextIsStoredExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("apostrophe") << "it's O'Brien's";
+    QTest::newRow("statement end and comment") << "x'); DELETE FROM t_sms_sendbox;--";
+    QTest::newRow("pattern characters") << "100% _off_ [a-z]";
+    QTest::newRow("Persian") << "مشتری گرامی {NTH2}، تولدتان مبارک";
+    QTest::newRow("emoji") << "🎂🎉 تبریک";
+    QTest::newRow("line breaks") << "line one\r\nline two";
+    QTest::newRow("400 characters") << QString(400, QChar(0x0633));
+    QTest::newRow("empty") << "";
+}
+
+void TestFDataConnect::hostileTextIsStoredExactly()
+{
+    QFETCH(QString, text);
+    m_data->insert_sended_msg0(text, {text}, text, text, {text});
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
+    QVERIFY(q.next());
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(q.value(i).toString(), text);
+    }
+    QVERIFY(!q.next());
+
+    m_data->insert_receive_msg(text, text, text, text, QStringLiteral("2023-12-25"), text, 7);
+    q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, Receive_SA FROM T_sms_Inbox"));
+    QVERIFY(q.next());
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(q.value(i).toString(), text);
+    }
+}
+
+void TestFDataConnect::sentMessagesAreLoggedInOrder()
+{
+    m_data->insert_sended_msg0(QStringLiteral("3000123"), {QStringLiteral("09121111111"), QStringLiteral("09122222222"), QStringLiteral("09123333333")},
+                               QStringLiteral("متن"), QStringLiteral("bwmhp_0000"), {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT ID, TO_NUM, RESPONSE_ID, SEND_DT, SMS_TEXT, USER_ZEREV FROM t_sms_sendbox ORDER BY ID"));
+    QStringList to, ids;
+    qint64 lastId = 0;
+    while (q.next()) {
+        lastId = q.value(0).toLongLong();
+        to << q.value(1).toString();
+        ids << q.value(2).toString();
+        QCOMPARE(q.value(3).toString(), QStringLiteral("1402/10/04"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("متن"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("bwmhp_0000"));
+    }
+    QCOMPARE(to, QStringList({"09121111111", "09122222222", "09123333333"}));
+    QCOMPARE(ids, QStringList({"11", "12", "13"}));
+    QCOMPARE(m_data->now_sended_msg_id, lastId);
+}
+
+void TestFDataConnect::emptyListStillRefreshesTheNewestId()
+{
+    m_t->db().exec(QStringLiteral("INSERT INTO t_sms_sendbox (TO_NUM) VALUES ('x'), ('y')"));
+    m_data->insert_sended_msg0(QStringLiteral("1"), {}, QStringLiteral("t"), QStringLiteral("u"), {});
+    QCOMPARE(m_data->now_sended_msg_id, 2);
+    QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 2);
+}
+
+// A gateway that answered with fewer ids than numbers must not leave messages logged without
+// their reference: nothing is written and the newest id stays as it was.
+void TestFDataConnect::missingReferenceIdsWriteNothing()
+{
+    m_data->now_sended_msg_id = 5;
+    QVERIFY_THROWS_EXCEPTION(Error, m_data->insert_sended_msg0(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b")},
+                                                               QStringLiteral("t"), QStringLiteral("u"), {QStringLiteral("9")}));
+    QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 0);
+    QCOMPARE(m_data->now_sended_msg_id, 5);
+}
+
+void TestFDataConnect::receivedMessageDateIsConverted()
+{
+    m_data->insert_receive_msg(QStringLiteral("09120000000"), QStringLiteral("3000123"), QStringLiteral("1"), QStringLiteral("u"),
+                               QStringLiteral("2025-03-20T10:11:12"), QStringLiteral("10:11:12"), 4200000001LL);
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT Receive_DT, Msg_ID FROM T_sms_Inbox"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("1403/12/30"));
+    QCOMPARE(q.value(1).toLongLong(), 4200000001LL);
+}
+
+void TestFDataConnect::autoResponseLinksCountFromOne()
+{
+    m_data->InsertT_Auto_Response_Dt(3, 40, 500);
+    m_data->InsertT_Auto_Response_Dt(3, 41, 501);
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT id, Secretary_id, Receive_Msg_id, Send_Msg_id FROM T_Auto_Response_Dt ORDER BY id"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toInt(), 3);
+    QCOMPARE(q.value(2).toInt(), 40);
+    QCOMPARE(q.value(3).toInt(), 500);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+void TestFDataConnect::newRecordKeys()
+{
+    QCOMPARE(m_data->newAutoResponseId(), 1);
+    QCOMPARE(m_data->newVoteId(), 1);
+    QCOMPARE(m_data->newVoteDtId(), 1);
+    m_t->db().exec(QStringLiteral("INSERT INTO T_Auto_Response (ID) VALUES (7)"));
+    m_t->db().exec(QStringLiteral("INSERT INTO T_Sms_Vote (VOTE_ID) VALUES (3)"));
+    m_t->db().exec(QStringLiteral("INSERT INTO T_Sms_Vote_Dt (ID, VOTE_ID) VALUES (12, 3)"));
+    QCOMPARE(m_data->newAutoResponseId(), 8);
+    QCOMPARE(m_data->newVoteId(), 4);
+    QCOMPARE(m_data->newVoteDtId(), 13);
+}
+
+void TestFDataConnect::datasetsOpenWithTheirTitles()
+{
+    m_t->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'علی', '09121234567', '1360/01/01')"));
+    for (Dataset* ds : m_data->datasets()) {
+        if (ds->initialStatement().isEmpty()) {
+            continue; // QAqsat gets its statement from the instalment criterion
+        }
+        try {
+            ds->open(m_data->database());
+        } catch (const Error& e) {
+            QFAIL(qPrintable(ds->name() + u": " + e.message()));
+        }
+        QVERIFY(ds->isOpen());
+    }
+    Dataset& q = *m_data->QP_TTHesab;
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("NTH")), Qt::Horizontal).toString(), QStringLiteral("نام طرف حساب"));
+    QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("BlockSts")), Qt::Horizontal).toString(), QStringLiteral("لیست سیاه"));
+    QCOMPARE(q.value(0, QStringLiteral("ParamText")).toString(), QStringLiteral(" - "));
+    QCOMPARE(m_data->QT_Outbox->rowCount(), 0);
+}
+
+void TestFDataConnect::failingDatasetStaysClosed()
+{
+    Dataset& q = *m_data->QP_TTHesab;
+    q.open(m_data->database());
+    QVERIFY_THROWS_EXCEPTION(Error, q.open(m_data->database(), QStringLiteral("SELECT broken FROM nowhere")));
+    QVERIFY(!q.isOpen());
+    QCOMPARE(q.rowCount(), 0);
+}
+
+void TestFDataConnect::companyDefaults_data()
+{
+    QTest::addColumn<QVariant>("user");
+    QTest::addColumn<QVariant>("company");
+    QTest::addColumn<QVariant>("limit");
+    QTest::addColumn<QString>("customerCode");
+    QTest::addColumn<QString>("expectedUser");
+    QTest::addColumn<QString>("expectedPass");
+    QTest::addColumn<QString>("expectedCompany");
+    QTest::addColumn<QVariant>("storedCompany");
+    QTest::addColumn<int>("expectedLimit");
+    const QVariant null = QVariant(QMetaType(QMetaType::QString));
+    QTest::newRow("NULL user: defaults") << null << null << null << "0000" << "bwmhp_0000" << "bwmhp_0000#" << "zerev"
+                                         << QVariant(QStringLiteral("zerev")) << 1;
+    QTest::newRow("empty user, customer code 1234") << QVariant(QString()) << QVariant(QStringLiteral("payamresan")) << QVariant(0) << "1234"
+                                                    << "bwmhp_1234" << "bwmhp_1234#" << "zerev" << QVariant(QStringLiteral("zerev")) << 1;
+    QTest::newRow("stored values, limit off") << QVariant(QStringLiteral("agent")) << QVariant(QStringLiteral("ParsGreen")) << QVariant(0)
+                                              << "0000" << "agent" << "secret" << "ParsGreen" << QVariant(QStringLiteral("ParsGreen")) << 0;
+    QTest::newRow("empty provider signs in to zerev, column stays empty")
+        << QVariant(QStringLiteral("agent")) << QVariant(QString()) << null << "0000" << "agent" << "secret" << "zerev"
+        << QVariant(QString()) << 1;
+}
+
+void TestFDataConnect::companyDefaults()
+{
+    QFETCH(QVariant, user);
+    QFETCH(QVariant, company);
+    QFETCH(QVariant, limit);
+    QFETCH(QString, customerCode);
+    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company, sms_sender, En_MsgTextLimit, CGB_OMR) "
+                                  "VALUES ('نمایندگی', :u, 'secret', :c, '3000', :l, 5)"),
+                   {{QStringLiteral(":u"), user}, {QStringLiteral(":c"), company}, {QStringLiteral(":l"), limit}});
+    RuntimeSettings settings;
+    settings.CustomerCode = customerCode;
+    company::load(*m_data, settings);
+
+    QFETCH(QString, expectedUser);
+    QFETCH(QString, expectedPass);
+    QFETCH(QString, expectedCompany);
+    QFETCH(QVariant, storedCompany);
+    QFETCH(int, expectedLimit);
+    QCOMPARE(settings.sms_user, expectedUser);
+    QCOMPARE(settings.sms_pass, expectedPass);
+    QCOMPARE(settings.sms_company, expectedCompany);
+    QCOMPARE(settings.sms_text_limit, expectedLimit);
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT sms_user, sms_pass, sms_company, CGB_OMR, count(*) OVER () FROM COMPANY"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), expectedUser);
+    QCOMPARE(q.value(1).toString(), expectedPass);
+    QCOMPARE(q.value(2).toString(), storedCompany.toString());
+    QCOMPARE(q.value(3).toInt(), 5);
+    QCOMPARE(q.value(4).toInt(), 1);
+}
+
+void TestFDataConnect::companyDefaultsAreLoadedAtTheNextStart()
+{
+    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_sender) VALUES ('نمایندگی', '3000')"));
+    RuntimeSettings first;
+    company::load(*m_data, first);
+    QCOMPARE(first.sms_sender, QString()); // the defaults leave the sender empty
+    RuntimeSettings second;
+    company::load(*m_data, second);
+    QCOMPARE(second.sms_user, QStringLiteral("bwmhp_0000"));
+    QCOMPARE(second.sms_sender, QStringLiteral("3000"));
+    QCOMPARE(second.sms_company, QStringLiteral("zerev"));
+}
+
+void TestFDataConnect::companyWithoutRowsGetsOne()
+{
+    RuntimeSettings settings;
+    company::load(*m_data, settings);
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT sms_user, sms_pass, sms_company, sms_sender, En_MsgTextLimit, count(*) OVER () FROM COMPANY"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("bwmhp_0000"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("bwmhp_0000#"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("zerev"));
+    QVERIFY(q.value(3).isNull());
+    QVERIFY(q.value(4).isNull());
+    QCOMPARE(q.value(5).toInt(), 1);
+    QCOMPARE(settings.sms_text_limit, 1);
+}
+
+QTEST_GUILESS_MAIN(TestFDataConnect)
+#include "TestFDataConnect.moc"
