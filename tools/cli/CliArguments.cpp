@@ -1,0 +1,63 @@
+#include "CliArguments.h"
+
+#include "Error.h"
+
+namespace venor::cli {
+
+CliArguments::CliArguments(const QStringList& args, const QSet<QString>& valueOptions, const QSet<QString>& flags)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
+            m_positional << arg;
+            continue;
+        }
+        QString name = arg.mid(2);
+        QString inlineValue;
+        const bool hasInline = name.contains(u'=');
+        if (hasInline) {
+            inlineValue = name.section(u'=', 1);
+            name = name.section(u'=', 0, 0);
+        }
+        if (valueOptions.contains(name)) {
+            if (hasInline) {
+                m_values.insert(name, inlineValue);
+            } else if (i + 1 < args.size()) {
+                m_values.insert(name, args.at(++i));
+            } else {
+                throw UsageError(QStringLiteral("option --%1 needs a value").arg(name));
+            }
+        } else if (flags.contains(name) && !hasInline) {
+            m_flags.insert(name);
+        } else {
+            throw UsageError(QStringLiteral("unknown option --%1").arg(name));
+        }
+    }
+}
+
+qint64 CliArguments::integer(const QString& name, qint64 fallback, qint64 min, qint64 max) const
+{
+    if (!m_values.contains(name)) {
+        return fallback;
+    }
+    bool ok = false;
+    const qint64 n = m_values.value(name).toLongLong(&ok);
+    if (!ok || n < min || n > max) {
+        throw UsageError(QStringLiteral("--%1 must be a whole number from %2 to %3").arg(name).arg(min).arg(max));
+    }
+    return n;
+}
+
+int CliArguments::choice(const QString& name, const QStringList& words, int fallback) const
+{
+    if (!m_values.contains(name)) {
+        return fallback;
+    }
+    const int index = static_cast<int>(words.indexOf(m_values.value(name)));
+    if (index < 0) {
+        throw UsageError(QStringLiteral("--%1 must be one of: %2").arg(name, words.join(u'|')));
+    }
+    return index;
+}
+
+} // namespace venor::cli

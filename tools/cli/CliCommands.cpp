@@ -1,0 +1,140 @@
+#include "CliCommands.h"
+
+#include "CliArguments.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DemoAgency.h"
+#include "Error.h"
+#include "Jalali.h"
+#include "Schema.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace venor::cli {
+
+namespace {
+
+// A Gregorian date written YYYY-MM-DD.
+QDate gregorianArgument(const QString& text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        throw UsageError(QStringLiteral("not a Gregorian date YYYY-MM-DD: %1").arg(text));
+    }
+    return date;
+}
+
+int jalaliCommand(const QStringList& args, QTextStream& out)
+{
+    const CliArguments a(args, {QStringLiteral("normalize"), QStringLiteral("check")}, {});
+    if (a.has(QStringLiteral("normalize")) + a.has(QStringLiteral("check")) + !a.positional().isEmpty() > 1
+        || a.positional().size() > 1) {
+        throw UsageError(QStringLiteral("jalali takes one date, or --normalize TEXT, or --check TEXT"));
+    }
+    if (a.has(QStringLiteral("normalize"))) {
+        QString normal;
+        try {
+            normal = AddZeroToDate(a.value(QStringLiteral("normalize")));
+        } catch (const ConversionError&) {
+            normal.clear();
+        }
+        out << normal << Qt::endl;
+        return 0;
+    }
+    if (a.has(QStringLiteral("check"))) {
+        int y, m, d;
+        try {
+            out << DateToYMD(a.value(QStringLiteral("check")), y, m, d, 0, 9999) << Qt::endl;
+        } catch (const ConversionError& e) {
+            throw Error(QStringLiteral("conversion error: %1").arg(e.message()));
+        }
+        return 0;
+    }
+    const QDate date = a.positional().isEmpty() ? Clock::today() : gregorianArgument(a.positional().first());
+    out << AddZeroToDate(MiladiToShamsi(date)) << Qt::endl;
+    return 0;
+}
+
+int dbInitCommand(const QStringList& args, QTextStream& out)
+{
+    const CliArguments a(args, {QStringLiteral("parties"), QStringLiteral("seed")}, {QStringLiteral("demo")});
+    if (a.positional().size() != 1) {
+        throw UsageError(QStringLiteral("db init takes exactly one PATH"));
+    }
+    const QString path = a.positional().first();
+    if (QFileInfo::exists(path)) {
+        throw UsageError(QStringLiteral("%1 exists already; choose a new file").arg(path));
+    }
+    if (!a.has(QStringLiteral("demo")) && (a.has(QStringLiteral("parties")) || a.has(QStringLiteral("seed")))) {
+        throw UsageError(QStringLiteral("--parties and --seed need --demo"));
+    }
+    DemoAgencyOptions options;
+    options.parties = static_cast<int>(a.integer(QStringLiteral("parties"), options.parties, 1, 5'000'000));
+    options.seed = static_cast<quint32>(a.integer(QStringLiteral("seed"), options.seed, 0, 0xFFFFFFFFLL));
+    options.today = Clock::today();
+
+    const QString connection = QStringLiteral("venor-cli-init");
+    {
+        Database db = Database::openSqlite(path, connection);
+        schema::createSqlite(db);
+        if (a.has(QStringLiteral("demo"))) {
+            generateDemoAgency(db, options);
+        }
+        db.db().close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    out << "created " << path << Qt::endl;
+    return 0;
+}
+
+int dbCommand(const QStringList& args, QTextStream& out)
+{
+    if (args.isEmpty() || args.first() != QLatin1String("init")) {
+        throw UsageError(QStringLiteral("db needs a subcommand: init"));
+    }
+    return dbInitCommand(args.mid(1), out);
+}
+
+} // namespace
+
+QString usage()
+{
+    return QStringLiteral(
+        "usage: venor-sms-cli COMMAND ...\n"
+        "  jalali [YYYY-MM-DD]          the Jalali date of a Gregorian date, or of today\n"
+        "  jalali --normalize TEXT      the normal form yyyy/mm/dd of a typed Jalali date (empty when invalid)\n"
+        "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
+        "  db init PATH [--demo] [--parties N] [--seed S]\n"
+        "                               a new SQLite database with the schema, and a generated agency\n");
+}
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    try {
+        if (args.isEmpty()) {
+            throw UsageError(QStringLiteral("a command is needed (try --help)"));
+        }
+        if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
+            out << usage();
+            return 0;
+        }
+        const QString command = args.first();
+        const QStringList rest = args.mid(1);
+        if (command == QLatin1String("jalali")) {
+            return jalaliCommand(rest, out);
+        }
+        if (command == QLatin1String("db")) {
+            return dbCommand(rest, out);
+        }
+        throw UsageError(QStringLiteral("unknown command %1 (try --help)").arg(command));
+    } catch (const UsageError& e) {
+        err << "venor-sms-cli: " << e.message() << Qt::endl;
+        return 2;
+    } catch (const Error& e) {
+        err << "venor-sms-cli: " << QString(e.message()).replace(u'\n', u' ') << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace venor::cli
