@@ -1,0 +1,156 @@
+/*
+  Venor SMS: the system's own tables on Microsoft SQL Server (2012 or later).
+
+  NOT EXECUTED HERE: no SQL Server was available while this script was written. It was checked by
+  reading only; run it first against a scratch catalog.
+
+  Run it once in the agency's catalog (Insurance, or the hosted zererevu_ins<CustomerCode>), e.g.
+      sqlcmd -S SERVER -d Insurance -E -i venor-sqlserver.sql
+  Every object is created only when it does not exist yet, so running it again changes nothing.
+
+  Keys: ID of t_sms_sendbox and T_sms_Inbox are identities; every other key is assigned by the
+  program as the largest key present plus 1, so those columns carry no uniqueness constraint
+  (two workstations may compute the same key at the same moment and both rows must be stored).
+*/
+SET ANSI_NULLS ON;
+SET QUOTED_IDENTIFIER ON;
+GO
+
+IF OBJECT_ID(N'dbo.t_sms_sendbox', N'U') IS NULL
+CREATE TABLE dbo.t_sms_sendbox (
+    ID          int IDENTITY(1, 1) NOT NULL CONSTRAINT PK_t_sms_sendbox PRIMARY KEY,
+    FROM_NUM    nvarchar(20)  NULL,
+    TO_NUM      nvarchar(20)  NULL,
+    SMS_TEXT    nvarchar(400) NULL,
+    SEND_DT     nvarchar(20)  NULL,
+    USER_ZEREV  nvarchar(100) NULL,
+    RESPONSE_ID nvarchar(50)  NULL,
+    STS         nvarchar(200) NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_t_sms_sendbox_RESPONSE' AND object_id = OBJECT_ID(N'dbo.t_sms_sendbox'))
+CREATE INDEX IX_t_sms_sendbox_RESPONSE ON dbo.t_sms_sendbox (RESPONSE_ID);
+GO
+
+IF OBJECT_ID(N'dbo.T_sms_Inbox', N'U') IS NULL
+CREATE TABLE dbo.T_sms_Inbox (
+    ID         int IDENTITY(1, 1) NOT NULL CONSTRAINT PK_T_sms_Inbox PRIMARY KEY,
+    FROM_NUM   nvarchar(20)  NULL,
+    TO_NUM     nvarchar(20)  NULL,
+    SMS_TEXT   nvarchar(250) NULL,
+    Receive_DT nvarchar(20)  NULL,
+    USER_ZEREV nvarchar(100) NULL,
+    Receive_SA nvarchar(20)  NULL,
+    Msg_ID     int           NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+CREATE INDEX IX_T_sms_Inbox_Msg ON dbo.T_sms_Inbox (TO_NUM, Msg_ID);
+GO
+
+IF OBJECT_ID(N'dbo.T_Outbox', N'U') IS NULL
+CREATE TABLE dbo.T_Outbox (
+    MsgID     int           NULL,
+    MsgText   nvarchar(250) NULL,
+    MsgMobNum varchar(15)   NULL,
+    MsgType   nvarchar(50)  NULL,
+    MsgSts    bit           NULL,
+    SendSts   bit           NULL,
+    ParentKey varchar(20)   NULL,
+    InsDate   int           NULL,
+    SendDate  int           NULL,
+    InsTime   varchar(15)   NULL,
+    SendTime  varchar(15)   NULL,
+    InsUser   varchar(50)   NULL
+);
+GO
+
+IF OBJECT_ID(N'dbo.T_SMS_BlackList', N'U') IS NULL
+CREATE TABLE dbo.T_SMS_BlackList (
+    MOB     nvarchar(50)  NULL,
+    NTH     nvarchar(100) NULL,
+    InsDate varchar(10)   NULL,
+    Sts     int           NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_SMS_BlackList_MOB' AND object_id = OBJECT_ID(N'dbo.T_SMS_BlackList'))
+CREATE INDEX IX_T_SMS_BlackList_MOB ON dbo.T_SMS_BlackList (MOB);
+GO
+
+IF OBJECT_ID(N'dbo.T_Auto_Response', N'U') IS NULL
+CREATE TABLE dbo.T_Auto_Response (
+    ID            int           NULL,
+    Receive_Text  nvarchar(250) NULL,
+    Response_Text nvarchar(250) NULL,
+    BEGIN_DT      nvarchar(20)  NULL,
+    END_DT        nvarchar(20)  NULL,
+    Sts           nvarchar(50)  NULL
+);
+GO
+
+IF OBJECT_ID(N'dbo.T_Auto_Response_Dt', N'U') IS NULL
+CREATE TABLE dbo.T_Auto_Response_Dt (
+    id             int NULL,
+    Secretary_id   int NULL,
+    Receive_Msg_id int NULL,
+    Send_Msg_id    int NULL
+);
+GO
+
+IF OBJECT_ID(N'dbo.T_Sms_Vote', N'U') IS NULL
+CREATE TABLE dbo.T_Sms_Vote (
+    VOTE_ID        int           NULL,
+    VOTE_TITLE     nvarchar(250) NULL,
+    BEGIN_DT       nvarchar(20)  NULL,
+    END_DT         nvarchar(20)  NULL,
+    IS_COMPETITION bit           NULL
+);
+GO
+
+IF OBJECT_ID(N'dbo.T_Sms_Vote_Dt', N'U') IS NULL
+CREATE TABLE dbo.T_Sms_Vote_Dt (
+    ID                     int           NULL,
+    VOTE_ID                int           NULL,
+    SMS_OPTION             nvarchar(250) NULL,
+    SMS_OPTION_SYNONYM     nvarchar(250) NULL,
+    Auto_Response_Msg_Text nvarchar(250) NULL,
+    Auto_Response_Line_Num nvarchar(20)  NULL,
+    IS_Correct             bit           NULL
+);
+GO
+
+IF OBJECT_ID(N'dbo.P_SMS_TEXT', N'U') IS NULL
+CREATE TABLE dbo.P_SMS_TEXT (
+    TextID   int           NULL,
+    TextDsc  nvarchar(400) NULL,
+    TextType nvarchar(100) NULL
+);
+GO
+
+-- Exactly these four columns, in this order: the spreadsheet import inserts whole rows.
+IF OBJECT_ID(N'dbo.P_Others_sms', N'U') IS NULL
+CREATE TABLE dbo.P_Others_sms (
+    NTH        nvarchar(50) NULL,
+    MOB        nvarchar(20) NULL,
+    TT         nvarchar(20) NULL,
+    Group_Name nvarchar(50) NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_P_Others_sms_Group' AND object_id = OBJECT_ID(N'dbo.P_Others_sms'))
+CREATE INDEX IX_P_Others_sms_Group ON dbo.P_Others_sms (Group_Name);
+GO
+
+/*
+  The SMS columns of the office software's COMPANY table. Office databases of recent versions
+  carry them already; for an older one they are added here (nothing else of COMPANY is touched).
+  The program fills sms_user, sms_pass and sms_company with its defaults at its first start.
+*/
+IF OBJECT_ID(N'dbo.COMPANY', N'U') IS NOT NULL
+BEGIN
+    IF COL_LENGTH(N'dbo.COMPANY', N'sms_user') IS NULL        ALTER TABLE dbo.COMPANY ADD sms_user nvarchar(50) NULL;
+    IF COL_LENGTH(N'dbo.COMPANY', N'sms_pass') IS NULL        ALTER TABLE dbo.COMPANY ADD sms_pass nvarchar(100) NULL;
+    IF COL_LENGTH(N'dbo.COMPANY', N'sms_company') IS NULL     ALTER TABLE dbo.COMPANY ADD sms_company nvarchar(50) NULL;
+    IF COL_LENGTH(N'dbo.COMPANY', N'sms_sender') IS NULL      ALTER TABLE dbo.COMPANY ADD sms_sender varchar(20) NULL;
+    IF COL_LENGTH(N'dbo.COMPANY', N'En_MsgTextLimit') IS NULL ALTER TABLE dbo.COMPANY ADD En_MsgTextLimit int NULL;
+END
+GO
