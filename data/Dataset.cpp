@@ -78,10 +78,27 @@ QVariant Dataset::value(int row, const QString& column) const
     return data(index(row, col));
 }
 
+QVariant Dataset::data(const QModelIndex& index, int role) const
+{
+    QVariant value = QSqlQueryModel::data(index, role);
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && !m_columnMaxLengths.isEmpty()) {
+        const auto it = m_columnMaxLengths.constFind(index.column());
+        if (it != m_columnMaxLengths.cend() && value.typeId() == QMetaType::QString && value.toString().size() > it.value()) {
+            return value.toString().left(it.value());
+        }
+    }
+    return value;
+}
+
 void Dataset::applyCaptions()
 {
     const QSqlRecord rec = record();
+    m_columnMaxLengths.clear();
     for (int i = 0; i < rec.count(); ++i) {
+        const auto limit = m_maxLengths.constFind(rec.fieldName(i).toUpper());
+        if (limit != m_maxLengths.cend()) {
+            m_columnMaxLengths.insert(i, limit.value());
+        }
         const auto it = m_captions.constFind(rec.fieldName(i).toUpper());
         if (it != m_captions.cend()) {
             setHeaderData(i, Qt::Horizontal, it.value());

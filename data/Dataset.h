@@ -33,6 +33,11 @@ public:
     // Reads every row now (the model otherwise fetches as the grid scrolls).
     void fetchAll();
 
+    // Values of a column longer than length characters are cut to it, as the dataset's field
+    // of that size holds them.
+    void setMaxLength(const QString& column, int length) { m_maxLengths.insert(column.toUpper(), length); }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
     // Value of a column by name (letter case ignored) in a row; invalid when there is none.
     QVariant value(int row, const QString& column) const;
     int columnIndex(const QString& column) const;
@@ -44,6 +49,8 @@ private:
     QString m_initialStatement;
     QString m_statement;
     QHash<QString, QString> m_captions; // upper-case column name -> title
+    QHash<QString, int> m_maxLengths;   // upper-case column name -> characters
+    QHash<int, int> m_columnMaxLengths; // column index -> characters, for the open statement
     bool m_open = false;
 };
 

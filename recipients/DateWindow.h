@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace venor {
+
+// Today's Jalali date as the selections write it into their statements: the year, month and day
+// pieces of the normal form yyyy/mm/dd.
+struct JalaliToday
+{
+    QString text; // yyyy/mm/dd
+    QString yyyy;
+    QString mm;
+    QString dd;
+
+    static JalaliToday fromText(const QString& normalForm);
+    // From the process clock (Clock::today()).
+    static JalaliToday current();
+
+    // The month length K of the birthday window: "31" up to month 06, "30" after.
+    QString monthLengthK() const { return mm <= QLatin1String("06") ? QStringLiteral("31") : QStringLiteral("30"); }
+};
+
+namespace window {
+
+// Days of one unit of a count/unit pair: items 0, 1, 2 = day, week, month = 1, 7, 30.
+int unitDays(int unitIndex);
+// The instalment unit list starts with "---" (no window): items 1, 2, 3 = 1, 7, 30; 0 for item 0.
+int instalmentUnitDays(int unitIndex);
+// The whole number typed in a count list; an empty text counts as 0. Throws venor::Error with the
+// conversion message when the text is not a whole number.
+int count(const QString& text);
+// zarib: the width of the window in days.
+inline int zarib(int unitDays, int count) { return unitDays * count; }
+
+// BASE_DATE: today minus zarib days on a calendar of 365-day years and 30-day months; the month
+// never borrows into the previous year from month 1 (1402/01/10 minus 15 days is 1402/01/24).
+QString baseDate(const JalaliToday& today, int zarib);
+
+} // namespace window
+} // namespace venor

@@ -1,0 +1,60 @@
+#include "PolicyQueries.h"
+
+namespace venor::policy {
+
+namespace {
+
+RecipientQuery policyHead(const SqlDialect& d, const MessageSpec& message, const QString& select)
+{
+    RecipientQuery q(d);
+    q.add(select)
+        .addBlockSts()
+        .addParamText(ParamForm::Policy, message)
+        .add(QStringLiteral(" FROM SUDUR S , P_TTHESAB T "))
+        .addBlackListJoin(QStringLiteral("T"));
+    return q;
+}
+
+} // namespace
+
+RecipientQuery expiry(const SqlDialect& d, const MessageSpec& message, const JalaliToday& today, Mode mode, int zarib,
+                      const QString& lineCode, bool withoutLife)
+{
+    const bool less = mode == Mode::LessThan;
+    RecipientQuery q = policyHead(d, message,
+                                  less ? QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ")
+                                       : QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT "));
+    q.add(less ? QStringLiteral(" WHERE S.CTH=T.CTH and  len(T.mob)>= 10 ") : QStringLiteral("WHERE S.CTH=T.CTH and len(T.mob)>= 10 "));
+    q.add(QStringLiteral("AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-") + today.yyyy
+          + QStringLiteral(" )*365)+((cast(substring(QURTULUSH,6,2) as int)-") + today.mm
+          + QStringLiteral(" )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-") + today.dd
+          + (less ? QStringLiteral(") BETWEEN 0 AND :P1 )") : QStringLiteral(") = :P1 ) ")));
+    q.bind(QStringLiteral(":P1"), zarib);
+    if (!lineCode.isEmpty()) {
+        q.add(QStringLiteral(" AND S.CB=:P2")).bind(QStringLiteral(":P2"), lineCode);
+    }
+    if (withoutLife) {
+        q.add(QStringLiteral(" and S.CB not in (select CB from P_TBIMEH where CGB=(select CGB_OMR from COMPANY))"));
+    }
+    return q;
+}
+
+RecipientQuery issue(const SqlDialect& d, const MessageSpec& message, const QString& baseDate)
+{
+    RecipientQuery q = policyHead(d, message, QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  "));
+    q.add(QStringLiteral("WHERE S.CTH=T.CTH and len(T.mob)>= 10 "));
+    q.add(QStringLiteral("AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and   TA_SUDUR >=:P1 ")).bind(QStringLiteral(":P1"), baseDate);
+    return q;
+}
+
+QString linesSql(const SqlDialect& d)
+{
+    return QStringLiteral("SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM ") + d.catalogTable(QStringLiteral("Insurance"), QStringLiteral("P_TBIMEH"));
+}
+
+QString allLinesItem()
+{
+    return QStringLiteral("همه رشته های بیمه");
+}
+
+} // namespace venor::policy

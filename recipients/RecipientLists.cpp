@@ -1,0 +1,78 @@
+#include "RecipientLists.h"
+
+#include "FDataConnect.h"
+
+namespace venor {
+
+QString listKindKey(ListKind kind)
+{
+    switch (kind) {
+    case ListKind::THesab: return QStringLiteral("THesab");
+    case ListKind::THesab_Other: return QStringLiteral("THesab_Other");
+    case ListKind::THesab_Adv: return QStringLiteral("THesab_Adv");
+    case ListKind::Aqsat: return QStringLiteral("Aqsat");
+    }
+    return {};
+}
+
+RecipientLists::RecipientLists(FDataConnect& data)
+    : m_data(data)
+{
+}
+
+Dataset* RecipientLists::dataset(ListKind kind) const
+{
+    switch (kind) {
+    case ListKind::THesab: return m_data.QP_TTHesab;
+    case ListKind::THesab_Other: return m_data.QP_Others_sms;
+    case ListKind::THesab_Adv: return m_data.QP_TTHESAB_Adv;
+    case ListKind::Aqsat: return m_data.QAqsat;
+    }
+    return nullptr;
+}
+
+Dataset* RecipientLists::datasetForKey(const QString& key) const
+{
+    for (ListKind kind : {ListKind::THesab, ListKind::THesab_Other, ListKind::THesab_Adv, ListKind::Aqsat}) {
+        if (listKindKey(kind) == key) {
+            return dataset(kind);
+        }
+    }
+    return nullptr;
+}
+
+void RecipientLists::open(ListKind kind, const RecipientQuery& q)
+{
+    dataset(kind)->open(m_data.database(), q.sql(), q.binds());
+}
+
+ListStatistic RecipientLists::count(Dataset& dataset)
+{
+    ListStatistic sts{0, 0, 0};
+    if (!dataset.isOpen()) {
+        return sts;
+    }
+    dataset.fetchAll();
+    const int rows = dataset.rowCount();
+    const int mob = dataset.columnIndex(QStringLiteral("MOB"));
+    const int block = dataset.columnIndex(QStringLiteral("BlockSts"));
+    sts[0] = rows;
+    for (int row = 0; row < rows; ++row) {
+        const QString number = mob < 0 ? QString() : dataset.QSqlQueryModel::data(dataset.index(row, mob)).toString();
+        if (number.size() != 11) {
+            ++sts[1];
+        }
+        if (block >= 0 && dataset.QSqlQueryModel::data(dataset.index(row, block)).toInt() == 1) {
+            ++sts[2];
+        }
+    }
+    return sts;
+}
+
+ListStatistic RecipientLists::GetListSts(const QString& key) const
+{
+    Dataset* ds = datasetForKey(key);
+    return ds ? count(*ds) : ListStatistic{0, 0, 0};
+}
+
+} // namespace venor

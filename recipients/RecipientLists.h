@@ -1,0 +1,43 @@
+#pragma once
+
+#include "RecipientQuery.h"
+
+#include <QString>
+#include <array>
+
+namespace venor {
+
+class Dataset;
+class FDataConnect;
+
+// The four kinds of ready-to-send list and the datasets that hold them.
+enum class ListKind { THesab, THesab_Other, THesab_Adv, Aqsat };
+
+QString listKindKey(ListKind kind); // "THesab", "THesab_Other", "THesab_Adv", "Aqsat"
+
+// Counts of an open list: rows, rows whose MOB is not exactly 11 characters, black-listed rows.
+using ListStatistic = std::array<int, 3>;
+
+// Runs selections into the data module's list datasets and counts them.
+class RecipientLists
+{
+public:
+    explicit RecipientLists(FDataConnect& data);
+
+    Dataset* dataset(ListKind kind) const;
+    // nullptr for a key outside the four.
+    Dataset* datasetForKey(const QString& key) const;
+
+    // Closes the kind's dataset, replaces its statement by q and opens it. On a database error the
+    // dataset stays closed and venor::Error carries the database's text.
+    void open(ListKind kind, const RecipientQuery& q);
+
+    // Counts the list of a kind; a key outside the four (or a closed list) gives zeros.
+    ListStatistic GetListSts(const QString& key) const;
+    static ListStatistic count(Dataset& dataset);
+
+private:
+    FDataConnect& m_data;
+};
+
+} // namespace venor
