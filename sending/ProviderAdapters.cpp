@@ -68,8 +68,13 @@ QString ProviderAdapters::getRefId(const QString& page)
     }
     const QString window = page.mid(at, 70);
     const qsizetype valueAt = window.indexOf(value);
-    // Without value=" the ten characters from the window's seventh are taken instead.
-    const QString candidate = valueAt >= 0 ? window.mid(valueAt + value.size(), 10) : window.mid(6, 10);
+    if (valueAt < 0) {
+        // Read by position, the ten characters from the window's seventh would always be the
+        // field's own name ("txtName"), taken for an id. A page whose value lies beyond the
+        // window carries no usable reference, like a page without the field.
+        return QStringLiteral("-1");
+    }
+    const QString candidate = window.mid(valueAt + value.size(), 10);
     const qsizetype quote = candidate.indexOf(QLatin1Char('"'));
     return quote >= 0 ? candidate.left(quote) : QString();
 }

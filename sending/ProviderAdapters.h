@@ -27,8 +27,10 @@ public:
     // venor::Error and the answers received before it are lost with the send.
     static AdapterResult SendSms_AtlasSoft(const QStringList& texts, const QStringList& numbers,
                                            const QString& send_date);
-    // The reference id of an AtlasSoft answer page: "-1" without the txtName field; an id of
-    // ten or more characters yields empty text.
+    // The reference id of an AtlasSoft answer page: the text after value=" within the 70
+    // characters from name="txtName", up to its closing quote and at most 9 characters long.
+    // "-1" when there is no such field or no value within reach; an id of ten or more characters
+    // yields empty text.
     static QString getRefId(const QString& page);
     // One post per number; each entry is the gateway's whole answer ("User_NoCredit",
     // "NotSend" or a message id), or for a failed request the failure's text together with a
