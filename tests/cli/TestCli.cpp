@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 #include "Clock.h"
+#include "Database.h"
+#include "Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,6 +42,10 @@ private Q_SLOTS:
     void jalaliTodayFollowsTheClock();
     void dbInitCreatesTheSchemaAndTheAgency();
     void dbInitRefusesAnExistingFile();
+    void listRows();
+    void listStatsAndRange();
+    void listBadOptions_data();
+    void listBadOptions();
 };
 
 void TestCli::jalali_data()
@@ -119,6 +125,87 @@ void TestCli::dbInitRefusesAnExistingFile()
     QVERIFY(again.err.contains(QStringLiteral("exists")));
     QCOMPARE(runCli({"db", "init", dir.filePath("b.sqlite"), "--parties", "5"}).code, 2);
     QCOMPARE(runCli({"db", "init", dir.filePath("c.sqlite"), "--demo", "--parties", "many"}).code, 2);
+}
+
+namespace {
+// A tiny agency: today is fixed by --today 1402/05/10.
+QString listFixture(QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("list.sqlite"));
+    {
+        Database db = Database::openSqlite(path, QStringLiteral("fixture"));
+        schema::createSqlite(db);
+        db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES "
+                               "(2, 1, 'tab\there', '09120000001', '1370/05/11'),"
+                               "(2, 2, 'ten', '0912000002', '1370/05/12'),"
+                               "(2, 3, 'later', '09120000003', '1370/06/20'),"
+                               "(3, 4, 'marketer', '09120000004', NULL)"));
+        db.exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('0912000002', 1)"));
+        db.db().close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return path;
+}
+} // namespace
+
+void TestCli::listRows()
+{
+    QTemporaryDir dir;
+    const QString db = listFixture(dir);
+    const Result r = runCli({"list", "birthday", "--db", db, "--today", "1402/05/10", "--direction", "ahead", "--mode", "less",
+                             "--count", "1", "--unit", "week", "--structure", "2", "--text", "{NTH2}\n{TT}"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeFirst(), QStringLiteral("NTH\tMOB\tTT\tParamText\tBlockSts"));
+    lines.sort();
+    QCOMPARE(lines, QStringList({"tab\\there\t09120000001\t1370/05/11\ttab\\there\\n1370/05/11\t0",
+                                 "ten\t0912000002\t1370/05/12\tten\\n1370/05/12\t1"}));
+}
+
+void TestCli::listStatsAndRange()
+{
+    QTemporaryDir dir;
+    const QString db = listFixture(dir);
+    QCOMPARE(runCli({"list", "group", "--db", db, "--insured", "--marketers", "--stats"}).out, QStringLiteral("4\t1\t1\n"));
+    QCOMPARE(runCli({"list", "group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
+    Result r = runCli({"list", "range", "--db", db, "--generate", "09120000001", "09120000002", "--stats"});
+    QCOMPARE(r.out, QStringLiteral("2\t0\t0\n"));
+    QCOMPARE(runCli({"list", "range", "--db", db, "--stats"}).out, QStringLiteral("2\t0\t0\n"));
+    QCOMPARE(runCli({"list", "other-group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
+    r = runCli({"list", "range", "--db", db, "--generate", "0912", "09120000002"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QStringLiteral("11")));
+    QCOMPARE(runCli({"list", "range", "--db", db, "--delete", "--stats"}).out, QStringLiteral("0\t0\t0\n"));
+}
+
+void TestCli::listBadOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no criterion") << QStringList{"list"};
+    QTest::newRow("unknown criterion") << QStringList{"list", "everyone", "--db", "@DB"};
+    QTest::newRow("missing count") << QStringList{"list", "birthday", "--db", "@DB", "--direction", "ahead", "--mode", "less", "--unit", "day"};
+    QTest::newRow("bad unit") << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "1", "--unit", "year"};
+    QTest::newRow("count not a number") << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "x", "--unit", "day"};
+    QTest::newRow("bad structure") << QStringList{"list", "group", "--db", "@DB", "--structure", "3"};
+    QTest::newRow("bad today") << QStringList{"list", "group", "--db", "@DB", "--today", "1402/13/01"};
+    QTest::newRow("bad start date") << QStringList{"list", "instalments", "--db", "@DB", "--mode", "less", "--count", "1", "--unit", "none", "--start", "x"};
+    QTest::newRow("no database") << QStringList{"list", "group"};
+    QTest::newRow("missing file") << QStringList{"list", "group", "--db", "/nonexistent/x.sqlite"};
+    QTest::newRow("generate without two numbers") << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000001"};
+    QTest::newRow("stray word") << QStringList{"list", "group", "extra", "--db", "@DB"};
+}
+
+void TestCli::listBadOptions()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString db = listFixture(dir);
+    args.replaceInStrings(QStringLiteral("@DB"), db);
+    const Result r = runCli(args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err.count(u'\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

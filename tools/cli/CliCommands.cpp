@@ -6,6 +6,7 @@
 #include "DemoAgency.h"
 #include "Error.h"
 #include "Jalali.h"
+#include "ListCommand.h"
 #include "Schema.h"
 
 #include <QFileInfo>
@@ -106,7 +107,8 @@ QString usage()
         "  jalali --normalize TEXT      the normal form yyyy/mm/dd of a typed Jalali date (empty when invalid)\n"
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
-        "                               a new SQLite database with the schema, and a generated agency\n");
+        "                               a new SQLite database with the schema, and a generated agency\n")
+        + listUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -126,6 +128,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("db")) {
             return dbCommand(rest, out);
+        }
+        if (command == QLatin1String("list")) {
+            return listCommand(rest, out);
         }
         throw UsageError(QStringLiteral("unknown command %1 (try --help)").arg(command));
     } catch (const UsageError& e) {
