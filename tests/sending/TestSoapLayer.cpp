@@ -7,6 +7,9 @@
 #include "SmsV1SoapClient.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void timeOutEndsTheCall();
     void secondCallWhileWaitingIsRefused();
     void xmlSpecialCharactersRoundTrip();
+    void httpsBaseUrlWorks();
 
 private:
     test::SimFixture m_fx;
@@ -281,6 +285,42 @@ void TestSoapLayer::xmlSpecialCharactersRoundTrip()
     const RecSMSType rec = ServiceSoapClient().GetFirstRec(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
     QCOMPARE(rec.Body, body);
     QCOMPARE(rec.From, QStringLiteral("+989121111111"));
+}
+
+void TestSoapLayer::httpsBaseUrlWorks()
+{
+    if (!QSslSocket::supportsSsl()) {
+        QSKIP("no TLS backend");
+    }
+    QFile certificate(QFINDTESTDATA("fixtures/localhost-cert.pem"));
+    QFile key(QFINDTESTDATA("fixtures/localhost-key.pem"));
+    QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    const QByteArray certificatePem = certificate.readAll();
+    GatewaySimulator tls;
+    QVERIFY(tls.startTls(0, certificatePem, key.readAll()) != 0);
+    const QUrl endpoint = GatewayEndpoints::allAt(tls.baseUrl()).serviceSoapEndpoint();
+    QCOMPARE(endpoint.scheme(), QStringLiteral("https"));
+
+    // A certificate nobody vouches for is refused, not ignored.
+    QString description;
+    QVERIFY_THROWS_EXCEPTION(TransportError, ServiceSoapClient(endpoint).UserLogIn(QStringLiteral("bwmhp_0000"),
+                                                                                    QStringLiteral("bwmhp_0000#"),
+                                                                                    description));
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificates(QSslCertificate::fromData(certificatePem));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    int result = 0;
+    try {
+        result = ServiceSoapClient(endpoint).UserLogIn(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"),
+                                                        description);
+    } catch (const Error& e) {
+        QSslConfiguration::setDefaultConfiguration(original);
+        QFAIL(qPrintable(e.message()));
+    }
+    QSslConfiguration::setDefaultConfiguration(original);
+    QCOMPARE(result, 1);
+    QCOMPARE(tls.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSoapLayer)

@@ -132,9 +132,21 @@ quint16 GatewaySimulator::start(quint16 port)
     return m_port;
 }
 
+quint16 GatewaySimulator::startTls(quint16 port, const QByteArray& certificatePem, const QByteArray& keyPem)
+{
+    m_server = std::make_unique<SimHttpServer>(
+        [this](const SimHttpRequest& request, SimHttpResponder responder) { handle(request, responder); });
+    if (!m_server->useTls(certificatePem, keyPem)) {
+        return 0;
+    }
+    m_tls = true;
+    m_port = m_server->listenLocal(port);
+    return m_port;
+}
+
 QUrl GatewaySimulator::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
 void GatewaySimulator::addAccount(const SimAccount& account)

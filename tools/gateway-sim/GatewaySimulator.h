@@ -107,6 +107,8 @@ public:
 
     // Starts listening on 127.0.0.1; port 0 picks a free one. Returns the port; 0 on failure.
     quint16 start(quint16 port = 0);
+    // The same over TLS with the given certificate and key (PEM); baseUrl() is then https.
+    quint16 startTls(quint16 port, const QByteArray& certificatePem, const QByteArray& keyPem);
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
 
@@ -175,6 +177,7 @@ private:
 
     std::unique_ptr<SimHttpServer> m_server;
     quint16 m_port = 0;
+    bool m_tls = false;
     QList<SimAccount> m_accounts;
     QHash<QString, QList<SimInboundMessage>> m_inbound; // by user
     int m_nextInboundId = 1001;

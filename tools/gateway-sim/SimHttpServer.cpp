@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 
 namespace venor {
@@ -80,6 +82,17 @@ SimHttpServer::SimHttpServer(Handler handler, QObject* parent)
 quint16 SimHttpServer::listenLocal(quint16 port)
 {
     return listen(QHostAddress::LocalHost, port);
+}
+
+bool SimHttpServer::useTls(const QByteArray& certificatePem, const QByteArray& keyPem)
+{
+    const QSslCertificate certificate(certificatePem, QSsl::Pem);
+    const QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || key.isNull()) {
+        return false;
+    }
+    sslSetup(certificate, key);
+    return true;
 }
 
 bool SimHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -53,6 +53,8 @@ public:
 
     // Listens on loopback; port 0 picks a free one. Returns the port, 0 when it failed.
     quint16 listenLocal(quint16 port);
+    // Serves TLS from then on; false when the certificate or key cannot be read.
+    bool useTls(const QByteArray& certificatePem, const QByteArray& keyPem);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
