@@ -1,0 +1,108 @@
+#include "StartupSequence.h"
+
+#include "CompanySettings.h"
+#include "Database.h"
+#include "Error.h"
+#include "FDataConnect.h"
+#include "GatewayEndpoints.h"
+#include "GatewaySignIn.h"
+#include "RuntimeSettings.h"
+#include "StartupConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace venor {
+
+StartupSequence::StartupSequence(RuntimeSettings& settings)
+    : m_settings(settings)
+{
+}
+
+QString StartupSequence::usage()
+{
+    return QStringLiteral("usage: venor-sms [--config DIR]");
+}
+
+QString StartupSequence::configFolder(const QStringList& arguments, const QString& applicationDir)
+{
+    QString folder = applicationDir;
+    // arguments[0] is the program itself.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == QLatin1String("--config")) {
+            if (i + 1 >= arguments.size()) {
+                throw Error(QStringLiteral("--config: پوشه تنظیمات مشخص نشده است\n") + usage());
+            }
+            folder = arguments.at(++i);
+        } else if (arg.startsWith(QLatin1String("--config="))) {
+            folder = arg.mid(9);
+        } else {
+            throw Error(QStringLiteral("گزینه ناشناخته: ") + arg + u'\n' + usage());
+        }
+    }
+    if (!QFileInfo(folder).isDir()) {
+        throw Error(QStringLiteral("پوشه تنظیمات یافت نشد: ") + folder);
+    }
+    return QDir(folder).absolutePath();
+}
+
+std::unique_ptr<FDataConnect> StartupSequence::createDataModule(const QString& folder, const QString& connectionName)
+{
+    const ConnectionConfig config = ConnectionConfig::read(folder);
+    m_settings.CustomerCode = config.customerCode;
+    GatewayEndpoints::load(folder);
+    CreditCheck::loadSupportLine(folder);
+    Database db = connectionName.isEmpty() ? Database::open(config) : Database::open(config, connectionName);
+    return std::make_unique<FDataConnect>(std::move(db));
+}
+
+void StartupSequence::resetCredit()
+{
+    m_settings.Etebar = 1.0;
+}
+
+FirstShowResult StartupSequence::loadAccountAndSignIn(FDataConnect* data)
+{
+    FirstShowResult result;
+    result.messageMaxLength = m_settings.messageMaxLength();
+    if (!data) {
+        return result;
+    }
+
+    try {
+        company::load(*data, m_settings);
+    } catch (const Error& e) {
+        result.messages.append({StartupMessage::Kind::Error, e.message()});
+        return result;
+    }
+    result.messageMaxLength = m_settings.messageMaxLength();
+
+    const SignInOutcome signIn = GatewaySignIn::run(m_settings);
+    switch (signIn.box) {
+    case SignInOutcome::Box::Warning:
+        result.messages.append({StartupMessage::Kind::Warning, signIn.text});
+        return result;
+    case SignInOutcome::Box::Error:
+        result.messages.append({StartupMessage::Kind::Error, signIn.text});
+        return result;
+    case SignInOutcome::Box::Information:
+    case SignInOutcome::Box::None:
+        break;
+    }
+
+    if (signIn.runCreditCheck) {
+        try {
+            result.credit = CreditCheck::run(m_settings);
+        } catch (const Error& e) {
+            result.messages.append({StartupMessage::Kind::Error, e.message()});
+            return result;
+        }
+    }
+    if (signIn.box == SignInOutcome::Box::Information) {
+        result.messages.append({StartupMessage::Kind::Information, signIn.text});
+    }
+    return result;
+}
+
+} // namespace venor

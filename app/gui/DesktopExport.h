@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ExporttoExl.h"
+
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace venor {
+
+// Exports through the save dialog (preset to the Documents folder) and opens the file with the
+// desktop's default program. Tests replace the opener so nothing is launched.
+class DesktopExport : public ExportDestination
+{
+public:
+    using Opener = std::function<bool(const QUrl&)>;
+
+    explicit DesktopExport(QWidget* parent);
+
+    QString chooseFile(const QString& suggestedPath) override;
+    bool openFile(const QString& path) override;
+
+    // Runs ExporttoExl and shows its failure; the operator sees nothing else.
+    static void run(QWidget* parent, QAbstractItemModel* model, const QString& sheetName);
+
+    // nullptr restores QDesktopServices::openUrl.
+    static void setOpener(Opener opener);
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace venor

@@ -1,0 +1,136 @@
+#include "MessageEditorPane.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace venor {
+
+MessageMemo::MessageMemo(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, &MessageMemo::enforceLimit);
+}
+
+void MessageMemo::setMaxLength(int maxLength)
+{
+    m_maxLength = std::max(0, maxLength);
+    enforceLimit();
+}
+
+void MessageMemo::enforceLimit()
+{
+    if (m_maxLength <= 0) {
+        return;
+    }
+    const QString text = toPlainText();
+    if (text.size() <= m_maxLength) {
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    const int position = std::min<int>(cursor.position(), m_maxLength);
+    cursor.setPosition(m_maxLength);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setPosition(position);
+    setTextCursor(cursor);
+}
+
+namespace {
+QFrame* legendSquare(const QString& name, const QColor& colour, QWidget* parent)
+{
+    auto* square = new QFrame(parent);
+    square->setObjectName(name);
+    square->setFixedSize(14, 14);
+    square->setFrameShape(QFrame::Box);
+    square->setAutoFillBackground(true);
+    QPalette palette = square->palette();
+    palette.setColor(QPalette::Window, colour);
+    square->setPalette(palette);
+    return square;
+}
+
+QLabel* named(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+} // namespace
+
+MessageEditorPane::MessageEditorPane(QWidget* parent)
+    : QGroupBox(QStringLiteral(":متن پیام  "), parent)
+    , m_memo(new MessageMemo(this))
+    , m_structure(new QButtonGroup(this))
+    , m_invalid(named(QStringLiteral("lbl_nov"), QStringLiteral("موبایل نامعتبر"), this))
+    , m_black(named(QStringLiteral("lbl_blk"), QStringLiteral("لیست سیاه"), this))
+    , m_gauge(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("GroupBox2"));
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+
+    auto* structure = new QGroupBox(QStringLiteral(":ساختار متن پیام"), this);
+    structure->setObjectName(QStringLiteral("rdg_msg_typ"));
+    auto* structureRow = new QHBoxLayout(structure);
+    const QStringList items{QStringLiteral("نامشخص"), QStringLiteral("پیام ثابت"), QStringLiteral("پیام پارامتریک")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto* item = new QRadioButton(items.at(i), structure);
+        item->setObjectName(QStringLiteral("rdg_msg_typ_%1").arg(i));
+        m_structure->addButton(item, i);
+        structureRow->addWidget(item);
+    }
+    m_structure->button(0)->setChecked(true);
+
+    auto* counters = new QGridLayout;
+    counters->addWidget(named(QStringLiteral("Label8"), QStringLiteral("تعداد حروف:"), this), 0, 0);
+    counters->addWidget(named(QStringLiteral("Label9"), QStringLiteral("0"), this), 0, 1);
+    counters->addWidget(named(QStringLiteral("Label10"), QStringLiteral("تعداد پیام:"), this), 0, 2);
+    counters->addWidget(named(QStringLiteral("Label11"), QStringLiteral("0"), this), 0, 3);
+    counters->setColumnStretch(4, 1);
+
+    m_gauge->setObjectName(QStringLiteral("Gauge1"));
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+
+    auto* legend = new QHBoxLayout;
+    legend->addWidget(legendSquare(QStringLiteral("Shape1"), QColor(254, 252, 175), this));
+    legend->addWidget(m_invalid);
+    legend->addSpacing(12);
+    legend->addWidget(legendSquare(QStringLiteral("Shape2"), QColor(255, 128, 0), this));
+    legend->addWidget(m_black);
+    legend->addStretch(1);
+
+    // Taking a stored text needs the message-text library, which is not part of this build yet.
+    auto* choose = new QPushButton(QStringLiteral("انتخاب متن پیام"), this);
+    choose->setObjectName(QStringLiteral("BitBtn4"));
+    choose->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_memo, 1);
+    layout->addWidget(structure);
+    layout->addLayout(counters);
+    layout->addWidget(m_gauge);
+    layout->addLayout(legend);
+    layout->addWidget(choose);
+}
+
+int MessageEditorPane::structureChoice() const
+{
+    return m_structure->checkedId();
+}
+
+void MessageEditorPane::setStructureChoice(int index)
+{
+    if (QAbstractButton* item = m_structure->button(index)) {
+        item->setChecked(true);
+    }
+}
+
+} // namespace venor

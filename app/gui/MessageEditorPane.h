@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace venor {
+
+// The message text box with the editor's limit on its length (0: none). Text beyond the limit,
+// typed or pasted, is cut off at the limit.
+class MessageMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit MessageMemo(QWidget* parent = nullptr);
+
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int maxLength);
+
+private:
+    void enforceLimit();
+
+    int m_maxLength = 0;
+};
+
+// The message editor pane: the text, its structure choice, the counters, the progress bar, the
+// colour legend of the list and the button that takes a stored text.
+class MessageEditorPane : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit MessageEditorPane(QWidget* parent = nullptr);
+
+    MessageMemo* memo() const { return m_memo; }
+    // 0 unspecified, 1 fixed text, 2 parametric text.
+    int structureChoice() const;
+    void setStructureChoice(int index);
+    QButtonGroup* structureGroup() const { return m_structure; }
+
+    QLabel* invalidMobileLabel() const { return m_invalid; }
+    QLabel* blackListLabel() const { return m_black; }
+    QProgressBar* gauge() const { return m_gauge; }
+
+private:
+    MessageMemo* m_memo;
+    QButtonGroup* m_structure;
+    QLabel* m_invalid;
+    QLabel* m_black;
+    QProgressBar* m_gauge;
+};
+
+} // namespace venor

@@ -1,0 +1,136 @@
+#include "RecipientListPane.h"
+
+#include "Dataset.h"
+#include "RibbonIcons.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace venor {
+
+// Shows the dataset as it is, with the grid's own title for the TT column.
+class GridTitleProxy : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QString ttTitle = QStringLiteral("تاریخ تولد");
+
+    int fieldColumn(const QString& field) const
+    {
+        auto* dataset = qobject_cast<Dataset*>(sourceModel());
+        return dataset ? dataset->columnIndex(field) : -1;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == fieldColumn(QStringLiteral("TT"))) {
+            return ttTitle;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+const QStringList RecipientListPane::kGridFields{QStringLiteral("NTH"), QStringLiteral("MOB"), QStringLiteral("TT"),
+                                                 QStringLiteral("ParamText"), QStringLiteral("BlockSts")};
+
+namespace {
+constexpr int kGridWidths[] = {140, 75, 82, 300};
+}
+
+RecipientListPane::RecipientListPane(QWidget* parent)
+    : QGroupBox(QStringLiteral(":لیست آماده ارسال"), parent)
+    , m_proxy(new GridTitleProxy(this))
+    , m_grid(new QTableView(this))
+    , m_count(new QLabel(QStringLiteral("0"), this))
+    , m_addBlack(new QPushButton(QStringLiteral("افزودن به لیست سیاه"), this))
+    , m_removeBlack(new QToolButton(this))
+    , m_export(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("GroupBox1"));
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_proxy);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSortingEnabled(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &RecipientListPane::layoutColumns);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &RecipientListPane::layoutColumns);
+
+    m_count->setObjectName(QStringLiteral("lbl_cnt"));
+    m_addBlack->setObjectName(QStringLiteral("BitBtn9"));
+    m_removeBlack->setObjectName(QStringLiteral("BitBtn13"));
+    m_removeBlack->setToolTip(QStringLiteral("خروج از لیست سیاه"));
+    m_removeBlack->setIcon(ribbonIcons::icon(ribbonIcons::Picture::UnblockNumber, 24));
+    m_removeBlack->setIconSize(QSize(24, 24));
+    m_export->setObjectName(QStringLiteral("BitBtn12"));
+    m_export->setIcon(ribbonIcons::icon(ribbonIcons::Picture::Spreadsheet, 24));
+    m_export->setIconSize(QSize(24, 24));
+    m_export->setToolTip(QStringLiteral("خروجی اکسل"));
+    connect(m_export, &QToolButton::clicked, this, &RecipientListPane::exportRequested);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("تعداد در لیست:"), this));
+    bottom->addWidget(m_count);
+    bottom->addStretch(1);
+    bottom->addWidget(m_addBlack);
+    bottom->addWidget(m_removeBlack);
+    bottom->addWidget(m_export);
+    layout->addLayout(bottom);
+}
+
+void RecipientListPane::setDataset(Dataset* dataset)
+{
+    m_dataset = dataset;
+    m_proxy->setSourceModel(dataset);
+    layoutColumns();
+}
+
+void RecipientListPane::setThirdColumnTitle(const QString& title)
+{
+    m_proxy->ttTitle = title;
+    const int column = m_proxy->fieldColumn(QStringLiteral("TT"));
+    if (column >= 0) {
+        Q_EMIT m_proxy->headerDataChanged(Qt::Horizontal, column, column);
+    }
+}
+
+QString RecipientListPane::thirdColumnTitle() const
+{
+    return m_proxy->ttTitle;
+}
+
+void RecipientListPane::layoutColumns()
+{
+    // The grid's columns bind by field name, so the same five serve every list kind.
+    QHeaderView* header = m_grid->horizontalHeader();
+    const int count = m_proxy->columnCount();
+    for (int c = 0; c < count; ++c) {
+        m_grid->setColumnHidden(c, true);
+    }
+    int visual = 0;
+    for (int i = 0; i < kGridFields.size(); ++i) {
+        const int column = m_proxy->fieldColumn(kGridFields.at(i));
+        if (column < 0) {
+            continue;
+        }
+        header->moveSection(header->visualIndex(column), visual++);
+        if (i < 4) {
+            m_grid->setColumnHidden(column, false);
+            m_grid->setColumnWidth(column, kGridWidths[i]);
+        }
+    }
+}
+
+} // namespace venor

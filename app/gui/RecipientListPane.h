@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QPointer>
+
+#include "Dataset.h"
+
+class QLabel;
+class QTableView;
+class QToolButton;
+class QPushButton;
+
+namespace venor {
+
+class Dataset;
+class GridTitleProxy;
+
+// The ready-to-send list: the grid DBGrid1 over the dataset the active criterion filled, with
+// the columns NTH, MOB, TT, ParamText (BlockSts hidden) bound by field name, the row counter and
+// the buttons under it. The criteria and the black-list actions are wired by their owners.
+class RecipientListPane : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    static const QStringList kGridFields;
+
+    explicit RecipientListPane(QWidget* parent = nullptr);
+
+    // The dataset the grid shows (the design's data source switch); null shows nothing.
+    void setDataset(Dataset* dataset);
+    Dataset* dataset() const { return m_dataset; }
+    // The grid's own title of the third column; the dataset's caption stays as it is.
+    void setThirdColumnTitle(const QString& title);
+    QString thirdColumnTitle() const;
+
+    QTableView* grid() const { return m_grid; }
+    QLabel* countLabel() const { return m_count; }
+    QPushButton* addToBlackListButton() const { return m_addBlack; }
+    QToolButton* removeFromBlackListButton() const { return m_removeBlack; }
+    QToolButton* exportButton() const { return m_export; }
+
+Q_SIGNALS:
+    void exportRequested();
+
+private:
+    void layoutColumns();
+
+    QPointer<Dataset> m_dataset;
+    GridTitleProxy* m_proxy;
+    QTableView* m_grid;
+    QLabel* m_count;
+    QPushButton* m_addBlack;
+    QToolButton* m_removeBlack;
+    QToolButton* m_export;
+};
+
+} // namespace venor

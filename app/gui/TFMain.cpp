@@ -1,0 +1,345 @@
+#include "TFMain.h"
+
+#include "AccountSettingsGroup.h"
+#include "BalloonHint.h"
+#include "CategoryAccordion.h"
+#include "CreditCheck.h"
+#include "DesktopExport.h"
+#include "Error.h"
+#include "FDataConnect.h"
+#include "MainRibbon.h"
+#include "MainStatusBar.h"
+#include "MessageBox.h"
+#include "MessageEditorPane.h"
+#include "RecipientListPane.h"
+#include "RibbonIcons.h"
+#include "RuntimeSettings.h"
+#include "ScheduledSendBox.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace venor {
+
+const QString TFMain::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
+
+namespace {
+const QString kBirthDateTitle = QStringLiteral("تاریخ تولد");
+
+struct PanelDesign
+{
+    const char* name;
+    QString caption;
+    QList<std::pair<int, QString>> criteria; // radio button number, caption
+};
+
+QList<PanelDesign> panelDesigns()
+{
+    return {
+        {"CategoryPanel1", QStringLiteral("مناسبت ها"),
+         {{1, QStringLiteral("ارسال بر اساس تاریخ تولد")},
+          {2, QStringLiteral("ارسال بر اساس گروه طرف حساب")},
+          {3, QStringLiteral("ارسال به گروه متفرقه")},
+          {6, QStringLiteral("ارسال به شماره خاص")}}},
+        {"CategoryPanel2", QStringLiteral("بیمه نامه ها"),
+         {{4, QStringLiteral("ارسال بر اساس اعتبار بیمه نامه")}, {5, QStringLiteral("ارسال بر اساس تاریخ صدور بیمه نامه")}}},
+        {"CategoryPanel3", QStringLiteral("اقساط"), {{9, QStringLiteral("ارسال بر اساس تاریخ سررسید ، نوع و وضعیت اقساط")}}},
+        {"CategoryPanel4", QStringLiteral("ارسال پیشرفته"),
+         {{7, QStringLiteral("ارسال بر اساس منطقه ، جنسیت و گروه طرف حساب")},
+          {8, QStringLiteral("ارسال به شماره های در محدوده خاص")}}},
+        {"CategoryPanel5", QStringLiteral("کارتابل موارد ارسالی امروز"), {}},
+    };
+}
+} // namespace
+
+TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
+    : QMainWindow(parent)
+    , m_settings(settings)
+    , m_startup(settings)
+{
+    // Creation: the version shown in the status bar and the list statistics, zero-filled.
+    m_settings.ver_num = QStringLiteral("22.10.012");
+    m_settings.list_statistic = {0, 0, 0};
+
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(kCaption);
+    setLayoutDirection(Qt::RightToLeft);
+
+    m_timer.setInterval(30000);
+    m_timer.stop();
+    connect(&m_timer, &QTimer::timeout, this, &TFMain::timerTicked);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 0, 4, 4);
+    column->setSpacing(4);
+    m_ribbon = new MainRibbon(central);
+    column->addWidget(m_ribbon);
+
+    auto* row = new QHBoxLayout;
+    m_accordion = new CategoryAccordion(central);
+    m_accordion->setObjectName(QStringLiteral("CategoryPanelGroup1"));
+    m_accordion->setFixedWidth(290);
+    m_list = new RecipientListPane(central);
+    m_editor = new MessageEditorPane(central);
+    m_editor->setFixedWidth(340);
+    row->addWidget(m_accordion);
+    row->addWidget(m_list, 1);
+    row->addWidget(m_editor);
+    column->addLayout(row, 1);
+    setCentralWidget(central);
+
+    m_scheduled = new ScheduledSendBox(central);
+    m_status = new MainStatusBar(m_settings, this);
+    setStatusBar(m_status);
+    m_balloon = new BalloonHint(this);
+    m_account = new AccountSettingsGroup(m_settings, this);
+
+    buildRibbon();
+    buildPanels();
+    connect(m_list, &RecipientListPane::exportRequested, this, &TFMain::BitBtn12Click);
+
+    auto* closeAction = new QAction(this);
+    closeAction->setObjectName(QStringLiteral("Action1"));
+    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
+}
+
+TFMain::~TFMain() = default;
+
+void TFMain::buildRibbon()
+{
+    using Tab = MainRibbon::Tab;
+    using ribbonIcons::Picture;
+    // Buttons of windows and actions that are not part of this build yet are left out.
+    connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image14"), QStringLiteral("ارسال زمان دار"),
+                                ribbonIcons::icon(Picture::Clock)),
+            &QToolButton::clicked, this, &TFMain::Image14Click);
+    connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image2"), QStringLiteral("ارسال فلش"),
+                                ribbonIcons::icon(Picture::Flash)),
+            &QToolButton::clicked, this, &TFMain::Image2Click);
+    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
+                                ribbonIcons::icon(Picture::Bell)),
+            &QToolButton::clicked, this, &TFMain::ImageReminderClick);
+    m_ribbon->addGroup(Tab::Settings, m_account);
+    m_ribbon->tabs()->setCurrentIndex(int(Tab::Reports));
+}
+
+void TFMain::buildPanels()
+{
+    for (const PanelDesign& design : panelDesigns()) {
+        CategoryPanel* panel = m_accordion->addPanel(QString::fromLatin1(design.name), design.caption);
+        for (const auto& [number, caption] : design.criteria) {
+            auto* radio = new QRadioButton(caption, panel);
+            radio->setObjectName(QStringLiteral("RadioButton%1").arg(number));
+            panel->contentLayout()->addWidget(radio);
+            m_radio[std::size_t(number)] = radio;
+            connect(radio, &QRadioButton::clicked, this, [this, number] { RadioButtonClick(number); });
+        }
+        panel->contentLayout()->addStretch(1);
+    }
+    connect(m_accordion, &CategoryAccordion::panelExpanded, this, &TFMain::onPanelExpanded);
+    connect(m_accordion, &CategoryAccordion::panelCollapsed, this, &TFMain::onPanelCollapsed);
+}
+
+void TFMain::openDataModule(const QString& configFolder)
+{
+    try {
+        setDataModule(m_startup.createDataModule(configFolder));
+        m_dataModuleError.clear();
+    } catch (const Error& e) {
+        m_dataModuleError = e.message();
+    }
+}
+
+void TFMain::setDataModule(std::unique_ptr<FDataConnect> data)
+{
+    m_data = std::move(data);
+    m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
+    m_account->setDataModule(m_data.get());
+}
+
+void TFMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        QMetaObject::invokeMethod(this, &TFMain::FormShow, Qt::QueuedConnection);
+    }
+}
+
+void TFMain::FormShow()
+{
+    if (m_startupDone) {
+        return;
+    }
+    m_startupDone = true;
+    m_timer.start();
+    m_startup.resetCredit();
+    m_accordion->collapseAll();
+    m_accordion->expand(0);
+
+    if (!m_dataModuleError.isEmpty()) {
+        MessageBox::critical(this, m_dataModuleError);
+    }
+    const FirstShowResult result = m_startup.loadAccountAndSignIn(m_data.get());
+    m_editor->memo()->setMaxLength(result.messageMaxLength);
+    m_account->reload();
+    m_status->update();
+    if (result.credit) {
+        showCreditOutcome(*result.credit);
+    }
+    for (const StartupMessage& message : result.messages) {
+        showStartupMessage(message);
+    }
+}
+
+void TFMain::showStartupMessage(const StartupMessage& message)
+{
+    switch (message.kind) {
+    case StartupMessage::Kind::Information:
+        MessageBox::information(this, message.text);
+        break;
+    case StartupMessage::Kind::Warning:
+        MessageBox::warning(this, message.text);
+        break;
+    case StartupMessage::Kind::Error:
+        MessageBox::critical(this, message.text);
+        break;
+    }
+}
+
+void TFMain::onPanelExpanded(int index)
+{
+    switch (index) {
+    case 0:
+        Button1();
+        m_radio[1]->setChecked(true);
+        RadioButtonClick(1);
+        break;
+    case 1:
+        m_radio[4]->setChecked(true);
+        RadioButtonClick(4);
+        break;
+    case 2:
+        Button1();
+        m_radio[9]->setChecked(true);
+        RadioButtonClick(9);
+        break;
+    case 3:
+        m_radio[7]->setChecked(true);
+        RadioButtonClick(7);
+        break;
+    default:
+        break; // today's sent items: the panel is empty
+    }
+}
+
+void TFMain::onPanelCollapsed(int index)
+{
+    if (index == 0 && m_data) {
+        m_data->QP_TTHesab->close();
+    }
+}
+
+void TFMain::RadioButtonClick(int number)
+{
+    if (m_hooks.criterionClicked) {
+        m_hooks.criterionClicked(number);
+    }
+}
+
+void TFMain::Button1()
+{
+    m_list->setThirdColumnTitle(kBirthDateTitle);
+    if (m_hooks.resetCriteria) {
+        m_hooks.resetCriteria();
+    }
+}
+
+void TFMain::btn_query_general()
+{
+    auto checked = [this](int number) { return m_radio[std::size_t(number)]->isChecked(); };
+    switch (m_accordion->expandedIndex()) {
+    case 0:
+        if (checked(1)) {
+            RadioButtonClick(1);
+        } else if (checked(2)) {
+            RadioButtonClick(2);
+        } else if (checked(3) && m_hooks.otherGroupChanged) {
+            m_hooks.otherGroupChanged();
+        }
+        break;
+    case 1:
+        if (checked(4)) {
+            RadioButtonClick(4);
+        } else if (checked(5)) {
+            RadioButtonClick(5);
+        }
+        break;
+    case 2:
+        if (checked(9)) {
+            RadioButtonClick(9);
+        }
+        break;
+    case 3:
+        if (checked(7)) {
+            RadioButtonClick(7);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFMain::BitBtn3()
+{
+    try {
+        showCreditOutcome(CreditCheck::run(m_settings));
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+    }
+    m_status->update();
+}
+
+void TFMain::showCreditOutcome(const CreditCheckResult& result)
+{
+    m_status->update();
+    const QString text = result.balloonText();
+    if (text.isEmpty()) {
+        return;
+    }
+    const QPoint anchor = m_status->mapTo(this, QPoint(m_status->width() / 2, 0));
+    m_balloon->showAt(text, anchor);
+}
+
+void TFMain::Image14Click()
+{
+    m_scheduled->open();
+}
+
+void TFMain::Image2Click()
+{
+}
+
+void TFMain::ImageReminderClick()
+{
+}
+
+void TFMain::BitBtn12Click()
+{
+    Dataset* dataset = m_list->dataset();
+    if (!dataset || !dataset->isOpen()) {
+        MessageBox::information(this, QStringLiteral(".لیستی برای انتقال به اکسل باز نیست"));
+        return;
+    }
+    DesktopExport::run(this, dataset, QStringLiteral("venor_sms_list"));
+}
+
+} // namespace venor

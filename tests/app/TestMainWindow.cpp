@@ -1,0 +1,414 @@
+#include "AccountSettingsGroup.h"
+#include "AppStyle.h"
+#include "BalloonHint.h"
+#include "CategoryAccordion.h"
+#include "MainRibbon.h"
+#include "MainStatusBar.h"
+#include "MainWindowFixture.h"
+#include "MessageEditorPane.h"
+#include "RecipientListPane.h"
+#include "ScheduledSendBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace venor;
+using venor::test::MainWindowFixture;
+
+// The main window's frame: status bar, selection panels, ribbon, Esc, and the start-up steps of
+// its first showing that need no gateway.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_f.start(); }
+    void cleanup() { m_f.stop(); }
+
+    void statusBarPanels_data();
+    void statusBarPanels();
+    void creditShowsTheStartValueBeforeTheCheck();
+
+    void firstPanelIsExpandedAtStart();
+    void expandingAPanelCollapsesTheOthers_data();
+    void expandingAPanelCollapsesTheOthers();
+    void expandingTheExpandedPanelDoesNothing();
+    void collapsingTheFirstPanelClosesThePartiesList();
+    void refreshRerunsTheActiveCriterion_data();
+    void refreshRerunsTheActiveCriterion();
+
+    void ribbonStartsOnItsLastTab();
+    void flashAndReminderDoNothing_data();
+    void flashAndReminderDoNothing();
+    void scheduledSendBoxOpensAndCancels();
+    void gridShowsItsFiveColumnsByFieldName();
+    void escapeClosesTheWindow();
+
+    void startupWritesTheDefaultsAndSetsTheLimit_data();
+    void startupWritesTheDefaultsAndSetsTheLimit();
+    void startupWithoutInternetWarnsAndSkipsTheSignIn();
+    void connectionFailureIsShownAndTheWindowStaysUsable();
+
+    void screenshot();
+
+private:
+    MainWindowFixture m_f;
+    int m_resets = 0;
+    QList<int> m_criteria;
+
+    void countHooks()
+    {
+        m_resets = 0;
+        m_criteria.clear();
+        m_f.window->setSelectionHooks({[this] { ++m_resets; }, [this](int n) { m_criteria.append(n); }, {}});
+    }
+};
+
+void TestMainWindow::statusBarPanels_data()
+{
+    QTest::addColumn<double>("etebar");
+    QTest::addColumn<QString>("credit");
+    QTest::newRow("no credit") << 0.0 << QStringLiteral("اعتبار باقیمانده: ");
+    QTest::newRow("negative") << -3.0 << QStringLiteral("اعتبار باقیمانده: ");
+    QTest::newRow("whole") << 80.0 << QStringLiteral("اعتبار باقیمانده: 80 پیام");
+    QTest::newRow("fraction, shortest form") << 1234.5 << QStringLiteral("اعتبار باقیمانده: 1234.5 پیام");
+}
+
+void TestMainWindow::statusBarPanels()
+{
+    QFETCH(double, etebar);
+    QFETCH(QString, credit);
+    RuntimeSettings::instance().Etebar = etebar;
+    MainStatusBar* bar = m_f.window->mainStatusBar();
+    QCOMPARE(bar->objectName(), QStringLiteral("StatusBar1"));
+    QCOMPARE(bar->panelText(0), credit);
+    QCOMPARE(bar->panelText(1), QStringLiteral("امروز: 1403/01/06")); // first month written "01"
+    QCOMPARE(bar->panelText(2), QStringLiteral("نام کاربر: "));
+    QCOMPARE(bar->panelText(3), QStringLiteral("نسخه: 22.10.012"));
+    QCOMPARE(bar->panelText(4), QStringLiteral("برای نمایش متن پارامتریک هر ردیف،بر روی آن دوبار کلیک نمایید"));
+}
+
+void TestMainWindow::creditShowsTheStartValueBeforeTheCheck()
+{
+    RuntimeSettings::instance().Etebar = 0; // whatever it was, the first showing starts at 1
+    m_f.show();
+    QCOMPARE(m_f.window->mainStatusBar()->panelText(0), QStringLiteral("اعتبار باقیمانده: 1 پیام"));
+}
+
+void TestMainWindow::firstPanelIsExpandedAtStart()
+{
+    countHooks();
+    m_f.show();
+    CategoryAccordion* accordion = m_f.window->accordion();
+    QCOMPARE(accordion->panels().size(), 5);
+    const QStringList captions{QStringLiteral("مناسبت ها"), QStringLiteral("بیمه نامه ها"), QStringLiteral("اقساط"),
+                               QStringLiteral("ارسال پیشرفته"), QStringLiteral("کارتابل موارد ارسالی امروز")};
+    for (int i = 0; i < 5; ++i) {
+        CategoryPanel* panel = m_f.window->findChild<CategoryPanel*>(QStringLiteral("CategoryPanel%1").arg(i + 1));
+        QVERIFY(panel);
+        QCOMPARE(panel->caption(), captions.at(i));
+        QCOMPARE(panel->isExpanded(), i == 0);
+    }
+    QVERIFY(m_f.window->findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->isChecked());
+    QCOMPARE(m_resets, 1);
+    QCOMPARE(m_criteria, QList<int>{1});
+}
+
+void TestMainWindow::expandingAPanelCollapsesTheOthers_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("resets");
+    QTest::addColumn<QList<int>>("criteria");
+    QTest::newRow("policies") << 1 << 0 << QList<int>{4};
+    QTest::newRow("instalments") << 2 << 1 << QList<int>{9};
+    QTest::newRow("advanced") << 3 << 0 << QList<int>{7};
+    QTest::newRow("today's sent items") << 4 << 0 << QList<int>{};
+}
+
+void TestMainWindow::expandingAPanelCollapsesTheOthers()
+{
+    QFETCH(int, panel);
+    QFETCH(int, resets);
+    QFETCH(QList<int>, criteria);
+    m_f.show();
+    countHooks();
+    CategoryAccordion* accordion = m_f.window->accordion();
+    QTest::mouseClick(accordion->panel(panel)->header(), Qt::LeftButton);
+    QCOMPARE(accordion->expandedIndex(), panel);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(accordion->panel(i)->isExpanded(), i == panel);
+    }
+    QCOMPARE(m_resets, resets);
+    QCOMPARE(m_criteria, criteria);
+    if (!criteria.isEmpty()) {
+        QVERIFY(m_f.window->radioButton(criteria.first())->isChecked());
+    }
+}
+
+void TestMainWindow::expandingTheExpandedPanelDoesNothing()
+{
+    m_f.show();
+    countHooks();
+    CategoryAccordion* accordion = m_f.window->accordion();
+    accordion->expand(0);
+    QCOMPARE(m_resets, 0);
+    QVERIFY(m_criteria.isEmpty());
+    QCOMPARE(accordion->expandedIndex(), 0);
+
+    // Its header collapses it instead; then no panel is expanded.
+    QTest::mouseClick(accordion->panel(0)->header(), Qt::LeftButton);
+    QCOMPARE(accordion->expandedIndex(), -1);
+    QVERIFY(m_criteria.isEmpty());
+}
+
+void TestMainWindow::collapsingTheFirstPanelClosesThePartiesList()
+{
+    m_f.show();
+    FDataConnect* data = m_f.window->dataModule();
+    m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
+    data->QP_TTHesab->open(data->database());
+    QTableView* grid = m_f.window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+
+    m_f.window->accordion()->expand(2); // collapsing another panel leaves the list alone
+    QVERIFY(!data->QP_TTHesab->isOpen());
+    QCOMPARE(grid->model()->rowCount(), 0);
+
+    data->QP_TTHesab->open(data->database());
+    m_f.window->accordion()->expand(3);
+    QVERIFY(data->QP_TTHesab->isOpen());
+}
+
+void TestMainWindow::refreshRerunsTheActiveCriterion_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<QList<int>>("rerun");
+    QTest::newRow("birthday") << 0 << 1 << QList<int>{1};
+    QTest::newRow("party group") << 0 << 2 << QList<int>{2};
+    QTest::newRow("single number is not re-run") << 0 << 6 << QList<int>{};
+    QTest::newRow("policy issue") << 1 << 5 << QList<int>{5};
+    QTest::newRow("instalments") << 2 << 9 << QList<int>{9};
+    QTest::newRow("advanced") << 3 << 7 << QList<int>{7};
+    QTest::newRow("number range is not re-run") << 3 << 8 << QList<int>{};
+    QTest::newRow("nothing under today's items") << 4 << 0 << QList<int>{};
+}
+
+void TestMainWindow::refreshRerunsTheActiveCriterion()
+{
+    QFETCH(int, panel);
+    QFETCH(int, checked);
+    QFETCH(QList<int>, rerun);
+    m_f.show();
+    m_f.window->accordion()->expand(panel);
+    if (checked) {
+        m_f.window->radioButton(checked)->setChecked(true);
+    }
+    countHooks();
+    int otherGroup = 0;
+    SelectionHooks hooks{{}, [this](int n) { m_criteria.append(n); }, [&otherGroup] { ++otherGroup; }};
+    m_f.window->setSelectionHooks(hooks);
+    m_f.window->btn_query_general();
+    QCOMPARE(m_criteria, rerun);
+    QCOMPARE(otherGroup, 0);
+}
+
+void TestMainWindow::ribbonStartsOnItsLastTab()
+{
+    m_f.show();
+    QTabWidget* tabs = m_f.window->ribbon()->tabs();
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->currentIndex(), 4);
+    QCOMPARE(tabs->tabText(4), QStringLiteral("  گزارشات و آمار نموداری  "));
+    QCOMPARE(tabs->tabText(3).trimmed(), QStringLiteral("تنظیمات"));
+    // The account settings live in the settings tab.
+    QVERIFY(tabs->widget(3)->findChild<AccountSettingsGroup*>());
+    QCOMPARE(m_f.window->windowTitle(), QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور"));
+    QCOMPARE(m_f.window->layoutDirection(), Qt::RightToLeft);
+}
+
+void TestMainWindow::flashAndReminderDoNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("flash send") << "Image2";
+    QTest::newRow("event reminder") << "ImageReminder";
+}
+
+void TestMainWindow::flashAndReminderDoNothing()
+{
+    QFETCH(QString, button);
+    m_f.show();
+    MessageBox::clearShown();
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    QToolButton* image = m_f.window->findChild<QToolButton*>(button);
+    QVERIFY(image);
+    image->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    QVERIFY(!m_f.window->scheduledSendBox()->isVisible());
+}
+
+void TestMainWindow::scheduledSendBoxOpensAndCancels()
+{
+    m_f.show();
+    ScheduledSendBox* box = m_f.window->findChild<ScheduledSendBox*>(QStringLiteral("Panel2"));
+    QVERIFY(box && !box->isVisible());
+    m_f.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->findChild<QLabel*>(QStringLiteral("Label30"))->text(), QStringLiteral(".:: ارسال زمان دار ::."));
+    box->dateBox()->setText(QStringLiteral("1403/02/01"));
+    box->findChild<QPushButton*>(QStringLiteral("BitBtn11"))->click();
+    QVERIFY(!box->isVisible());
+    QVERIFY(box->dateBox()->text().isEmpty());
+}
+
+void TestMainWindow::gridShowsItsFiveColumnsByFieldName()
+{
+    m_f.show();
+    FDataConnect* data = m_f.window->dataModule();
+    data->QP_TTHesab->open(data->database());
+    QTableView* grid = m_f.window->listPane()->grid();
+    QStringList visible;
+    for (int v = 0; v < grid->horizontalHeader()->count(); ++v) {
+        const int logical = grid->horizontalHeader()->logicalIndex(v);
+        if (!grid->isColumnHidden(logical)) {
+            visible.append(grid->model()->headerData(logical, Qt::Horizontal).toString());
+        }
+    }
+    QCOMPARE(visible, (QStringList{QStringLiteral("نام طرف حساب"), QStringLiteral("موبایل"), QStringLiteral("تاریخ تولد"),
+                                   QStringLiteral("متن پارامتریک")}));
+    // The criteria retitle the grid's third column, not the dataset's caption (the export uses that).
+    m_f.window->listPane()->setThirdColumnTitle(QStringLiteral("اتمام بیمه نامه"));
+    const int tt = data->QP_TTHesab->columnIndex(QStringLiteral("TT"));
+    QCOMPARE(grid->model()->headerData(tt, Qt::Horizontal).toString(), QStringLiteral("اتمام بیمه نامه"));
+    QCOMPARE(data->QP_TTHesab->headerData(tt, Qt::Horizontal).toString(), QStringLiteral("تاریخ تولد"));
+    m_f.window->Button1();
+    QCOMPARE(grid->model()->headerData(tt, Qt::Horizontal).toString(), QStringLiteral("تاریخ تولد"));
+    QCOMPARE(m_f.window->findChild<QLabel*>(QStringLiteral("lbl_cnt"))->text(), QStringLiteral("0"));
+}
+
+void TestMainWindow::escapeClosesTheWindow()
+{
+    m_f.show();
+    QVERIFY(m_f.window->isVisible());
+    QTest::keyClick(m_f.window.get(), Qt::Key_Escape);
+    QVERIFY(!m_f.window->isVisible());
+}
+
+void TestMainWindow::startupWritesTheDefaultsAndSetsTheLimit_data()
+{
+    QTest::addColumn<QString>("limitColumn");
+    QTest::addColumn<int>("maxLength");
+    QTest::newRow("NULL counts as on") << "NULL" << 252;
+    QTest::newRow("1") << "1" << 252;
+    QTest::newRow("0 removes the limit") << "0" << 0;
+}
+
+void TestMainWindow::startupWritesTheDefaultsAndSetsTheLimit()
+{
+    QFETCH(QString, limitColumn);
+    QFETCH(int, maxLength);
+    m_f.db->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, En_MsgTextLimit) VALUES ('agency', ") + limitColumn + u')');
+    m_f.show();
+    const RuntimeSettings& s = RuntimeSettings::instance();
+    // An empty account gets the defaults and keeps the limit on (the row's limit is not read then).
+    QCOMPARE(s.sms_user, QStringLiteral("bwmhp_0000"));
+    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT sms_pass FROM COMPANY")).toString(), QStringLiteral("bwmhp_0000#"));
+    QCOMPARE(m_f.window->editorPane()->memo()->maxLength(), 252);
+    // At the next start the saved account is loaded and the row's limit applies.
+    m_f.window.reset();
+    RuntimeSettings::reset();
+    m_f.window = std::make_unique<TFMain>(RuntimeSettings::instance());
+    m_f.window->setDataModule(std::make_unique<FDataConnect>(m_f.db->db()));
+    m_f.show();
+    MessageEditorPane* editor = m_f.window->editorPane();
+    QCOMPARE(editor->memo()->maxLength(), maxLength);
+    editor->memo()->setPlainText(QString(300, u'ب'));
+    QCOMPARE(editor->memo()->toPlainText().size(), maxLength ? maxLength : 300);
+    // The settings editor shows what was loaded.
+    QCOMPARE(m_f.window->accountSettings()->userBox()->text(), QStringLiteral("bwmhp_0000"));
+    QCOMPARE(m_f.window->accountSettings()->providerBox()->currentText(), QStringLiteral("Zerev"));
+}
+
+void TestMainWindow::startupWithoutInternetWarnsAndSkipsTheSignIn()
+{
+    m_f.show();
+    const auto shown = MessageBox::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, MessageBox::Kind::Warning);
+    QCOMPARE(shown.first().text, QStringLiteral(".خطا در برقراری ارتباط با سرور،لطفاوصل بودن اینترنت خود رابررسی نمایید"));
+    QCOMPARE(RuntimeSettings::instance().user_sts, 0);
+    QVERIFY(!RuntimeSettings::instance().sms);
+    QVERIFY(m_f.window->periodicTimer()->isActive());
+    QCOMPARE(m_f.window->periodicTimer()->interval(), 30000);
+}
+
+void TestMainWindow::connectionFailureIsShownAndTheWindowStaysUsable()
+{
+    m_f.stop();
+    m_f.start(false);
+    QTemporaryDir config;
+    // A database file in a folder that does not exist cannot be opened.
+    QFile server(config.filePath(QStringLiteral("ServerName.txt")));
+    QVERIFY(server.open(QIODevice::WriteOnly));
+    server.write("missing/folder/venor.sqlite\nsqlite\n");
+    server.close();
+    QVERIFY(!m_f.window->periodicTimer()->isActive()); // created disabled
+    m_f.window->openDataModule(config.path());
+    QVERIFY(!m_f.window->dataModule());
+    m_f.show();
+    const auto shown = MessageBox::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, MessageBox::Kind::Error);
+    QVERIFY2(!shown.first().text.isEmpty(), "the driver's own text");
+    // Usable: the panels work and the settings editor says it cannot save.
+    m_f.window->accordion()->expand(1);
+    QCOMPARE(m_f.window->accordion()->expandedIndex(), 1);
+    AccountSettingsGroup* account = m_f.window->accountSettings();
+    account->userBox()->setText(QStringLiteral("someone"));
+    account->providerBox()->setCurrentText(QStringLiteral("Zerev"));
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    account->save();
+    QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Error);
+    QVERIFY(RuntimeSettings::instance().sms_user.isEmpty());
+}
+
+void TestMainWindow::screenshot()
+{
+    m_f.db->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company) VALUES ('agency', 'u', 'p', 'zerev')"));
+    for (int i = 1; i <= 12; ++i) {
+        m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :c, :n, :m, '1365/01/06')"),
+                          {{QStringLiteral(":c"), i},
+                           {QStringLiteral(":n"), QStringLiteral("مشتری شماره %1").arg(i)},
+                           {QStringLiteral(":m"), QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0'))}});
+    }
+    m_f.window->resize(1366, 740);
+    m_f.show();
+    FDataConnect* data = m_f.window->dataModule();
+    data->QP_TTHesab->open(data->database());
+    m_f.window->ribbon()->tabs()->setCurrentIndex(3);
+    QTest::qWait(50);
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("main-window.png"));
+    QVERIFY(m_f.window->grab().save(path));
+    qInfo("main window grabbed to %s", qPrintable(path));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    venor::appStyle::apply(app);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMainWindow.moc"
