@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <cmath>
+#include <tuple>
 #include <sqlite3.h>
 
 namespace venor {
@@ -94,14 +95,11 @@ void money(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, moneyText(amount));
 }
 
-void registerOne(sqlite3* handle, const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**),
-                 bool deterministic)
+int registerOne(sqlite3* handle, const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**),
+                bool deterministic)
 {
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-    if (sqlite3_create_function_v2(handle, name, args, flags, nullptr, fn, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        throw Error(QStringLiteral("Cannot register the SQLite function %1: %2")
-                        .arg(QString::fromLatin1(name), QString::fromUtf8(sqlite3_errmsg(handle))));
-    }
+    return sqlite3_create_function_v2(handle, name, args, flags, nullptr, fn, nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -153,11 +151,23 @@ void registerSqliteFunctions(QSqlDatabase& db)
     if (!sqlite) {
         throw Error(QStringLiteral("The SQLite connection is not open."));
     }
-    registerOne(sqlite, "Fn_Miladi2shamsi", 1, miladiToShamsi, false);
-    registerOne(sqlite, "Fn_Daydiff", 2, dayDiff, true);
-    registerOne(sqlite, "getdate", 0, getdate, false);
-    registerOne(sqlite, "len", 1, len, true);
-    registerOne(sqlite, "money_text", 1, money, true);
+    if (registerSqliteFunctions(static_cast<void*>(sqlite)) != SQLITE_OK) {
+        throw Error(QStringLiteral("Cannot register the SQLite functions: %1").arg(QString::fromUtf8(sqlite3_errmsg(sqlite))));
+    }
+}
+
+int registerSqliteFunctions(void* sqliteHandle)
+{
+    auto* sqlite = static_cast<sqlite3*>(sqliteHandle);
+    for (const auto& [name, args, fn, deterministic] :
+         {std::tuple{"Fn_Miladi2shamsi", 1, &miladiToShamsi, true}, std::tuple{"Fn_Daydiff", 2, &dayDiff, true},
+          std::tuple{"getdate", 0, &getdate, false}, std::tuple{"len", 1, &len, true}, std::tuple{"money_text", 1, &money, true}}) {
+        const int rc = registerOne(sqlite, name, args, fn, deterministic);
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+    }
+    return SQLITE_OK;
 }
 
 } // namespace venor

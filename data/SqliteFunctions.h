@@ -15,6 +15,9 @@ namespace venor {
 //   money_text(x)        x with comma thousands separators and two decimals (1,200,000.00)
 // Throws venor::Error when the connection is not SQLite or the registration fails.
 void registerSqliteFunctions(QSqlDatabase& db);
+// The same on a raw SQLite handle (the loadable extension for the sqlite3 shell uses it).
+// Returns an SQLite result code.
+int registerSqliteFunctions(void* sqliteHandle);
 
 // The pieces behind those functions, for the tests and for the client side.
 QDate parseGregorianText(const QString& text);
