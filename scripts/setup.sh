@@ -14,7 +14,7 @@ PACKAGES=(
   # runtime: SQLite and ODBC drivers of Qt, FreeTDS for SQL Server, Persian font
   libqt6sql6-sqlite libqt6sql6-odbc tdsodbc fonts-noto-core
   # tests and benchmarks: the sqlite3 shell as a baseline, xlsx2csv to read exports back
-  sqlite3 xlsx2csv time
+  sqlite3 xlsx2csv unzip time
   # opening exported spreadsheets with the desktop's default program
   xdg-utils
 )

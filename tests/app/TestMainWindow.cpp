@@ -1,5 +1,8 @@
 #include "AccountSettingsGroup.h"
 #include "AppStyle.h"
+#include "DesktopExport.h"
+#include "ExporttoExl.h"
+#include "FileDialog.h"
 #include "BalloonHint.h"
 #include "CategoryAccordion.h"
 #include "MainRibbon.h"
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void scheduledSendBoxOpensAndCancels();
     void gridShowsItsFiveColumnsByFieldName();
     void escapeClosesTheWindow();
+    void exportButtonWritesTheListAndOpensIt();
+    void exportWithoutAnOpenListTellsSo();
 
     void startupWritesTheDefaultsAndSetsTheLimit_data();
     void startupWritesTheDefaultsAndSetsTheLimit();
@@ -302,6 +307,48 @@ void TestMainWindow::escapeClosesTheWindow()
     QVERIFY(m_f.window->isVisible());
     QTest::keyClick(m_f.window.get(), Qt::Key_Escape);
     QVERIFY(!m_f.window->isVisible());
+}
+
+void TestMainWindow::exportButtonWritesTheListAndOpensIt()
+{
+    m_f.show();
+    FDataConnect* data = m_f.window->dataModule();
+    m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
+    data->QP_TTHesab->open(data->database());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.xlsx"));
+    QList<QUrl> opened;
+    bool opens = true;
+    DesktopExport::setOpener([&](const QUrl& url) {
+        opened.append(url);
+        return opens;
+    });
+    MessageBox::clearShown();
+    FileDialog::setNextFileName(file);
+    m_f.window->listPane()->exportButton()->click();
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Nothing opens .xlsx files: the design's message, with the file's place.
+    opens = false;
+    FileDialog::setNextFileName(file);
+    m_f.window->BitBtn12Click();
+    DesktopExport::setOpener(nullptr);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
+    QVERIFY(MessageBox::shown().first().text.startsWith(kNoSpreadsheetProgram));
+    QVERIFY(MessageBox::shown().first().text.contains(QDir::toNativeSeparators(file)));
+}
+
+void TestMainWindow::exportWithoutAnOpenListTellsSo()
+{
+    m_f.show();
+    MessageBox::clearShown();
+    m_f.window->accordion()->collapse(0); // closes the parties list
+    m_f.window->BitBtn12Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Information);
 }
 
 void TestMainWindow::startupWritesTheDefaultsAndSetsTheLimit_data()
