@@ -18,6 +18,17 @@ QString listKindKey(ListKind kind); // "THesab", "THesab_Other", "THesab_Adv", "
 // Counts of an open list: rows, rows whose MOB is not exactly 11 characters, black-listed rows.
 using ListStatistic = std::array<int, 3>;
 
+// How a list row is painted: light yellow (254, 252, 175) when its number is not exactly 11
+// characters, orange (255, 128, 0) when it is black-listed; orange wins.
+enum class RowMark { None, InvalidMobile, BlackListed };
+inline RowMark rowMark(const QString& mob, int blockSts)
+{
+    if (blockSts == 1) {
+        return RowMark::BlackListed;
+    }
+    return mob.size() != 11 ? RowMark::InvalidMobile : RowMark::None;
+}
+
 // Runs selections into the data module's list datasets and counts them.
 class RecipientLists
 {

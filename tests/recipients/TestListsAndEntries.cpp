@@ -19,6 +19,7 @@ private Q_SLOTS:
     void cleanup() { Clock::setFixedToday({}); }
     void statisticsCountRowsInvalidAndBlocked();
     void statisticsOfAnUnknownKindOrClosedList();
+    void rowMarks();
     void paramTextIsCutAt250();
     void nullColumnEmptiesTheRowsText();
     void failedSelectionLeavesTheListClosed();
@@ -60,6 +61,16 @@ void TestListsAndEntries::statisticsOfAnUnknownKindOrClosedList()
     RecipientLists lists(data);
     QCOMPARE(lists.GetListSts("Nope"), (ListStatistic{0, 0, 0}));
     QCOMPARE(lists.GetListSts("Aqsat"), (ListStatistic{0, 0, 0}));
+}
+
+void TestListsAndEntries::rowMarks()
+{
+    QCOMPARE(rowMark("09120000001", 0), RowMark::None);
+    QCOMPARE(rowMark("0912000001", 0), RowMark::InvalidMobile);
+    QCOMPARE(rowMark("091200000011", 0), RowMark::InvalidMobile);
+    QCOMPARE(rowMark("", 0), RowMark::InvalidMobile);
+    QCOMPARE(rowMark("09120000001", 1), RowMark::BlackListed);
+    QCOMPARE(rowMark("0912000001", 1), RowMark::BlackListed); // orange wins over yellow
 }
 
 void TestListsAndEntries::paramTextIsCutAt250()
