@@ -63,7 +63,6 @@ private Q_SLOTS:
     void startupWithoutInternetWarnsAndSkipsTheSignIn();
     void connectionFailureIsShownAndTheWindowStaysUsable();
 
-    void screenshot();
 
 private:
     MainWindowFixture m_f;
@@ -428,26 +427,6 @@ void TestMainWindow::connectionFailureIsShownAndTheWindowStaysUsable()
     account->save();
     QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Error);
     QVERIFY(RuntimeSettings::instance().sms_user.isEmpty());
-}
-
-void TestMainWindow::screenshot()
-{
-    m_f.db->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company) VALUES ('agency', 'u', 'p', 'zerev')"));
-    for (int i = 1; i <= 12; ++i) {
-        m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :c, :n, :m, '1365/01/06')"),
-                          {{QStringLiteral(":c"), i},
-                           {QStringLiteral(":n"), QStringLiteral("مشتری شماره %1").arg(i)},
-                           {QStringLiteral(":m"), QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0'))}});
-    }
-    m_f.window->resize(1366, 740);
-    m_f.show();
-    FDataConnect* data = m_f.window->dataModule();
-    data->QP_TTHesab->open(data->database());
-    m_f.window->ribbon()->tabs()->setCurrentIndex(3);
-    QTest::qWait(50);
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("main-window.png"));
-    QVERIFY(m_f.window->grab().save(path));
-    qInfo("main window grabbed to %s", qPrintable(path));
 }
 
 int main(int argc, char* argv[])

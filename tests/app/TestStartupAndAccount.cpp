@@ -5,11 +5,16 @@
 #include "AppStyle.h"
 #include "BalloonHint.h"
 #include "CreditCheck.h"
+#include "DemoAgency.h"
+#include "FDataConnect.h"
+#include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
 #include "sending/SimFixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -43,6 +48,8 @@ private Q_SLOTS:
     void answeringYesSavesTheMappedKey();
     void savingThePromptItemIsRefused();
     void latinBoxesSwitchTheKeyboard();
+
+    void screenshotOnTheDemoAgency();
 
 private:
     void company(const QString& user, const QString& pass, const QString& key)
@@ -262,6 +269,29 @@ void TestStartupAndAccount::latinBoxesSwitchTheKeyboard()
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(group->providerBox(), &in);
     QVERIFY(m_f.platform.layouts.isEmpty());
+}
+
+// The picture of the main window for the documentation: the demo agency, signed in to the
+// simulator, the parties list open and the settings tab shown. VENOR_SCREENSHOT names the file.
+void TestStartupAndAccount::screenshotOnTheDemoAgency()
+{
+    DemoAgencyOptions options;
+    options.parties = 200;
+    generateDemoAgency(m_f.db->db(), options);
+    m_f.db->db().exec(QStringLiteral("UPDATE COMPANY SET sms_user = 'bwmhp_0000', sms_pass = 'bwmhp_0000#', sms_company = 'zerev'"));
+    m_f.window->resize(1366, 768);
+    m_f.show();
+    QVERIFY(MessageBox::shown().isEmpty());
+    FDataConnect* data = m_f.window->dataModule();
+    data->QP_TTHesab->open(data->database());
+    m_f.window->ribbon()->tabs()->setCurrentIndex(3);
+    QTest::qWait(50);
+    QString path = qEnvironmentVariable("VENOR_SCREENSHOT");
+    if (path.isEmpty()) {
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("main-window.png"));
+    }
+    QVERIFY(m_f.window->grab().save(path));
+    qInfo("main window grabbed to %s", qPrintable(path));
 }
 
 int main(int argc, char* argv[])
