@@ -10,16 +10,21 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    venor::appStyle::apply(app);
-
-    QString folder;
+    // The command line is checked before the GUI starts, so a wrong one is told even without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
     try {
-        folder = venor::StartupSequence::configFolder(QApplication::arguments(), QApplication::applicationDirPath());
+        venor::StartupSequence::configFolder(arguments, QStringLiteral("."));
     } catch (const venor::Error& e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 2;
     }
+
+    QApplication app(argc, argv);
+    venor::appStyle::apply(app);
+    const QString folder = venor::StartupSequence::configFolder(arguments, QApplication::applicationDirPath());
 
     venor::RuntimeSettings& settings = venor::RuntimeSettings::instance();
     venor::TFMain main(settings);  // the main window first,

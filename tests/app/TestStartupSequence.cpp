@@ -1,0 +1,103 @@
+// The start-up sequence without a window: the command line and the data module's creation.
+#include "Error.h"
+#include "FDataConnect.h"
+#include "GatewayEndpoints.h"
+#include "RuntimeSettings.h"
+#include "StartupSequence.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace venor;
+
+class TestStartupSequence : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        RuntimeSettings::reset();
+        GatewayEndpoints::setCurrent(GatewayEndpoints{});
+    }
+
+    void configFolder_data();
+    void configFolder();
+    void badCommandLines_data();
+    void badCommandLines();
+    void dataModuleReadsTheFolder();
+    void withoutADataModuleNothingMoreRuns();
+};
+
+void TestStartupSequence::configFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("given");
+    QTest::newRow("none: the executable's folder") << QStringList{QStringLiteral("venor-sms")} << false;
+    QTest::newRow("--config DIR") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config"), QStringLiteral("DIR")} << true;
+    QTest::newRow("--config=DIR") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config=DIR")} << true;
+}
+
+void TestStartupSequence::configFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, given);
+    QTemporaryDir config;
+    QTemporaryDir exeDir;
+    arguments.replaceInStrings(QStringLiteral("DIR"), config.path());
+    QCOMPARE(StartupSequence::configFolder(arguments, exeDir.path()), given ? config.path() : exeDir.path());
+}
+
+void TestStartupSequence::badCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("option without its folder") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--verbose")};
+    QTest::newRow("folder that does not exist")
+        << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config"), QStringLiteral("/nonexistent/venor")};
+}
+
+void TestStartupSequence::badCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY_THROWS_EXCEPTION(Error, StartupSequence::configFolder(arguments, QStringLiteral(".")));
+}
+
+void TestStartupSequence::dataModuleReadsTheFolder()
+{
+    QTemporaryDir config;
+    auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(config.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("ServerName.txt", "venor.sqlite\nsqlite\n");
+    write("MSG2.txt", "1234\n");
+    write("Gateways.ini", "[Gateways]\nServiceSoap=http://127.0.0.1:9/\n");
+    RuntimeSettings& s = RuntimeSettings::instance();
+    StartupSequence sequence(s);
+    std::unique_ptr<FDataConnect> data = sequence.createDataModule(config.path(), QStringLiteral("startup-test"));
+    QVERIFY(data && data->database().isOpen());
+    QCOMPARE(s.CustomerCode, QStringLiteral("1234"));
+    QCOMPARE(GatewayEndpoints::current().serviceSoap, QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    data.reset();
+    QSqlDatabase::removeDatabase(QStringLiteral("startup-test"));
+}
+
+void TestStartupSequence::withoutADataModuleNothingMoreRuns()
+{
+    RuntimeSettings& s = RuntimeSettings::instance();
+    s.Etebar = 0;
+    StartupSequence sequence(s);
+    sequence.resetCredit();
+    QCOMPARE(s.Etebar, 1.0);
+    const FirstShowResult result = sequence.loadAccountAndSignIn(nullptr);
+    QVERIFY(result.messages.isEmpty());
+    QVERIFY(!result.credit);
+    QCOMPARE(result.messageMaxLength, 252);
+    QVERIFY(s.sms_user.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStartupSequence)
+#include "TestStartupSequence.moc"
