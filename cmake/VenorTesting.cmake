@@ -16,3 +16,14 @@ function(venor_add_test name)
     LABELS "${labels}"
     TIMEOUT 300)
 endfunction()
+
+# venor_add_subfolders(): adds every subfolder of the current folder that has a CMakeLists.txt,
+# so a new test, tool or benchmark folder joins the build without editing its parent.
+function(venor_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
