@@ -25,18 +25,33 @@ void MessageMemo::setMaxLength(int maxLength)
     enforceLimit();
 }
 
+QString MessageMemo::messageText() const
+{
+    QString text = toPlainText();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
 void MessageMemo::enforceLimit()
 {
     if (m_maxLength <= 0) {
         return;
     }
     const QString text = toPlainText();
-    if (text.size() <= m_maxLength) {
+    if (text.size() + text.count(u'\n') <= m_maxLength) {
         return;
     }
+    // The box's position where the sent text reaches the limit (each break there counts two).
+    int keep = 0;
+    for (int sent = 0; keep < text.size(); ++keep) {
+        sent += text.at(keep) == u'\n' ? 2 : 1;
+        if (sent > m_maxLength) {
+            break;
+        }
+    }
     QTextCursor cursor = textCursor();
-    const int position = std::min<int>(cursor.position(), m_maxLength);
-    cursor.setPosition(m_maxLength);
+    const int position = std::min<int>(cursor.position(), keep);
+    cursor.setPosition(keep);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.setPosition(position);
@@ -69,6 +84,9 @@ MessageEditorPane::MessageEditorPane(QWidget* parent)
     : QGroupBox(QStringLiteral(":متن پیام  "), parent)
     , m_memo(new MessageMemo(this))
     , m_structure(new QButtonGroup(this))
+    , m_characters(named(QStringLiteral("Label9"), QStringLiteral("0"), this))
+    , m_parts(named(QStringLiteral("Label11"), QStringLiteral("0"), this))
+    , m_choose(new QPushButton(QStringLiteral("انتخاب متن پیام"), this))
     , m_invalid(named(QStringLiteral("lbl_nov"), QStringLiteral("موبایل نامعتبر"), this))
     , m_black(named(QStringLiteral("lbl_blk"), QStringLiteral("لیست سیاه"), this))
     , m_gauge(new QProgressBar(this))
@@ -90,9 +108,9 @@ MessageEditorPane::MessageEditorPane(QWidget* parent)
 
     auto* counters = new QGridLayout;
     counters->addWidget(named(QStringLiteral("Label8"), QStringLiteral("تعداد حروف:"), this), 0, 0);
-    counters->addWidget(named(QStringLiteral("Label9"), QStringLiteral("0"), this), 0, 1);
+    counters->addWidget(m_characters, 0, 1);
     counters->addWidget(named(QStringLiteral("Label10"), QStringLiteral("تعداد پیام:"), this), 0, 2);
-    counters->addWidget(named(QStringLiteral("Label11"), QStringLiteral("0"), this), 0, 3);
+    counters->addWidget(m_parts, 0, 3);
     counters->setColumnStretch(4, 1);
 
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
@@ -108,9 +126,8 @@ MessageEditorPane::MessageEditorPane(QWidget* parent)
     legend->addStretch(1);
 
     // Taking a stored text needs the message-text library, which is not part of this build yet.
-    auto* choose = new QPushButton(QStringLiteral("انتخاب متن پیام"), this);
-    choose->setObjectName(QStringLiteral("BitBtn4"));
-    choose->setEnabled(false);
+    m_choose->setObjectName(QStringLiteral("BitBtn4"));
+    m_choose->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_memo, 1);
@@ -118,7 +135,7 @@ MessageEditorPane::MessageEditorPane(QWidget* parent)
     layout->addLayout(counters);
     layout->addWidget(m_gauge);
     layout->addLayout(legend);
-    layout->addWidget(choose);
+    layout->addWidget(m_choose);
 }
 
 int MessageEditorPane::structureChoice() const

@@ -1,8 +1,10 @@
 #include "RecipientListPane.h"
 
 #include "Dataset.h"
+#include "RecipientLists.h"
 #include "RibbonIcons.h"
 
+#include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -15,7 +17,7 @@
 
 namespace venor {
 
-// Shows the dataset as it is, with the grid's own title for the TT column.
+// Shows the dataset as it is, with the grid's own title for the TT column and the row colours.
 class GridTitleProxy : public QIdentityProxyModel
 {
 public:
@@ -35,6 +37,23 @@ public:
             return ttTitle;
         }
         return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::BackgroundRole && index.isValid()) {
+            auto* dataset = qobject_cast<Dataset*>(sourceModel());
+            if (dataset) {
+                const QString mob = dataset->value(index.row(), QStringLiteral("MOB")).toString();
+                const int blockSts = dataset->value(index.row(), QStringLiteral("BlockSts")).toInt();
+                switch (rowMark(mob, blockSts)) {
+                case RowMark::BlackListed: return QBrush(QColor(255, 128, 0));
+                case RowMark::InvalidMobile: return QBrush(QColor(254, 252, 175));
+                case RowMark::None: break;
+                }
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
@@ -92,6 +111,9 @@ RecipientListPane::RecipientListPane(QWidget* parent)
 
 void RecipientListPane::setDataset(Dataset* dataset)
 {
+    if (dataset && m_dataset == dataset && m_proxy->sourceModel() == dataset) {
+        return; // the grid keeps its current row
+    }
     m_dataset = dataset;
     m_proxy->setSourceModel(dataset);
     layoutColumns();
@@ -109,6 +131,24 @@ void RecipientListPane::setThirdColumnTitle(const QString& title)
 QString RecipientListPane::thirdColumnTitle() const
 {
     return m_proxy->ttTitle;
+}
+
+int RecipientListPane::currentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void RecipientListPane::moveToLastRow(const Dataset* dataset)
+{
+    if (!dataset || dataset != m_dataset) {
+        return;
+    }
+    const int rows = m_proxy->rowCount();
+    if (rows > 0) {
+        const int column = std::max(0, m_proxy->fieldColumn(QStringLiteral("NTH")));
+        m_grid->setCurrentIndex(m_proxy->index(rows - 1, column));
+    }
 }
 
 void RecipientListPane::layoutColumns()

@@ -17,7 +17,9 @@ class GridTitleProxy;
 
 // The ready-to-send list: the grid DBGrid1 over the dataset the active criterion filled, with
 // the columns NTH, MOB, TT, ParamText (BlockSts hidden) bound by field name, the row counter and
-// the buttons under it. The criteria and the black-list actions are wired by their owners.
+// the buttons under it. Rows are painted by their mark (rowMark): light yellow for a number that
+// is not 11 characters long, orange for a black-listed one. The criteria and the black-list
+// actions are wired by their owners.
 class RecipientListPane : public QGroupBox
 {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
     // The grid's own title of the third column; the dataset's caption stays as it is.
     void setThirdColumnTitle(const QString& title);
     QString thirdColumnTitle() const;
+    // The grid's current row, -1 when there is none.
+    int currentRow() const;
+    // Makes the last row current when the grid shows dataset.
+    void moveToLastRow(const Dataset* dataset);
 
     QTableView* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_count; }

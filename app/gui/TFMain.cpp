@@ -2,6 +2,7 @@
 
 #include "AccountSettingsGroup.h"
 #include "BalloonHint.h"
+#include "BlackList.h"
 #include "CategoryAccordion.h"
 #include "CreditCheck.h"
 #include "DesktopExport.h"
@@ -11,15 +12,21 @@
 #include "MainStatusBar.h"
 #include "MessageBox.h"
 #include "MessageEditorPane.h"
+#include "MessageEditorRules.h"
 #include "RecipientListPane.h"
+#include "RecipientSelectionController.h"
 #include "RibbonIcons.h"
 #include "RuntimeSettings.h"
 #include "ScheduledSendBox.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,7 +108,19 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
 
     buildRibbon();
     buildPanels();
+    m_selection = new RecipientSelectionController(*this, m_controls, m_settings);
+    m_hooks = m_selection->hooks();
     connect(m_list, &RecipientListPane::exportRequested, this, &TFMain::BitBtn12Click);
+    connect(m_list->addToBlackListButton(), &QPushButton::clicked, this, &TFMain::BitBtn9Click);
+    connect(m_list->removeFromBlackListButton(), &QToolButton::clicked, this, &TFMain::BitBtn13Click);
+    connect(m_list->grid(), &QTableView::doubleClicked, this, &TFMain::DBGrid1DblClick);
+    connect(m_editor->memo(), &QPlainTextEdit::textChanged, this, &TFMain::Memo1Change);
+    connect(m_editor->structureGroup(), &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) {
+            rdg_msg_typClick(index);
+        }
+    });
+    connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &TFMain::BitBtn4Click);
 
     auto* closeAction = new QAction(this);
     closeAction->setObjectName(QStringLiteral("Action1"));
@@ -141,9 +160,13 @@ void TFMain::buildPanels()
             panel->contentLayout()->addWidget(radio);
             m_radio[std::size_t(number)] = radio;
             connect(radio, &QRadioButton::clicked, this, [this, number] { RadioButtonClick(number); });
+            if (QWidget* section = m_controls.buildSection(number, panel)) {
+                panel->contentLayout()->addWidget(section);
+            }
         }
         panel->contentLayout()->addStretch(1);
     }
+    m_controls.buildHidden(m_accordion);
     connect(m_accordion, &CategoryAccordion::panelExpanded, this, &TFMain::onPanelExpanded);
     connect(m_accordion, &CategoryAccordion::panelCollapsed, this, &TFMain::onPanelCollapsed);
 }
@@ -263,38 +286,31 @@ void TFMain::Button1()
     }
 }
 
+PanelState TFMain::panelState() const
+{
+    PanelState state;
+    state.expandedPanel = m_accordion->expandedIndex() + 1;
+    for (std::size_t n = 1; n < m_radio.size(); ++n) {
+        state.radio[n] = m_radio[n] && m_radio[n]->isChecked();
+    }
+    return state;
+}
+
 void TFMain::btn_query_general()
 {
-    auto checked = [this](int number) { return m_radio[std::size_t(number)]->isChecked(); };
-    switch (m_accordion->expandedIndex()) {
-    case 0:
-        if (checked(1)) {
-            RadioButtonClick(1);
-        } else if (checked(2)) {
-            RadioButtonClick(2);
-        } else if (checked(3) && m_hooks.otherGroupChanged) {
+    switch (refreshCriterion(panelState())) {
+    case Criterion::Birthday: RadioButtonClick(1); break;
+    case Criterion::PartyGroup: RadioButtonClick(2); break;
+    case Criterion::OtherGroup:
+        if (m_hooks.otherGroupChanged) {
             m_hooks.otherGroupChanged();
         }
         break;
-    case 1:
-        if (checked(4)) {
-            RadioButtonClick(4);
-        } else if (checked(5)) {
-            RadioButtonClick(5);
-        }
-        break;
-    case 2:
-        if (checked(9)) {
-            RadioButtonClick(9);
-        }
-        break;
-    case 3:
-        if (checked(7)) {
-            RadioButtonClick(7);
-        }
-        break;
-    default:
-        break;
+    case Criterion::PolicyExpiry: RadioButtonClick(4); break;
+    case Criterion::PolicyIssue: RadioButtonClick(5); break;
+    case Criterion::Instalments: RadioButtonClick(9); break;
+    case Criterion::Advanced: RadioButtonClick(7); break;
+    default: break; // the single number and the number range are not re-run
     }
 }
 
@@ -340,6 +356,95 @@ void TFMain::BitBtn12Click()
         return;
     }
     DesktopExport::run(this, dataset, QStringLiteral("venor_sms_list"));
+}
+
+bool TFMain::currentRowValue(const QString& column, QString& value) const
+{
+    Dataset* dataset = m_list->dataset();
+    const int row = m_list->currentRow();
+    if (!m_data || !dataset || !dataset->isOpen() || row < 0) {
+        return false;
+    }
+    value = dataset->value(row, column).toString();
+    return true;
+}
+
+void TFMain::BitBtn9Click()
+{
+    QString mob;
+    QString name;
+    currentRowValue(QStringLiteral("MOB"), mob);
+    currentRowValue(QStringLiteral("NTH"), name);
+    if (const QString refusal = blacklist::checkListRow(mob); !refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
+        return;
+    }
+    if (!MessageBox::question(this, blacklist::addQuestion(name, mob))) {
+        return;
+    }
+    try {
+        blacklist::add(m_data->database(), mob, name);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    btn_query_general();
+    MessageBox::information(this, blacklist::addedMessage());
+}
+
+void TFMain::BitBtn13Click()
+{
+    QString mob;
+    QString name;
+    currentRowValue(QStringLiteral("MOB"), mob);
+    currentRowValue(QStringLiteral("NTH"), name);
+    if (const QString refusal = blacklist::checkListRow(mob); !refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
+        return;
+    }
+    if (!MessageBox::question(this, blacklist::removeQuestion(name, mob))) {
+        return;
+    }
+    try {
+        blacklist::remove(m_data->database(), mob);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    MessageBox::information(this, blacklist::removedMessage());
+    btn_query_general();
+}
+
+void TFMain::DBGrid1DblClick()
+{
+    QString text;
+    if (currentRowValue(QStringLiteral("ParamText"), text)) {
+        MessageBox::information(this, text);
+    }
+}
+
+void TFMain::Memo1Change()
+{
+    const int characters = editor::characterCount(m_editor->messageText());
+    m_editor->charactersLabel()->setText(QString::number(characters));
+    const PanelState state = panelState();
+    m_editor->setStructureChoice(editor::structureAfterTextChange(state.expandedPanel == 1, state.radio[6]));
+    m_editor->partsLabel()->setText(QString::number(editor::partCount(characters)));
+}
+
+void TFMain::rdg_msg_typClick(int index)
+{
+    if (index == 1 || index == 2) {
+        btn_query_general();
+    }
+}
+
+void TFMain::BitBtn4Click()
+{
+    const PanelState state = panelState();
+    if (state.expandedPanel == 1 && state.radio[6]) {
+        MessageBox::information(this, editor::storedTextRefusal());
+    }
 }
 
 } // namespace venor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActiveCriterion.h"
+#include "SelectionControls.h"
 #include "StartupSequence.h"
 
 #include <QMainWindow>
@@ -22,11 +24,12 @@ class MainRibbon;
 class MainStatusBar;
 class MessageEditorPane;
 class RecipientListPane;
+class RecipientSelectionController;
 class ScheduledSendBox;
 struct RuntimeSettings;
 
-// What the selection criteria do. The recipient selection installs them; until then choosing a
-// criterion only shows its controls.
+// What the selection criteria do. The window installs its recipient selection here; tests may put
+// their own in its place.
 struct SelectionHooks
 {
     std::function<void()> resetCriteria;        // the reset command Button1
@@ -67,14 +70,24 @@ public:
     void btn_query_general();
     // BitBtn3 "بررسی اعتبار": the credit check, its balloon, the status bar.
     void BitBtn3();
-    // ComboBox_CB: line codes parallel to the visible line lists (filled by the criteria).
-    QStringList ComboBox_CB;
+
+    // Which panel is expanded and which radio buttons are checked.
+    PanelState panelState() const;
 
     // Operator actions.
     void Image14Click();  // "ارسال زمان دار"
     void Image2Click();   // "ارسال فلش": no action
     void ImageReminderClick(); // "یادآوری رویداد": no action
     void BitBtn12Click(); // export of the list
+    void BitBtn9Click();  // "افزودن به لیست سیاه": the current row's number
+    void BitBtn13Click(); // "خروج از لیست سیاه"
+    void DBGrid1DblClick(); // the current row's ParamText
+    // The editor: counters and the structure reset on every change of the text.
+    void Memo1Change();
+    // A structure choice of fixed or parametric re-runs the list.
+    void rdg_msg_typClick(int index);
+    // "انتخاب متن پیام": refused in single-number mode; the text library is not part of this build.
+    void BitBtn4Click();
 
     // The controls, for the parts that wire them and for tests.
     MainRibbon* ribbon() const { return m_ribbon; }
@@ -86,6 +99,8 @@ public:
     BalloonHint* balloon() const { return m_balloon; }
     AccountSettingsGroup* accountSettings() const { return m_account; }
     QRadioButton* radioButton(int number) const { return m_radio.at(std::size_t(number)); }
+    const SelectionControls& selectionControls() const { return m_controls; }
+    RecipientSelectionController* selection() const { return m_selection; }
     QTimer* periodicTimer() { return &m_timer; }
 
 Q_SIGNALS:
@@ -103,6 +118,8 @@ private:
     void RadioButtonClick(int number);
     void showCreditOutcome(const CreditCheckResult& result);
     void showStartupMessage(const StartupMessage& message);
+    // The current row's value of a column in the list the grid shows; false when there is no row.
+    bool currentRowValue(const QString& column, QString& value) const;
 
     RuntimeSettings& m_settings;
     StartupSequence m_startup;
@@ -122,6 +139,8 @@ private:
     BalloonHint* m_balloon = nullptr;
     AccountSettingsGroup* m_account = nullptr;
     std::array<QRadioButton*, 10> m_radio{}; // by design number 1..9
+    SelectionControls m_controls;
+    RecipientSelectionController* m_selection = nullptr;
 };
 
 } // namespace venor

@@ -1,0 +1,550 @@
+#include "RecipientSelectionController.h"
+
+#include "ActiveCriterion.h"
+#include "AdvancedQuery.h"
+#include "DateWindow.h"
+#include "Error.h"
+#include "FDataConnect.h"
+#include "InstalmentQuery.h"
+#include "Jalali.h"
+#include "MessageBox.h"
+#include "MessageEditorPane.h"
+#include "NumberRange.h"
+#include "OccasionQueries.h"
+#include "PolicyQueries.h"
+#include "RecipientListPane.h"
+#include "RuntimeSettings.h"
+#include "SelectionControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+
+namespace venor {
+
+namespace {
+const QString kExpiryTitle = QStringLiteral("اتمام بیمه نامه");
+const QString kIssueTitle = QStringLiteral("تاریخ صدور");
+const QString kDueDateTitle = QStringLiteral("سررسید قسط");
+
+void setEnabled(std::initializer_list<QWidget*> widgets, bool enabled)
+{
+    for (QWidget* w : widgets) {
+        w->setEnabled(enabled);
+    }
+}
+
+// Programmatic choices do not count as the operator's: they run no change handler.
+void select(QComboBox* box, int index)
+{
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(index);
+}
+} // namespace
+
+RecipientSelectionController::RecipientSelectionController(TFMain& window, SelectionControls& controls,
+                                                           RuntimeSettings& settings)
+    : QObject(&window)
+    , m_window(window)
+    , m_c(controls)
+    , m_settings(settings)
+{
+    connectControls();
+}
+
+SelectionHooks RecipientSelectionController::hooks()
+{
+    return {[this] { Button1Click(); }, [this](int number) { RadioButtonClick(number); }, [this] { ComboBox11Change(); }};
+}
+
+void RecipientSelectionController::connectControls()
+{
+    auto que1 = [this] { Btn_Que1Click(); };
+    auto aqsat = [this] { Btn_aqsatClick(); };
+    auto adv = [this] { BTN_ADVClick(); };
+    for (QComboBox* box : {m_c.ComboBox18, m_c.ComboBox2, m_c.ComboBox3, m_c.ComboBox19, m_c.ComboBox5, m_c.ComboBox6,
+                           m_c.ComboBox8}) {
+        connect(box, &QComboBox::currentIndexChanged, this, que1);
+    }
+    for (QComboBox* box : {m_c.ComboBox1, m_c.ComboBox4, m_c.ComboBox7}) {
+        connect(box, &QComboBox::currentTextChanged, this, que1);
+    }
+    for (QCheckBox* box : {m_c.CheckBox1, m_c.CheckBox2, m_c.CheckBox3}) {
+        connect(box, &QCheckBox::clicked, this, que1);
+    }
+    // Unchecking by the reset runs the dispatch too.
+    connect(m_c.chk_without_omr, &QCheckBox::toggled, this, que1);
+    connect(m_c.ComboBox20, &QComboBox::currentIndexChanged, this, [this](int index) {
+        select(m_c.ComboBox_CB, index);
+        Btn_Que1Click();
+    });
+
+    for (QComboBox* box : {m_c.ComboBox14, m_c.ComboBox16, m_c.ComboBox17, m_c.ComboBox22}) {
+        connect(box, &QComboBox::currentIndexChanged, this, aqsat);
+    }
+    connect(m_c.ComboBox15, &QComboBox::currentTextChanged, this, aqsat);
+
+    for (QComboBox* box : {m_c.ComboBox9, m_c.ComboBox10, m_c.ComboBox12, m_c.ComboBox13}) {
+        connect(box, &QComboBox::currentIndexChanged, this, adv);
+    }
+    connect(m_c.ComboBox21, &QComboBox::currentIndexChanged, this, [this](int index) {
+        select(m_c.ComboBox_CB, index);
+        BTN_ADVClick();
+    });
+
+    connect(m_c.ComboBox11, &QComboBox::currentIndexChanged, this, [this] { ComboBox11Change(); });
+    connect(m_c.Edit5, &QLineEdit::textChanged, this, &RecipientSelectionController::Edit5Change);
+    connect(m_c.BitBtn6, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
+    connect(m_c.BitBtn7, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
+    // The groups window belongs to the other-recipient groups, which this build does not have yet.
+    m_c.BitBtn5->setEnabled(false);
+
+    for (QObject* watched : std::initializer_list<QObject*>{m_c.ComboBox10, m_c.ComboBox11, m_c.ComboBox13, m_c.ComboBox20,
+                                                            m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9}) {
+        watched->installEventFilter(this);
+    }
+}
+
+bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == m_c.ComboBox11) {
+            ComboBox11Enter();
+        } else if (watched == m_c.ComboBox10) {
+            ComboBox10Enter();
+        } else if (watched == m_c.ComboBox13) {
+            ComboBox13Enter();
+        } else if (watched == m_c.ComboBox20) {
+            ComboBox20Enter();
+        } else if (watched == m_c.ComboBox21) {
+            ComboBox21Enter();
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == m_c.Edit9
+               && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        Edit9Exit();
+    } else if (event->type() == QEvent::KeyPress && (watched == m_c.Edit6 || watched == m_c.Edit7)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_c.Edit6) {
+                m_c.Edit7->setFocus(Qt::TabFocusReason);
+            } else {
+                m_c.BitBtn6->setFocus(Qt::TabFocusReason);
+            }
+            return true; // the key is not passed on
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+template<typename Action> void RecipientSelectionController::guarded(Action action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        MessageBox::critical(&m_window, e.message());
+    }
+}
+
+MessageSpec RecipientSelectionController::message() const
+{
+    MessageEditorPane* editor = m_window.editorPane();
+    return {MessageStructure(std::max(0, editor->structureChoice())), editor->messageText()};
+}
+
+void RecipientSelectionController::showList(ListKind kind)
+{
+    m_window.listPane()->setDataset(data() ? RecipientLists(*data()).dataset(kind) : nullptr);
+}
+
+void RecipientSelectionController::open(ListKind kind, const RecipientQuery& query)
+{
+    RecipientLists(*data()).open(kind, query);
+}
+
+void RecipientSelectionController::statistics(ListKind kind)
+{
+    RecipientLists lists(*data());
+    const ListStatistic sts = lists.GetListSts(listKindKey(kind));
+    m_settings.list_statistic = sts;
+    m_window.listPane()->countLabel()->setText(QString::number(sts[0]));
+    m_window.editorPane()->invalidMobileLabel()->setText(QStringLiteral("موبایل نامعتبر: ") + QString::number(sts[1]));
+    m_window.editorPane()->blackListLabel()->setText(QStringLiteral("لیست سیاه: ") + QString::number(sts[2]));
+    // Counting walks the list to its end, so its last row becomes the current one.
+    m_window.listPane()->moveToLastRow(lists.dataset(kind));
+}
+
+// --- Reset and radio buttons -------------------------------------------------------------------
+
+void RecipientSelectionController::Button1Click()
+{
+    setEnabled({m_c.ComboBox1, m_c.ComboBox2, m_c.ComboBox3, m_c.ComboBox18, m_c.CheckBox1, m_c.CheckBox2, m_c.CheckBox3,
+                m_c.ComboBox11, m_c.BitBtn5, m_c.BitBtn8, m_c.Edit5, m_c.ComboBox4, m_c.ComboBox5, m_c.ComboBox6,
+                m_c.ComboBox7, m_c.ComboBox8, m_c.ComboBox19, m_c.ComboBox14, m_c.ComboBox15, m_c.ComboBox16,
+                m_c.ComboBox17, m_c.ComboBox22, m_c.ComboBox9, m_c.ComboBox10, m_c.ComboBox12, m_c.ComboBox13,
+                m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.BitBtn6, m_c.BitBtn7},
+               false);
+    m_c.Edit5->clear();
+    m_c.chk_without_omr->setChecked(false);
+}
+
+void RecipientSelectionController::RadioButtonClick(int number)
+{
+    switch (number) {
+    case 1: RadioButton1Click(); break;
+    case 2: RadioButton2Click(); break;
+    case 3: RadioButton3Click(); break;
+    case 4: RadioButton4Click(); break;
+    case 5: RadioButton5Click(); break;
+    case 6: RadioButton6Click(); break;
+    case 7: RadioButton7Click(); break;
+    case 8: RadioButton8Click(); break;
+    case 9: RadioButton9Click(); break;
+    default: break;
+    }
+}
+
+void RecipientSelectionController::RadioButton1Click()
+{
+    if (m_window.radioButton(1)->isChecked()) {
+        m_window.Button1();
+        setEnabled({m_c.ComboBox1, m_c.ComboBox2, m_c.ComboBox3, m_c.ComboBox18}, true);
+    }
+    showList(ListKind::THesab);
+    Btn_Que1Click();
+}
+
+void RecipientSelectionController::RadioButton2Click()
+{
+    if (m_window.radioButton(2)->isChecked()) {
+        m_window.Button1();
+        setEnabled({m_c.CheckBox1, m_c.CheckBox2, m_c.CheckBox3}, true);
+    }
+    showList(ListKind::THesab);
+    Btn_Que1Click();
+}
+
+void RecipientSelectionController::RadioButton3Click()
+{
+    m_window.Button1();
+    m_c.ComboBox11->setEnabled(true);
+    m_c.ComboBox11->setFocus(Qt::OtherFocusReason);
+    ComboBox11Enter(); // also when the window is not active and the focus does not move
+    select(m_c.ComboBox11, 0);
+    showList(ListKind::THesab_Other);
+    ComboBox11Change();
+}
+
+void RecipientSelectionController::RadioButton6Click()
+{
+    m_window.Button1();
+    m_window.editorPane()->setStructureChoice(1);
+    setEnabled({m_c.BitBtn8, m_c.Edit5}, true);
+    m_c.Edit5->setText(QStringLiteral("0"));
+    showList(ListKind::THesab);
+    Btn_Que1Click();
+}
+
+void RecipientSelectionController::RadioButton4Click()
+{
+    m_window.Button1();
+    setEnabled({m_c.ComboBox4, m_c.ComboBox5, m_c.ComboBox6, m_c.ComboBox19}, true);
+    m_window.listPane()->setThirdColumnTitle(kExpiryTitle);
+    showList(ListKind::THesab);
+    Btn_Que1Click();
+}
+
+void RecipientSelectionController::RadioButton5Click()
+{
+    m_window.Button1();
+    setEnabled({m_c.ComboBox7, m_c.ComboBox8}, true);
+    m_window.listPane()->setThirdColumnTitle(kIssueTitle);
+    showList(ListKind::THesab);
+    Btn_Que1Click();
+}
+
+void RecipientSelectionController::RadioButton9Click()
+{
+    // Expanding the panel has reset the controls before.
+    setEnabled({m_c.ComboBox14, m_c.ComboBox15, m_c.ComboBox16, m_c.ComboBox17, m_c.ComboBox22}, true);
+    m_window.listPane()->setThirdColumnTitle(kDueDateTitle);
+    showList(ListKind::Aqsat);
+    Btn_aqsatClick();
+}
+
+void RecipientSelectionController::RadioButton7Click()
+{
+    m_window.Button1();
+    setEnabled({m_c.ComboBox9, m_c.ComboBox10, m_c.ComboBox12, m_c.ComboBox13, m_c.ComboBox21}, true);
+    select(m_c.ComboBox9, 3); // every start of the criterion lists the marketers
+    showList(ListKind::THesab_Adv);
+    BTN_ADVClick();
+}
+
+void RecipientSelectionController::RadioButton8Click()
+{
+    m_window.Button1();
+    setEnabled({m_c.Edit6, m_c.Edit7, m_c.BitBtn6, m_c.BitBtn7}, true);
+    m_c.Edit6->setText(QStringLiteral("0"));
+    m_c.Edit7->setText(QStringLiteral("0"));
+    showList(ListKind::THesab_Other);
+    guarded([this] { showStoredRange(); });
+}
+
+// --- The date window and the dispatch ----------------------------------------------------------
+
+void RecipientSelectionController::Btn_dateClick()
+{
+    for (QComboBox* box : {m_c.ComboBox1, m_c.ComboBox4, m_c.ComboBox7, m_c.ComboBox15}) {
+        if (box->currentText().isEmpty()) {
+            const QSignalBlocker blocker(box);
+            box->setEditText(QStringLiteral("0"));
+        }
+    }
+    const PanelState s = m_window.panelState();
+    if (s.expandedPanel == 1 && s.radio[1]) {
+        m_zarib = window::zarib(window::unitDays(m_c.ComboBox2->currentIndex()), window::count(m_c.ComboBox1->currentText()));
+    } else if (s.expandedPanel == 2 && s.radio[4]) {
+        m_zarib = window::zarib(window::unitDays(m_c.ComboBox5->currentIndex()), window::count(m_c.ComboBox4->currentText()));
+    } else if (s.expandedPanel == 2 && s.radio[5]) {
+        m_zarib = window::zarib(window::unitDays(m_c.ComboBox8->currentIndex()), window::count(m_c.ComboBox7->currentText()));
+        m_baseDate = window::baseDate(JalaliToday::current(), m_zarib);
+    } else if (s.expandedPanel == 3 && s.radio[9]) {
+        m_zarib = window::zarib(window::instalmentUnitDays(m_c.ComboBox16->currentIndex()),
+                                window::count(m_c.ComboBox15->currentText()));
+    }
+}
+
+void RecipientSelectionController::Btn_Que1Click()
+{
+    if (data()) {
+        guarded([this] { que1(); });
+    }
+}
+
+void RecipientSelectionController::que1()
+{
+    Btn_dateClick();
+    const JalaliToday today = JalaliToday::current();
+    const SqlDialect& d = data()->dialect();
+    const MessageSpec msg = message();
+    switch (partyDispatchCriterion(m_window.panelState())) {
+    case Criterion::Birthday:
+        open(ListKind::THesab, occasion::birthday(d, msg, today, occasion::Direction(m_c.ComboBox3->currentIndex()),
+                                                  occasion::Mode(m_c.ComboBox18->currentIndex()), m_zarib));
+        break;
+    case Criterion::PartyGroup:
+        open(ListKind::THesab, occasion::partyGroup(d, msg, m_c.CheckBox1->isChecked(), m_c.CheckBox2->isChecked(),
+                                                    m_c.CheckBox3->isChecked()));
+        break;
+    case Criterion::SingleNumber:
+        open(ListKind::THesab, occasion::singleNumber(d, msg));
+        break;
+    case Criterion::PolicyExpiry:
+        open(ListKind::THesab, policy::expiry(d, msg, today, policy::Mode(m_c.ComboBox19->currentIndex()), m_zarib,
+                                              chosenLineCode(m_c.ComboBox20), m_c.chk_without_omr->isChecked()));
+        break;
+    case Criterion::PolicyIssue:
+        open(ListKind::THesab, policy::issue(d, msg, m_baseDate));
+        break;
+    default:
+        break; // no query runs; the counters still show the parties list
+    }
+    statistics(ListKind::THesab);
+}
+
+void RecipientSelectionController::Btn_aqsatClick()
+{
+    if (data()) {
+        guarded([this] { aqsat(); });
+    }
+}
+
+void RecipientSelectionController::aqsat()
+{
+    Btn_dateClick();
+    instalment::Criterion c;
+    c.mode = instalment::Mode(m_c.ComboBox22->currentIndex());
+    c.unitIndex = std::max(0, m_c.ComboBox16->currentIndex());
+    c.zarib = m_zarib;
+    c.kind = std::max(0, m_c.ComboBox14->currentIndex());
+    c.state = std::max(0, m_c.ComboBox17->currentIndex());
+    c.startDate = m_c.Edit9->text();
+    open(ListKind::Aqsat, instalment::query(data()->dialect(), message(), c));
+    statistics(ListKind::Aqsat);
+}
+
+void RecipientSelectionController::BTN_ADVClick()
+{
+    if (data()) {
+        guarded([this] { adv(); });
+    }
+}
+
+void RecipientSelectionController::adv()
+{
+    auto chosenText = [](const QComboBox* box) { return box->currentIndex() > 0 ? box->currentText() : QString(); };
+    advanced::Criterion c;
+    c.mainGroup = std::max(0, m_c.ComboBox9->currentIndex());
+    c.subGroup = chosenText(m_c.ComboBox10);
+    c.gender = chosenText(m_c.ComboBox12);
+    c.region = chosenText(m_c.ComboBox13);
+    c.lineCode = chosenLineCode(m_c.ComboBox21);
+    open(ListKind::THesab_Adv, advanced::query(data()->dialect(), message(), c));
+    statistics(ListKind::THesab_Adv);
+}
+
+void RecipientSelectionController::ComboBox11Change()
+{
+    if (data()) {
+        guarded([this] { otherGroup(); });
+    }
+}
+
+void RecipientSelectionController::otherGroup()
+{
+    open(ListKind::THesab_Other, occasion::otherGroup(data()->dialect(), message(), m_c.ComboBox11->currentText()));
+    statistics(ListKind::THesab_Other);
+}
+
+QString RecipientSelectionController::chosenLineCode(const QComboBox* lines) const
+{
+    // Both line lists fill the hidden code list from the same statement, so the chosen position
+    // finds the chosen line's code even when the other list was chosen from last.
+    const int index = lines->currentIndex();
+    return index > 0 && index < m_c.ComboBox_CB->count() ? m_c.ComboBox_CB->itemText(index) : QString();
+}
+
+// --- Item lists --------------------------------------------------------------------------------
+
+QStringList RecipientSelectionController::firstColumn(const QString& sql, int column) const
+{
+    QStringList values;
+    QSqlQuery q = data()->database().exec(sql);
+    while (q.next()) {
+        values << q.value(column).toString();
+    }
+    return values;
+}
+
+void RecipientSelectionController::reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items)
+{
+    const QSignalBlocker blocker(box);
+    const QString chosen = box->currentIndex() > 0 ? box->currentText() : QString();
+    const int before = box->currentIndex();
+    box->clear();
+    box->addItem(firstItem);
+    box->addItems(items);
+    const int again = chosen.isEmpty() ? -1 : box->findText(chosen);
+    box->setCurrentIndex(again > 0 ? again : (before < 0 ? -1 : 0));
+}
+
+void RecipientSelectionController::ComboBox11Enter()
+{
+    if (data()) {
+        guarded([this] { reloadItems(m_c.ComboBox11, occasion::allGroupsItem(), firstColumn(occasion::groupNamesSql())); });
+    }
+}
+
+void RecipientSelectionController::ComboBox10Enter()
+{
+    if (data()) {
+        guarded([this] { reloadItems(m_c.ComboBox10, advanced::allSubGroupsItem(), firstColumn(advanced::subGroupsSql())); });
+    }
+}
+
+void RecipientSelectionController::ComboBox13Enter()
+{
+    if (data()) {
+        guarded([this] { reloadItems(m_c.ComboBox13, advanced::allRegionsItem(), firstColumn(advanced::regionsSql())); });
+    }
+}
+
+void RecipientSelectionController::reloadLines(QComboBox* box)
+{
+    const QString sql = policy::linesSql(data()->dialect());
+    const QStringList codes = firstColumn(sql, 0);
+    const QStringList names = firstColumn(sql, 1);
+    reloadItems(box, policy::allLinesItem(), names);
+    const QSignalBlocker blocker(m_c.ComboBox_CB);
+    m_c.ComboBox_CB->clear();
+    m_c.ComboBox_CB->addItem(QStringLiteral("0"));
+    m_c.ComboBox_CB->addItems(codes);
+    m_c.ComboBox_CB->setCurrentIndex(std::max(0, box->currentIndex()));
+}
+
+void RecipientSelectionController::ComboBox20Enter()
+{
+    if (data()) {
+        guarded([this] { reloadLines(m_c.ComboBox20); });
+    }
+}
+
+void RecipientSelectionController::ComboBox21Enter()
+{
+    if (data()) {
+        guarded([this] { reloadLines(m_c.ComboBox21); });
+    }
+}
+
+// --- Single number, start date, number range ---------------------------------------------------
+
+void RecipientSelectionController::Edit5Change()
+{
+    QPalette palette = m_c.Edit5->palette();
+    palette.setColor(QPalette::Base, m_c.Edit5->text().size() >= 11 ? QColor(0, 255, 0) : QColor(252, 233, 1));
+    m_c.Edit5->setPalette(palette);
+}
+
+void RecipientSelectionController::Edit9Exit()
+{
+    m_c.Edit9->setText(AddZeroToDate(m_c.Edit9->text()));
+    Btn_aqsatClick();
+}
+
+void RecipientSelectionController::showStoredRange()
+{
+    if (!data()) {
+        return;
+    }
+    RecipientLists(*data()).dataset(ListKind::THesab_Other)
+        ->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
+}
+
+void RecipientSelectionController::BitBtn6Click()
+{
+    if (!data()) {
+        return;
+    }
+    showList(ListKind::THesab_Other);
+    try {
+        const range::Result result = range::generate(data()->database(), m_c.Edit6->text(), m_c.Edit7->text());
+        if (!result.generated) {
+            MessageBox::information(&m_window, result.message);
+        }
+    } catch (const Error& e) {
+        MessageBox::critical(&m_window, e.message());
+    }
+    // The stored range was deleted before anything was checked: the grid shows what is stored now,
+    // never rows that are gone.
+    guarded([this] { showStoredRange(); });
+}
+
+void RecipientSelectionController::BitBtn7Click()
+{
+    if (!data()) {
+        return;
+    }
+    guarded([this] {
+        range::remove(data()->database());
+        RecipientLists(*data()).dataset(ListKind::THesab_Other)->close();
+    });
+}
+
+} // namespace venor

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "RecipientLists.h"
+#include "TFMain.h"
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+
+namespace venor {
+
+class SelectionControls;
+struct RuntimeSettings;
+
+// The criteria of the four selection panels: reads the criterion controls, asks the recipient
+// core for the statement, opens it into the kind's list dataset, shows that list in the grid and
+// writes the counters. Errors (a count that is not a whole number, the database's own failures)
+// are shown in the error box and stop the action where it stands: a count error leaves the list
+// as it was; a database error leaves the list closed and the counters as they were.
+class RecipientSelectionController : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecipientSelectionController(TFMain& window, SelectionControls& controls, RuntimeSettings& settings);
+
+    // What the window calls: the reset, a criterion's radio button, the other-group change.
+    SelectionHooks hooks();
+
+    // Button1: disables every criterion control (ComboBox20, chk_without_omr and Edit9 stay
+    // enabled), empties Edit5 and unchecks chk_without_omr.
+    void Button1Click();
+    // RadioButtonNClick.
+    void RadioButtonClick(int number);
+
+    // The hidden commands. Each shows its own errors.
+    void Btn_Que1Click();
+    void Btn_aqsatClick();
+    void BTN_ADVClick();
+    void ComboBox11Change();
+
+    // The item lists, rebuilt each time their box receives the focus; the choice made before
+    // stays chosen when it is still offered.
+    void ComboBox11Enter();
+    void ComboBox10Enter();
+    void ComboBox13Enter();
+    void ComboBox20Enter();
+    void ComboBox21Enter();
+
+    void Edit5Change();
+    void Edit9Exit();
+    // The number range: generate, delete.
+    void BitBtn6Click();
+    void BitBtn7Click();
+
+    // The values of the last Btn_dateClick.
+    int zarib() const { return m_zarib; }
+    const QString& baseDate() const { return m_baseDate; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void RadioButton5Click();
+    void RadioButton6Click();
+    void RadioButton7Click();
+    void RadioButton8Click();
+    void RadioButton9Click();
+
+    // The throwing bodies of the hidden commands, so that a handler stops at the first failure.
+    void Btn_dateClick();
+    void que1();
+    void aqsat();
+    void adv();
+    void otherGroup();
+    void showStoredRange();
+
+    template<typename Action> void guarded(Action action);
+    void connectControls();
+    FDataConnect* data() const { return m_window.dataModule(); }
+    MessageSpec message() const;
+    void showList(ListKind kind);
+    void open(ListKind kind, const RecipientQuery& query);
+    void statistics(ListKind kind);
+    // The first column of every row of sql, in the order returned.
+    QStringList firstColumn(const QString& sql, int column = 0) const;
+    void reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items);
+    void reloadLines(QComboBox* box);
+    // The code of the line chosen in a line list: the hidden code list holds it at the same position.
+    QString chosenLineCode(const QComboBox* lines) const;
+
+    TFMain& m_window;
+    SelectionControls& m_c;
+    RuntimeSettings& m_settings;
+    int m_zarib = 0;
+    QString m_baseDate;
+};
+
+} // namespace venor
