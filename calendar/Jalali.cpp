@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "Error.h"
 
+#include <array>
+#include <atomic>
 #include <iterator>
 
 namespace venor {
@@ -70,10 +72,28 @@ qint64 newYearJulianDay(const YearInfo& info)
 }
 
 // Julian day number of a Jalali date; months and days beyond their length simply run on.
+// Julian day of 1 Farvardin of a year; the years that lists meet are kept once worked out, as the
+// day difference runs for every instalment of a selection.
+qint64 newYearJulianDay(int jy)
+{
+    constexpr int kFirst = 1200;
+    constexpr int kLast = 1600;
+    if (jy < kFirst || jy > kLast) {
+        return newYearJulianDay(yearInfo(jy));
+    }
+    static std::array<std::atomic<qint64>, kLast - kFirst + 1> cache{};
+    std::atomic<qint64>& slot = cache[std::size_t(jy - kFirst)];
+    qint64 day = slot.load(std::memory_order_relaxed);
+    if (day == 0) {
+        day = newYearJulianDay(yearInfo(jy));
+        slot.store(day, std::memory_order_relaxed);
+    }
+    return day;
+}
+
 qint64 toJulianDay(int jy, int jm, int jd)
 {
-    const YearInfo info = yearInfo(jy);
-    return newYearJulianDay(info) + (jm - 1) * 31 - tdiv(jm, 7) * (jm - 7) + jd - 1;
+    return newYearJulianDay(jy) + (jm - 1) * 31 - tdiv(jm, 7) * (jm - 7) + jd - 1;
 }
 
 bool isDecimal(const QString& text)
@@ -235,6 +255,13 @@ QString todayJalali()
 {
     return AddZeroToDate(MiladiToShamsi());
 }
+
+namespace jalali {
+qint64 julianDay(int year, int month, int day)
+{
+    return toJulianDay(year, month, day);
+}
+} // namespace jalali
 
 bool jalaliDayDiff(const QString& a, const QString& b, int& days)
 {

@@ -20,6 +20,8 @@ JalaliDate fromGregorian(const QDate& date);
 // The Gregorian date of a Jalali date; invalid when the Jalali date does not exist.
 QDate toGregorian(int year, int month, int day);
 bool isLeapYear(int year);
+// The Julian day number of a Jalali date; a day or month beyond its length runs on into the next.
+qint64 julianDay(int year, int month, int day);
 int monthLength(int year, int month);
 } // namespace jalali
 

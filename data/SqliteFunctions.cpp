@@ -41,8 +41,31 @@ void miladiToShamsi(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, AddZeroToDate(MiladiToShamsi(date)));
 }
 
+// yyyy/mm/dd read straight from the stored bytes: the common case of every stored date.
+bool normalForm(sqlite3_value* value, int& y, int& m, int& d)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT || sqlite3_value_bytes(value) != 10) {
+        return false;
+    }
+    const auto* t = sqlite3_value_text(value);
+    auto digit = [t](int i) { return t[i] >= '0' && t[i] <= '9'; };
+    if (!(digit(0) && digit(1) && digit(2) && digit(3) && t[4] == '/' && digit(5) && digit(6) && t[7] == '/' && digit(8)
+          && digit(9))) {
+        return false;
+    }
+    y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+    m = (t[5] - '0') * 10 + (t[6] - '0');
+    d = (t[8] - '0') * 10 + (t[9] - '0');
+    return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= (m <= 6 ? 31 : 30);
+}
+
 void dayDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
+    int ay, am, ad, by, bm, bd;
+    if (normalForm(argv[0], ay, am, ad) && normalForm(argv[1], by, bm, bd)) {
+        sqlite3_result_int64(ctx, jalali::julianDay(by, bm, bd) - jalali::julianDay(ay, am, ad));
+        return;
+    }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -161,7 +184,7 @@ int registerSqliteFunctions(void* sqliteHandle)
     auto* sqlite = static_cast<sqlite3*>(sqliteHandle);
     for (const auto& [name, args, fn, deterministic] :
          {std::tuple{"Fn_Miladi2shamsi", 1, &miladiToShamsi, true}, std::tuple{"Fn_Daydiff", 2, &dayDiff, true},
-          std::tuple{"getdate", 0, &getdate, false}, std::tuple{"len", 1, &len, true}, std::tuple{"money_text", 1, &money, true}}) {
+          std::tuple{"getdate", 0, &getdate, true}, std::tuple{"len", 1, &len, true}, std::tuple{"money_text", 1, &money, true}}) {
         const int rc = registerOne(sqlite, name, args, fn, deterministic);
         if (rc != SQLITE_OK) {
             return rc;
