@@ -1,0 +1,294 @@
+#include "BlackListWindow.h"
+
+#include "BlackList.h"
+#include "Dataset.h"
+#include "Error.h"
+#include "FDataConnect.h"
+#include "GridColumns.h"
+#include "KeyboardLayoutSwitcher.h"
+#include "MessageBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace venor {
+
+namespace {
+const QList<GridColumn> kColumns{{QStringLiteral("MOB"), 96},
+                                 {QStringLiteral("NTH"), 156},
+                                 {QStringLiteral("InsDate"), 124},
+                                 {QStringLiteral("Sts"), 63}};
+} // namespace
+
+BlackListWindow::BlackListWindow(FDataConnect& data, QWidget* parent)
+    : QDialog(parent)
+    , m_data(data)
+    , m_list(data.QT_SMS_BlackList)
+    , m_number(new QLineEdit(this))
+    , m_name(new QLineEdit(this))
+    , m_add(new QPushButton(QStringLiteral("درج در لیست  "), this))
+    , m_grid(new QTableView(this))
+    , m_exit(new QPushButton(QStringLiteral("خروج          "), this))
+    , m_layoutSwitcher(new KeyboardLayoutSwitcher(this))
+{
+    setObjectName(QStringLiteral("FBlackList"));
+    setWindowTitle(QStringLiteral("لیست سیاه"));
+    setModal(true);
+
+    // Add group.
+    auto* addGroup = new QGroupBox(QStringLiteral("افزودن مخاطب به لیست سیاه"), this);
+    addGroup->setObjectName(QStringLiteral("GroupBox1"));
+    auto* numberLabel = new QLabel(QStringLiteral("شماره موبایل:"), addGroup);
+    numberLabel->setObjectName(QStringLiteral("Label1"));
+    auto* nameLabel = new QLabel(QStringLiteral("نام طرف حساب:"), addGroup);
+    nameLabel->setObjectName(QStringLiteral("Label2"));
+    m_number->setObjectName(QStringLiteral("Edit1"));
+    m_number->setLayoutDirection(Qt::LeftToRight);
+    numberLabel->setBuddy(m_number);
+    m_name->setObjectName(QStringLiteral("Edit2"));
+    nameLabel->setBuddy(m_name);
+    m_add->setObjectName(QStringLiteral("BitBtn3"));
+    m_layoutSwitcher->watch(m_number);
+
+    auto* addLayout = new QGridLayout(addGroup);
+    addLayout->addWidget(numberLabel, 0, 0);
+    addLayout->addWidget(m_number, 0, 1);
+    addLayout->addWidget(nameLabel, 1, 0);
+    addLayout->addWidget(m_name, 1, 1);
+    addLayout->addWidget(m_add, 1, 2);
+    addLayout->setColumnStretch(1, 1);
+
+    // List group.
+    auto* listGroup = new QGroupBox(QStringLiteral("لیست پیامها"), this);
+    listGroup->setObjectName(QStringLiteral("GroupBox2"));
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_list);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->installEventFilter(this);
+    auto* navigatorHost = new QWidget(listGroup);
+    buildNavigator(navigatorHost);
+
+    auto* listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(navigatorHost);
+    listLayout->addWidget(m_grid, 1);
+
+    m_exit->setObjectName(QStringLiteral("BExit"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(m_exit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(addGroup);
+    layout->addWidget(listGroup, 1);
+    layout->addLayout(bottom);
+
+    // Enter in a box must not press a button: the window has no default button.
+    for (QPushButton* button : {m_add, m_exit}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(m_add, &QPushButton::clicked, this, &BlackListWindow::BitBtn3Click);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &BlackListWindow::applyColumns);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &BlackListWindow::updateNavigator);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &BlackListWindow::updateNavigator);
+
+    resize(540, 520);
+    updateNavigator();
+}
+
+QToolButton* BlackListWindow::navigatorButton(const char* name, const QString& hint, int standardIcon)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    button->setAutoRaise(false);
+    return button;
+}
+
+void BlackListWindow::buildNavigator(QWidget* host)
+{
+    host->setObjectName(QStringLiteral("DBNavigator1"));
+    // Right to left, the first row is at the right: the arrows point the way the operator moves.
+    m_first = navigatorButton("nbFirst", QStringLiteral("اولین"), QStyle::SP_MediaSkipForward);
+    m_prior = navigatorButton("nbPrior", QStringLiteral("قبلی"), QStyle::SP_MediaSeekForward);
+    m_next = navigatorButton("nbNext", QStringLiteral("بعدی"), QStyle::SP_MediaSeekBackward);
+    m_last = navigatorButton("nbLast", QStringLiteral("آخرین"), QStyle::SP_MediaSkipBackward);
+    m_delete = navigatorButton("nbDelete", QStringLiteral("حذف از لیست سیاه"), QStyle::SP_TrashIcon);
+    // The grid stores nothing typed into it: a number enters only through the box above, with
+    // its checks. Edit, post and cancel stay in the row for the operator's habit but are inert.
+    QToolButton* edit = navigatorButton("nbEdit", QStringLiteral("ویرایش"), QStyle::SP_FileDialogDetailedView);
+    QToolButton* post = navigatorButton("nbPost", QStringLiteral("ثبت"), QStyle::SP_DialogApplyButton);
+    QToolButton* cancel = navigatorButton("nbCancel", QStringLiteral("انصراف"), QStyle::SP_DialogCancelButton);
+    m_refresh = navigatorButton("nbRefresh", QStringLiteral("بازخوانی"), QStyle::SP_BrowserReload);
+    for (QToolButton* inert : {edit, post, cancel}) {
+        inert->setEnabled(false);
+    }
+
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    for (QToolButton* button : {m_first, m_prior, m_next, m_last, m_delete, edit, post, cancel, m_refresh}) {
+        button->setParent(host);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+
+    connect(m_first, &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] {
+        m_list->fetchAll();
+        moveTo(m_list->rowCount() - 1);
+    });
+    connect(m_delete, &QToolButton::clicked, this, &BlackListWindow::deleteCurrent);
+    connect(m_refresh, &QToolButton::clicked, this, &BlackListWindow::Button1Click);
+}
+
+void BlackListWindow::moveTo(int row)
+{
+    if (row < 0 || row >= m_list->rowCount()) {
+        return;
+    }
+    const int column = qMax(0, m_grid->currentIndex().column());
+    m_grid->setCurrentIndex(m_list->index(row, column));
+}
+
+void BlackListWindow::updateNavigator()
+{
+    const int row = m_grid->currentIndex().row();
+    const bool any = m_list->rowCount() > 0;
+    m_first->setEnabled(any && row != 0);
+    m_prior->setEnabled(any && row > 0);
+    m_next->setEnabled(any && (row < m_list->rowCount() - 1 || m_list->canFetchMore()));
+    m_last->setEnabled(any && (row < m_list->rowCount() - 1 || m_list->canFetchMore()));
+    m_delete->setEnabled(row >= 0);
+}
+
+void BlackListWindow::applyColumns()
+{
+    showGridColumns(m_grid, kColumns);
+}
+
+void BlackListWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return; // the window came back from being minimised: nothing to reload
+    }
+    m_number->clear();
+    m_name->clear();
+    Button1Click();
+}
+
+bool BlackListWindow::Button1Click()
+{
+    try {
+        m_list->open(m_data.database(), blacklist::listSql());
+    } catch (const Error& e) {
+        updateNavigator();
+        MessageBox::critical(this, e.message());
+        return false;
+    }
+    if (m_list->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_list->index(0, m_list->columnIndex(QStringLiteral("MOB"))));
+    }
+    updateNavigator();
+    return true;
+}
+
+void BlackListWindow::BitBtn3Click()
+{
+    const QString mob = m_number->text();
+    const QString name = m_name->text();
+    const QString refusal = blacklist::checkWindowEntry(mob, name);
+    if (!refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
+        return;
+    }
+    if (!MessageBox::question(this, blacklist::addQuestion(name, mob))) {
+        return;
+    }
+    try {
+        blacklist::add(m_data.database(), mob, name);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    if (!Button1Click()) {
+        return;
+    }
+    MessageBox::information(this, blacklist::addedMessage());
+}
+
+void BlackListWindow::deleteCurrent()
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    const QString mob = m_list->value(row, QStringLiteral("MOB")).toString();
+    const QString name = m_list->value(row, QStringLiteral("NTH")).toString();
+    if (!MessageBox::question(this, blacklist::removeQuestion(name, mob))) {
+        return;
+    }
+    try {
+        blacklist::remove(m_data.database(), mob);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    if (Button1Click()) {
+        moveTo(qMin(row, m_list->rowCount() - 1));
+    }
+}
+
+bool BlackListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        if (DBGrid1KeyPress(static_cast<QKeyEvent*>(event)->key())) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Enter walks between the number and the name column. From the name column it goes back to the
+// number column and on to the number box above, where a new entry is written with its checks;
+// the grid itself never starts an empty row.
+bool BlackListWindow::DBGrid1KeyPress(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return false;
+    }
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid()) {
+        m_number->setFocus();
+        return true;
+    }
+    const int mobColumn = m_list->columnIndex(QStringLiteral("MOB"));
+    const int nthColumn = m_list->columnIndex(QStringLiteral("NTH"));
+    if (current.column() == mobColumn) {
+        m_grid->setCurrentIndex(m_list->index(current.row(), nthColumn));
+    } else if (current.column() == nthColumn) {
+        m_grid->setCurrentIndex(m_list->index(current.row(), mobColumn));
+        m_number->setFocus();
+    }
+    return true;
+}
+
+} // namespace venor
