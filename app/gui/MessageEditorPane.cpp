@@ -16,12 +16,17 @@ namespace venor {
 MessageMemo::MessageMemo(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        m_changeStart = position;
+        m_changeEnd = position + added;
+    });
     connect(this, &QPlainTextEdit::textChanged, this, &MessageMemo::enforceLimit);
 }
 
 void MessageMemo::setMaxLength(int maxLength)
 {
     m_maxLength = std::max(0, maxLength);
+    m_changeStart = m_changeEnd = 0; // a lowered limit cuts the end of the text
     enforceLimit();
 }
 
@@ -38,24 +43,30 @@ void MessageMemo::enforceLimit()
         return;
     }
     const QString text = toPlainText();
-    if (text.size() + text.count(u'\n') <= m_maxLength) {
+    int excess = int(text.size() + text.count(u'\n')) - m_maxLength;
+    if (excess <= 0) {
         return;
     }
-    // The box's position where the sent text reaches the limit (each break there counts two).
-    int keep = 0;
-    for (int sent = 0; keep < text.size(); ++keep) {
-        sent += text.at(keep) == u'\n' ? 2 : 1;
-        if (sent > m_maxLength) {
-            break;
-        }
+    // What was just typed or pasted gives way first, from its end, so the text already there stays;
+    // when that is not enough (the limit was lowered) the end of the whole text goes.
+    int start = std::clamp(m_changeStart, 0, int(text.size()));
+    int end = std::clamp(m_changeEnd, start, int(text.size()));
+    if (start == end) {
+        start = 0;
+        end = int(text.size());
     }
-    QTextCursor cursor = textCursor();
-    const int position = std::min<int>(cursor.position(), keep);
-    cursor.setPosition(keep);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.setPosition(position);
-    setTextCursor(cursor);
+    int cut = end;
+    while (cut > start && excess > 0) {
+        --cut;
+        excess -= text.at(cut) == u'\n' ? 2 : 1;
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(cut);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText(); // runs this again when the typed part was not enough
+    QTextCursor caret = textCursor();
+    caret.setPosition(std::min(cut, int(document()->characterCount()) - 1));
+    setTextCursor(caret);
 }
 
 namespace {

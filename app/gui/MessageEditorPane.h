@@ -29,6 +29,8 @@ private:
     void enforceLimit();
 
     int m_maxLength = 0;
+    int m_changeStart = 0; // the last change's inserted range
+    int m_changeEnd = 0;
 };
 
 // The message editor pane: the text, its structure choice, the counters, the progress bar, the

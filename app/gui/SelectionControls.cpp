@@ -43,7 +43,7 @@ QComboBox* countBox(const char* name, const QString& text, QWidget* parent)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(SelectionControls::countItems());
-    box->setEditText(text);
+    box->setCurrentIndex(box->findText(text));
     box->setMinimumContentsLength(3);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
