@@ -11,6 +11,7 @@
 #include "MessageEditorPane.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
+#include "PartyPickerWindow.h"
 #include "PolicyQueries.h"
 #include "RecipientListPane.h"
 #include "RuntimeSettings.h"
@@ -101,6 +102,7 @@ void RecipientSelectionController::connectControls()
 
     connect(m_c.ComboBox11, &QComboBox::currentIndexChanged, this, [this] { ComboBox11Change(); });
     connect(m_c.Edit5, &QLineEdit::textChanged, this, &RecipientSelectionController::Edit5Change);
+    connect(m_c.BitBtn8, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn8Click);
     connect(m_c.BitBtn6, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
     connect(m_c.BitBtn7, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
     // The groups window belongs to the other-recipient groups, which this build does not have yet.
@@ -500,6 +502,24 @@ void RecipientSelectionController::Edit5Change()
     QPalette palette = m_c.Edit5->palette();
     palette.setColor(QPalette::Base, m_c.Edit5->text().size() >= 11 ? QColor(0, 255, 0) : QColor(252, 233, 1));
     m_c.Edit5->setPalette(palette);
+}
+
+void RecipientSelectionController::BitBtn8Click()
+{
+    if (!data()) {
+        return;
+    }
+    if (!m_picker) {
+        m_picker = new PartyPickerWindow(*data(), &m_window);
+    }
+    // There is no cancel: however the picker closes, its highlighted party's number is taken.
+    m_c.Edit5->setText(m_picker->pickMobile());
+}
+
+void RecipientSelectionController::forgetDataModule()
+{
+    delete m_picker;
+    m_picker = nullptr;
 }
 
 void RecipientSelectionController::Edit9Exit()

@@ -10,6 +10,7 @@ class QComboBox;
 
 namespace venor {
 
+class PartyPickerWindow;
 class SelectionControls;
 struct RuntimeSettings;
 
@@ -49,6 +50,12 @@ public:
     void ComboBox21Enter();
 
     void Edit5Change();
+    // "انتخاب از لیست": the party picker; the chosen mobile goes into Edit5.
+    void BitBtn8Click();
+    // Null until the picker was first opened.
+    PartyPickerWindow* partyPicker() const { return m_picker; }
+    // The windows made over the old data module go with it.
+    void forgetDataModule();
     void Edit9Exit();
     // The number range: generate, delete.
     void BitBtn6Click();
@@ -99,6 +106,7 @@ private:
     RuntimeSettings& m_settings;
     int m_zarib = 0;
     QString m_baseDate;
+    PartyPickerWindow* m_picker = nullptr; // created at its first opening, kept for the run
 };
 
 } // namespace venor

@@ -3,6 +3,7 @@
 #include "AccountSettingsGroup.h"
 #include "BalloonHint.h"
 #include "BlackList.h"
+#include "BlackListWindow.h"
 #include "CategoryAccordion.h"
 #include "CreditCheck.h"
 #include "DesktopExport.h"
@@ -143,6 +144,9 @@ void TFMain::buildRibbon()
     connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image2"), QStringLiteral("ارسال فلش"),
                                 ribbonIcons::icon(Picture::Flash)),
             &QToolButton::clicked, this, &TFMain::Image2Click);
+    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageBlackList"), QStringLiteral("لیست سیاه"),
+                                ribbonIcons::icon(Picture::BlockNumber)),
+            &QToolButton::clicked, this, &TFMain::ImageBlackListClick);
     connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
                                 ribbonIcons::icon(Picture::Bell)),
             &QToolButton::clicked, this, &TFMain::ImageReminderClick);
@@ -183,6 +187,9 @@ void TFMain::openDataModule(const QString& configFolder)
 
 void TFMain::setDataModule(std::unique_ptr<FDataConnect> data)
 {
+    delete m_blackList; // its datasets belong to the data module
+    m_blackList = nullptr;
+    m_selection->forgetDataModule();
     m_data = std::move(data);
     m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
     m_account->setDataModule(m_data.get());
@@ -346,6 +353,18 @@ void TFMain::Image2Click()
 
 void TFMain::ImageReminderClick()
 {
+}
+
+void TFMain::ImageBlackListClick()
+{
+    if (!m_data) {
+        return; // no database: the start-up has shown why
+    }
+    if (!m_blackList) {
+        m_blackList = new BlackListWindow(*m_data, this);
+    }
+    // Its changes reach the main list at the next run of a criterion.
+    m_blackList->exec();
 }
 
 void TFMain::BitBtn12Click()

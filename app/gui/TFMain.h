@@ -18,6 +18,7 @@ namespace venor {
 
 class AccountSettingsGroup;
 class BalloonHint;
+class BlackListWindow;
 class CategoryAccordion;
 class FDataConnect;
 class MainRibbon;
@@ -78,6 +79,7 @@ public:
     void Image14Click();  // "ارسال زمان دار"
     void Image2Click();   // "ارسال فلش": no action
     void ImageReminderClick(); // "یادآوری رویداد": no action
+    void ImageBlackListClick(); // "لیست سیاه": the black-list window, modally
     void BitBtn12Click(); // export of the list
     void BitBtn9Click();  // "افزودن به لیست سیاه": the current row's number
     void BitBtn13Click(); // "خروج از لیست سیاه"
@@ -98,6 +100,8 @@ public:
     MainStatusBar* mainStatusBar() const { return m_status; }
     BalloonHint* balloon() const { return m_balloon; }
     AccountSettingsGroup* accountSettings() const { return m_account; }
+    // Null until the window was first opened.
+    BlackListWindow* blackListWindow() const { return m_blackList; }
     QRadioButton* radioButton(int number) const { return m_radio.at(std::size_t(number)); }
     const SelectionControls& selectionControls() const { return m_controls; }
     RecipientSelectionController* selection() const { return m_selection; }
@@ -141,6 +145,7 @@ private:
     std::array<QRadioButton*, 10> m_radio{}; // by design number 1..9
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
+    BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
 };
 
 } // namespace venor

@@ -1,8 +1,10 @@
 #include "AppStyle.h"
 #include "BlackList.h"
+#include "BlackListWindow.h"
 #include "CategoryAccordion.h"
 #include "MainWindowFixture.h"
 #include "MessageEditorPane.h"
+#include "PartyPickerWindow.h"
 #include "RecipientListPane.h"
 #include "RecipientSelectionController.h"
 
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace venor;
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void blackListButtonsChangeColourAndCounts();
     void blackListButtonsRefuseWithoutARow();
     void doubleClickShowsTheRowsText();
+    void ribbonOpensTheBlackListWindowModally();
+    void pickerPutsTheChosenMobileIntoTheSingleNumber();
 
     void editorCounters_data();
     void editorCounters();
@@ -684,6 +689,41 @@ void TestRecipientSelection::doubleClickShowsTheRowsText()
     MessageBox::clearShown();
     m_f.window->DBGrid1DblClick();
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestRecipientSelection::ribbonOpensTheBlackListWindowModally()
+{
+    m_f.show();
+    QWidget* modal = nullptr;
+    QTimer::singleShot(0, [&modal] {
+        modal = QApplication::activeModalWidget();
+        if (modal) {
+            modal->close();
+        }
+    });
+    find<QToolButton>(QStringLiteral("ImageBlackList"))->click();
+    QVERIFY(m_f.window->blackListWindow());
+    QCOMPARE(modal, static_cast<QWidget*>(m_f.window->blackListWindow()));
+    QCOMPARE(m_f.window->blackListWindow()->dataset()->rowCount(), 2);
+}
+
+void TestRecipientSelection::pickerPutsTheChosenMobileIntoTheSingleNumber()
+{
+    m_f.show();
+    m_f.window->radioButton(6)->click();
+    QString shownMobile;
+    QTimer::singleShot(0, [&shownMobile] {
+        auto* picker = qobject_cast<PartyPickerWindow*>(QApplication::activeModalWidget());
+        if (picker) {
+            // Insurance companies come first: the insurer is on the first row.
+            shownMobile = picker->dataset()->value(0, QStringLiteral("MOB")).toString();
+            picker->close();
+        }
+    });
+    find<QPushButton>(QStringLiteral("BitBtn8"))->click();
+    QCOMPARE(shownMobile, QStringLiteral("09120000008"));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("Edit5"))->text(), QStringLiteral("09120000008"));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("Edit5"))->palette().color(QPalette::Base), QColor(0, 255, 0));
 }
 
 void TestRecipientSelection::editorCounters_data()

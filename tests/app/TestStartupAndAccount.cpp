@@ -10,6 +10,8 @@
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
+#include "MessageEditorPane.h"
+#include "RecipientListPane.h"
 #include "sending/SimFixture.h"
 
 #include <QApplication>
@@ -272,7 +274,7 @@ void TestStartupAndAccount::latinBoxesSwitchTheKeyboard()
 }
 
 // The picture of the main window for the documentation: the demo agency, signed in to the
-// simulator, the parties list open and the settings tab shown. VENOR_SCREENSHOT names the file.
+// simulator, the birthday list of the coming month with a parametric text and the settings tab shown. VENOR_SCREENSHOT names the file.
 void TestStartupAndAccount::screenshotOnTheDemoAgency()
 {
     DemoAgencyOptions options;
@@ -282,8 +284,14 @@ void TestStartupAndAccount::screenshotOnTheDemoAgency()
     m_f.window->resize(1366, 768);
     m_f.show();
     QVERIFY(MessageBox::shown().isEmpty());
-    FDataConnect* data = m_f.window->dataModule();
-    data->QP_TTHesab->open(data->database());
+    // The birthdays of the coming month, with a parametric greeting, as the operator would choose them.
+    m_f.window->findChild<QComboBox*>(QStringLiteral("ComboBox18"))->setCurrentIndex(1);
+    m_f.window->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(2);
+    MessageEditorPane* editor = m_f.window->editorPane();
+    editor->memo()->setPlainText(QStringLiteral("{NTH2} عزیز، زادروزتان خجسته باد.\nآژانس بیمه ونور"));
+    editor->setStructureChoice(2);
+    QVERIFY(m_f.window->listPane()->dataset()->rowCount() > 0);
+    QVERIFY(MessageBox::shown().isEmpty());
     m_f.window->ribbon()->tabs()->setCurrentIndex(3);
     QTest::qWait(50);
     QString path = qEnvironmentVariable("VENOR_SCREENSHOT");
