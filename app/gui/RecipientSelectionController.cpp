@@ -116,7 +116,14 @@ void RecipientSelectionController::connectControls()
 
 bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    // Entering and leaving mean the operator moving between controls: the window losing or
+    // regaining activation (a message box, another program) or a popup list is neither, and
+    // reacting to it could show the same error box again and again.
+    const auto movedByOperator = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    };
+    if (event->type() == QEvent::FocusIn && movedByOperator()) {
         if (watched == m_c.ComboBox11) {
             ComboBox11Enter();
         } else if (watched == m_c.ComboBox10) {
@@ -128,8 +135,7 @@ bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == m_c.ComboBox21) {
             ComboBox21Enter();
         }
-    } else if (event->type() == QEvent::FocusOut && watched == m_c.Edit9
-               && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    } else if (event->type() == QEvent::FocusOut && watched == m_c.Edit9 && movedByOperator()) {
         Edit9Exit();
     } else if (event->type() == QEvent::KeyPress && (watched == m_c.Edit6 || watched == m_c.Edit7)) {
         const int key = static_cast<QKeyEvent*>(event)->key();

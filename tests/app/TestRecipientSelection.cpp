@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -509,7 +510,13 @@ void TestRecipientSelection::instalmentsByKindAndStartDate()
 
     QLineEdit* start = find<QLineEdit>(QStringLiteral("Edit9"));
     start->setText(QStringLiteral("1403/1/5"));
-    m_f.window->selection()->Edit9Exit();
+    // The window losing activation (a message box) is not leaving the field.
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(start, &deactivated);
+    QCOMPARE(start->text(), QStringLiteral("1403/1/5"));
+    QCOMPARE(listed(), sorted((QStringList{"ب", "الف"})));
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(start, &left);
     QCOMPARE(start->text(), QStringLiteral("1403/01/05"));
     QCOMPARE(listed(), sorted(QStringList{"الف"}));
     QCOMPARE(counters(), counters(1, 0, 0));
