@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,16 +90,25 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
     m_ribbon = new MainRibbon(central);
     column->addWidget(m_ribbon);
 
+    // The panels and the editor scroll when the screen is too short for them (a 1366x768 laptop
+    // with a task bar), so the list and the status bar always stay in view.
+    auto scrolling = [central](QWidget* content, int width) {
+        auto* area = new QScrollArea(central);
+        area->setWidget(content);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setFixedWidth(width + area->verticalScrollBar()->sizeHint().width());
+        return area;
+    };
     auto* row = new QHBoxLayout;
     m_accordion = new CategoryAccordion(central);
     m_accordion->setObjectName(QStringLiteral("CategoryPanelGroup1"));
-    m_accordion->setFixedWidth(290);
     m_list = new RecipientListPane(central);
     m_editor = new MessageEditorPane(central);
-    m_editor->setFixedWidth(340);
-    row->addWidget(m_accordion);
+    row->addWidget(scrolling(m_accordion, 290));
     row->addWidget(m_list, 1);
-    row->addWidget(m_editor);
+    row->addWidget(scrolling(m_editor, 340));
     column->addLayout(row, 1);
     setCentralWidget(central);
 
