@@ -4,8 +4,6 @@
 #include "Error.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace venor::range {
 
@@ -42,6 +40,19 @@ QString showSql()
     return QStringLiteral("select * , '-' as ParamText , 0 AS BlockSts from p_others_sms where Group_Name=:p1");
 }
 
+QString fillSql(const SqlDialect& d)
+{
+    if (d.isSqlServer()) {
+        return QStringLiteral(
+            "WITH n AS (SELECT TOP (CAST(:LAST AS bigint) + 1) ROW_NUMBER() OVER (ORDER BY (SELECT NULL)) - 1 AS i "
+            "FROM sys.all_objects a CROSS JOIN sys.all_objects b CROSS JOIN sys.all_objects c) "
+            "INSERT INTO p_others_sms (NTH, MOB, Group_Name) "
+            "SELECT :NTH, '0' + CAST(CAST(:START AS bigint) + i AS varchar(20)), :GRP FROM n");
+    }
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < :LAST) "
+                          "INSERT INTO p_others_sms (NTH, MOB, Group_Name) SELECT :NTH, '0' || (:START + i), :GRP FROM n");
+}
+
 Result generate(Database& db, const QString& startText, const QString& endText)
 {
     remove(db);
@@ -62,25 +73,12 @@ Result generate(Database& db, const QString& startText, const QString& endText)
         return result;
     }
 
-    db.transaction([&] {
-        QSqlQuery insert(db.db());
-        if (!insert.prepare(QStringLiteral("insert into p_others_sms (NTH, MOB, Group_Name) values (:NTH, :MOB, :GRP)"))) {
-            throw Error(Database::errorText(insert.lastError()));
-        }
-        const QString name = QStringLiteral("ناشناس");
-        const QString group = groupName();
-        for (qint64 n = start; n <= end; ++n) {
-            insert.bindValue(QStringLiteral(":NTH"), name);
-            insert.bindValue(QStringLiteral(":MOB"), QString(u'0' + QString::number(n)));
-            insert.bindValue(QStringLiteral(":GRP"), group);
-            if (!insert.exec()) {
-                throw Error(Database::errorText(insert.lastError()));
-            }
-            if (n == end) {
-                break; // the end may be the largest 64-bit number
-            }
-        }
-    });
+    // One statement writes the whole range: the server counts from the start itself, so a
+    // million numbers take one round trip and are stored whole or not at all.
+    db.exec(fillSql(db.dialect()), {{QStringLiteral(":NTH"), QStringLiteral("ناشناس")},
+                                    {QStringLiteral(":GRP"), groupName()},
+                                    {QStringLiteral(":START"), start},
+                                    {QStringLiteral(":LAST"), end - start}});
     result.generated = true;
     result.count = end - start + 1;
     return result;

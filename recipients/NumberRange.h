@@ -5,6 +5,7 @@
 namespace venor {
 
 class Database;
+class SqlDialect;
 
 // Generated number ranges, stored as the reserved other-recipient group "Domain".
 namespace range {
@@ -23,8 +24,11 @@ struct Result
 // read as 64-bit whole numbers, so typed leading zeros give way to exactly one "0") with the name
 // "ناشناس". Texts shorter than 11 characters, a start above the end, or a range longer than
 // kMaxNumbers are refused with a message (the old range stays deleted). A text that is not a
-// whole number throws venor::Error. The rows are written in one transaction.
+// whole number throws venor::Error. The rows are written by one statement.
 Result generate(Database& db, const QString& startText, const QString& endText);
+
+// The statement that stores the range in one go (":START", ":LAST" = end - start, ":NTH", ":GRP").
+QString fillSql(const SqlDialect& d);
 
 // Deletes the stored range.
 void remove(Database& db);

@@ -126,6 +126,8 @@ void TestListsAndEntries::range_data()
     QTest::newRow("typed zeros give way to one") << "00009120000001" << "009120000002" << QStringList{"09120000001", "09120000002"};
     QTest::newRow("international form") << "989120000001" << "989120000002" << QStringList{"0989120000001", "0989120000002"};
     QTest::newRow("across a power of ten") << "09999999999" << "10000000001" << QStringList{"010000000000", "010000000001", "09999999999"};
+    QTest::newRow("the largest 64-bit numbers") << "09223372036854775806" << "9223372036854775807"
+                                                << QStringList{"09223372036854775806", "09223372036854775807"};
 }
 
 void TestListsAndEntries::range()

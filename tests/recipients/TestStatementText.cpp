@@ -122,6 +122,12 @@ void TestStatementText::statements_data()
         << blacklist::insertSql(ms).split("\r\n")
         << QStringList{" IF NOT EXISTS (SELECT * FROM T_SMS_BlackList WHERE MOB =:P_MOB ) ",
                        " BEGIN INSERT INTO T_SMS_BlackList (MOB, NTH , InsDate ,Sts) VALUES (:P_MOB2, :P_NTH2 , :P_Date,1) END"};
+    QTest::newRow("number range in one statement")
+        << QStringList{range::fillSql(ms)}
+        << QStringList{"WITH n AS (SELECT TOP (CAST(:LAST AS bigint) + 1) ROW_NUMBER() OVER (ORDER BY (SELECT NULL)) - 1 AS i "
+                       "FROM sys.all_objects a CROSS JOIN sys.all_objects b CROSS JOIN sys.all_objects c) "
+                       "INSERT INTO p_others_sms (NTH, MOB, Group_Name) "
+                       "SELECT :NTH, '0' + CAST(CAST(:START AS bigint) + i AS varchar(20)), :GRP FROM n"};
     QTest::newRow("insurance lines") << QStringList{policy::linesSql(ms)}
                                      << QStringList{"SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM [Insurance].[dbo].[P_TBIMEH]"};
 }
