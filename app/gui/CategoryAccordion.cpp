@@ -1,5 +1,6 @@
 #include "CategoryAccordion.h"
 
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -8,7 +9,8 @@ namespace venor {
 CategoryPanel::CategoryPanel(const QString& caption, QWidget* parent)
     : QWidget(parent)
     , m_header(new QToolButton(this))
-    , m_content(new QWidget(this))
+    , m_scroll(new QScrollArea(this))
+    , m_content(new QWidget)
     , m_contentLayout(new QVBoxLayout(m_content))
 {
     auto* layout = new QVBoxLayout(this);
@@ -21,9 +23,15 @@ CategoryPanel::CategoryPanel(const QString& caption, QWidget* parent)
     m_header->setAutoRaise(false);
     m_header->setObjectName(QStringLiteral("header"));
     layout->addWidget(m_header);
-    layout->addWidget(m_content);
+    // The controls scroll inside the panel when the screen is too short for them, so the headers
+    // of the other panels stay in view.
+    m_scroll->setWidget(m_content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_scroll, 1);
     m_contentLayout->setContentsMargins(8, 4, 8, 8);
-    m_content->setVisible(false);
+    m_scroll->setVisible(false);
     connect(m_header, &QToolButton::clicked, this, &CategoryPanel::headerClicked);
 }
 
@@ -35,7 +43,8 @@ QString CategoryPanel::caption() const
 void CategoryPanel::setExpandedState(bool expanded)
 {
     m_expanded = expanded;
-    m_content->setVisible(expanded);
+    m_scroll->setVisible(expanded);
+    setSizePolicy(QSizePolicy::Preferred, expanded ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::LeftArrow);
 }
 
@@ -65,6 +74,16 @@ CategoryPanel* CategoryAccordion::addPanel(const QString& objectName, const QStr
     return panel;
 }
 
+void CategoryAccordion::updateStretch()
+{
+    // The expanded panel takes the free height; with none expanded the headers stay at the top.
+    const int expanded = expandedIndex();
+    for (int i = 0; i < m_panels.size(); ++i) {
+        m_layout->setStretch(i, i == expanded ? 1 : 0);
+    }
+    m_layout->setStretch(int(m_panels.size()), expanded < 0 ? 1 : 0);
+}
+
 int CategoryAccordion::expandedIndex() const
 {
     for (int i = 0; i < m_panels.size(); ++i) {
@@ -87,6 +106,7 @@ void CategoryAccordion::expand(int index)
         }
     }
     target->setExpandedState(true);
+    updateStretch();
     Q_EMIT panelExpanded(index);
 }
 
@@ -97,6 +117,7 @@ void CategoryAccordion::collapse(int index)
         return;
     }
     target->setExpandedState(false);
+    updateStretch();
     Q_EMIT panelCollapsed(index);
 }
 

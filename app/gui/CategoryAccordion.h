@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -30,6 +31,7 @@ private:
     void setExpandedState(bool expanded);
 
     QToolButton* m_header;
+    QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_contentLayout;
     bool m_expanded = false;
@@ -61,6 +63,8 @@ Q_SIGNALS:
     void panelCollapsed(int index);
 
 private:
+    void updateStretch();
+
     QList<CategoryPanel*> m_panels;
     QVBoxLayout* m_layout;
 };

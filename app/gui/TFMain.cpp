@@ -90,8 +90,8 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
     m_ribbon = new MainRibbon(central);
     column->addWidget(m_ribbon);
 
-    // The panels and the editor scroll when the screen is too short for them (a 1366x768 laptop
-    // with a task bar), so the list and the status bar always stay in view.
+    // The editor scrolls when the screen is too short for it (a 1366x768 laptop with a task bar),
+    // as the panels' controls do, so the list and the status bar always stay in view.
     auto scrolling = [central](QWidget* content, int width) {
         auto* area = new QScrollArea(central);
         area->setWidget(content);
@@ -106,7 +106,8 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
     m_accordion->setObjectName(QStringLiteral("CategoryPanelGroup1"));
     m_list = new RecipientListPane(central);
     m_editor = new MessageEditorPane(central);
-    row->addWidget(scrolling(m_accordion, 290));
+    m_accordion->setFixedWidth(290);
+    row->addWidget(m_accordion);
     row->addWidget(m_list, 1);
     row->addWidget(scrolling(m_editor, 340));
     column->addLayout(row, 1);
