@@ -112,7 +112,7 @@ bool isDecimal(const QString& text)
 int toInt(const QString& part)
 {
     if (!isDecimal(part)) {
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(part));
+        throw notAWholeNumber(part);
     }
     return part.toInt();
 }

@@ -62,10 +62,10 @@ Database Database::openSqlite(const QString& path, const QString& connectionName
     return database;
 }
 
-QSqlQuery Database::exec(const QString& sql, const QVariantMap& binds) const
+QSqlQuery Database::exec(const QString& sql, const QVariantMap& binds, bool forwardOnly) const
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql)) {
         throw Error(errorText(query.lastError()));
     }

@@ -31,8 +31,9 @@ public:
     const QSqlDatabase& db() const { return m_db; }
     const SqlDialect& dialect() const { return m_dialect; }
 
-    // Prepares, binds and executes; the query is positioned before the first row.
-    QSqlQuery exec(const QString& sql, const QVariantMap& binds = {}) const;
+    // Prepares, binds and executes; the query is positioned before the first row. A query that a
+    // model will scroll back and forth is run with forwardOnly false.
+    QSqlQuery exec(const QString& sql, const QVariantMap& binds = {}, bool forwardOnly = true) const;
     // Runs a statement that selects one value under the alias my_id (a max of a key); NULL reads as 0.
     qint64 maxId(const QString& sql) const;
     // Runs fn inside one transaction (committed on return, rolled back when it throws).

@@ -23,16 +23,7 @@ void Dataset::open(const Database& db, const QString& sql, const QVariantMap& bi
 {
     close();
     m_statement = sql;
-    QSqlQuery query(db.db());
-    if (!query.prepare(sql)) {
-        throw Error(Database::errorText(query.lastError()));
-    }
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
-        query.bindValue(it.key(), it.value());
-    }
-    if (!query.exec()) {
-        throw Error(Database::errorText(query.lastError()));
-    }
+    QSqlQuery query = db.exec(sql, binds, false);
     setQuery(std::move(query));
     if (lastError().isValid()) {
         const QString text = Database::errorText(lastError());

@@ -29,4 +29,10 @@ public:
     using Error::Error;
 };
 
+// The error of a typed text that should have been a whole number (a count, a date part, a range end).
+inline ConversionError notAWholeNumber(const QString& text)
+{
+    return ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
 } // namespace venor

@@ -49,7 +49,7 @@ int count(const QString& text)
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok) {
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw notAWholeNumber(text);
     }
     return n;
 }

@@ -18,7 +18,7 @@ qint64 wholeNumber(const QString& text)
     bool ok = false;
     const qint64 n = digits ? text.toLongLong(&ok) : 0;
     if (!ok) {
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw notAWholeNumber(text);
     }
     return n;
 }

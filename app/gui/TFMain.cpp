@@ -3,6 +3,7 @@
 #include "AccountSettingsGroup.h"
 #include "BalloonHint.h"
 #include "BlackList.h"
+#include "Database.h"
 #include "BlackListWindow.h"
 #include "CategoryAccordion.h"
 #include "CreditCheck.h"
@@ -400,7 +401,11 @@ bool TFMain::currentRowValue(const QString& column, QString& value) const
     return true;
 }
 
-void TFMain::BitBtn9Click()
+// The two black-list buttons under the list: the current row's number, the operator's Yes, the
+// statement, then what follows a success. Nothing follows a refusal, a No or a database error.
+void TFMain::changeBlackList(const std::function<QString(const QString& name, const QString& mob)>& question,
+                             const std::function<void(Database&, const QString& mob, const QString& name)>& change,
+                             const std::function<void()>& afterwards)
 {
     QString mob;
     QString name;
@@ -410,40 +415,34 @@ void TFMain::BitBtn9Click()
         MessageBox::information(this, refusal);
         return;
     }
-    if (!MessageBox::question(this, blacklist::addQuestion(name, mob))) {
+    if (!MessageBox::question(this, question(name, mob))) {
         return;
     }
     try {
-        blacklist::add(m_data->database(), mob, name);
+        change(m_data->database(), mob, name);
     } catch (const Error& e) {
         MessageBox::critical(this, e.message());
         return;
     }
-    btn_query_general();
-    MessageBox::information(this, blacklist::addedMessage());
+    afterwards();
+}
+
+void TFMain::BitBtn9Click()
+{
+    changeBlackList(blacklist::addQuestion, blacklist::add, [this] {
+        btn_query_general(); // the row turns orange and the counts change before the message
+        MessageBox::information(this, blacklist::addedMessage());
+    });
 }
 
 void TFMain::BitBtn13Click()
 {
-    QString mob;
-    QString name;
-    currentRowValue(QStringLiteral("MOB"), mob);
-    currentRowValue(QStringLiteral("NTH"), name);
-    if (const QString refusal = blacklist::checkListRow(mob); !refusal.isEmpty()) {
-        MessageBox::information(this, refusal);
-        return;
-    }
-    if (!MessageBox::question(this, blacklist::removeQuestion(name, mob))) {
-        return;
-    }
-    try {
-        blacklist::remove(m_data->database(), mob);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-        return;
-    }
-    MessageBox::information(this, blacklist::removedMessage());
-    btn_query_general();
+    changeBlackList(blacklist::removeQuestion,
+                    [](Database& db, const QString& mob, const QString&) { blacklist::remove(db, mob); },
+                    [this] {
+                        MessageBox::information(this, blacklist::removedMessage());
+                        btn_query_general();
+                    });
 }
 
 void TFMain::DBGrid1DblClick()

@@ -17,6 +17,7 @@ class QToolButton;
 namespace venor {
 
 class AccountSettingsGroup;
+class Database;
 class BalloonHint;
 class BlackListWindow;
 class CategoryAccordion;
@@ -124,6 +125,9 @@ private:
     void showStartupMessage(const StartupMessage& message);
     // The current row's value of a column in the list the grid shows; false when there is no row.
     bool currentRowValue(const QString& column, QString& value) const;
+    void changeBlackList(const std::function<QString(const QString& name, const QString& mob)>& question,
+                         const std::function<void(Database&, const QString& mob, const QString& name)>& change,
+                         const std::function<void()>& afterwards);
 
     RuntimeSettings& m_settings;
     StartupSequence m_startup;

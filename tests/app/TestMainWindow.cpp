@@ -1,3 +1,4 @@
+#include "GuiTestMain.h"
 #include "AccountSettingsGroup.h"
 #include "AppStyle.h"
 #include "DesktopExport.h"
@@ -429,12 +430,6 @@ void TestMainWindow::connectionFailureIsShownAndTheWindowStaysUsable()
     QVERIFY(RuntimeSettings::instance().sms_user.isEmpty());
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    venor::appStyle::apply(app);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+VENOR_GUI_TEST_MAIN(TestMainWindow)
 
 #include "TestMainWindow.moc"

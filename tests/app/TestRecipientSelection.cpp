@@ -1,3 +1,4 @@
+#include "GuiTestMain.h"
 #include "AppStyle.h"
 #include "BlackList.h"
 #include "BlackListWindow.h"
@@ -808,12 +809,6 @@ void TestRecipientSelection::editorLimitCountsLineBreaksTwice()
     QCOMPARE(memo->messageText().size(), 253);
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    venor::appStyle::apply(app);
-    TestRecipientSelection test;
-    return QTest::qExec(&test, argc, argv);
-}
+VENOR_GUI_TEST_MAIN(TestRecipientSelection)
 
 #include "TestRecipientSelection.moc"

@@ -1,5 +1,6 @@
 // The main window against the gateway simulator: the sign-in messages of start-up, the credit
 // check with its balloon, and the account settings editor of the settings tab.
+#include "GuiTestMain.h"
 #include "AccountSettings.h"
 #include "AccountSettingsGroup.h"
 #include "AppStyle.h"
@@ -302,12 +303,6 @@ void TestStartupAndAccount::screenshotOnTheDemoAgency()
     qInfo("main window grabbed to %s", qPrintable(path));
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    venor::appStyle::apply(app);
-    TestStartupAndAccount test;
-    return QTest::qExec(&test, argc, argv);
-}
+VENOR_GUI_TEST_MAIN(TestStartupAndAccount)
 
 #include "TestStartupAndAccount.moc"

@@ -1,3 +1,4 @@
+#include "GuiTestMain.h"
 #include "AppStyle.h"
 #include "BlackList.h"
 #include "BlackListWindow.h"
@@ -362,7 +363,7 @@ void TestBlackListWindow::escapeAndExitClose()
     QVERIFY(!m_window->isVisible());
 }
 
-// The picture of the window; VENOR_SCREENSHOT_DIR names the folder (the test's own by default).
+// The picture of the window, for a person to look at.
 void TestBlackListWindow::screenshot()
 {
     store("09121234567", "شرکت بیمه نمونه", "1403/01/05");
@@ -371,19 +372,9 @@ void TestBlackListWindow::screenshot()
     child<QLineEdit>("Edit1")->setText("09120000000");
     child<QLineEdit>("Edit2")->setText("علی رضایی");
     QTest::qWait(50);
-    QString dir = qEnvironmentVariable("VENOR_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
-        dir = QCoreApplication::applicationDirPath();
-    }
-    QVERIFY(m_window->grab().save(QDir(dir).filePath(QStringLiteral("black-list-window.png"))));
+    QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("black-list-window.png")));
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    venor::appStyle::apply(app);
-    TestBlackListWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+VENOR_GUI_TEST_MAIN(TestBlackListWindow)
 
 #include "TestBlackListWindow.moc"

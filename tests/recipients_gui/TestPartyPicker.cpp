@@ -1,3 +1,4 @@
+#include "GuiTestMain.h"
 #include "AppStyle.h"
 #include "Dataset.h"
 #include "FDataConnect.h"
@@ -340,25 +341,15 @@ void TestPartyPicker::topHundred()
     QCOMPARE(names().first(), QStringLiteral("بیمه ایران"));
 }
 
-// The picture of the window; VENOR_SCREENSHOT_DIR names the folder (the test's own by default).
+// The picture of the window, for a person to look at.
 void TestPartyPicker::screenshot()
 {
     showActive();
     QTest::keyClick(child<QLineEdit>("Edit1"), Qt::Key_Down);
     QTest::qWait(50);
-    QString dir = qEnvironmentVariable("VENOR_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
-        dir = QCoreApplication::applicationDirPath();
-    }
-    QVERIFY(m_window->grab().save(QDir(dir).filePath(QStringLiteral("party-picker.png"))));
+    QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("party-picker.png")));
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    venor::appStyle::apply(app);
-    TestPartyPicker test;
-    return QTest::qExec(&test, argc, argv);
-}
+VENOR_GUI_TEST_MAIN(TestPartyPicker)
 
 #include "TestPartyPicker.moc"
