@@ -5,7 +5,7 @@
 #include "MessageBox.h"
 #include "PartyPickerWindow.h"
 #include "TempDatabase.h"
-#include "app/FakePlatform.h"
+#include "FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "FDataConnect.h"
 #include "MessageBox.h"
 #include "TempDatabase.h"
-#include "app/FakePlatform.h"
+#include "FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>
