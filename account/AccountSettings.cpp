@@ -1,6 +1,6 @@
 #include "AccountSettings.h"
 
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "RuntimeSettings.h"
 
 namespace venor {
@@ -57,7 +57,7 @@ AccountSettings::Check AccountSettings::check(const AccountValues& edited, const
     return Check::AskToConfirm;
 }
 
-void AccountSettings::save(FDataConnect& data, const AccountValues& edited, RuntimeSettings& settings)
+void AccountSettings::save(DataModule& data, const AccountValues& edited, RuntimeSettings& settings)
 {
     const QString key = providerKey(edited.company);
     const QVariantMap binds{{QStringLiteral(":sms_user"), edited.user},
@@ -78,7 +78,7 @@ void AccountSettings::save(FDataConnect& data, const AccountValues& edited, Runt
     settings.sms_company = key;
     settings.sms_sender = edited.sender;
     // The row is written: the settings follow it even if showing it again fails.
-    data.QCompany->open(data.database(), FDataConnect::companySql(data.dialect()));
+    data.QCompany->open(data.database(), DataModule::companySql(data.dialect()));
 }
 
 } // namespace venor

@@ -5,7 +5,7 @@
 
 namespace venor {
 
-class FDataConnect;
+class DataModule;
 struct RuntimeSettings;
 
 // The four gateway account values that the settings group of the ribbon edits.
@@ -52,7 +52,7 @@ public:
     // QCompany, and only then copies them into settings. Does not sign in again and does not
     // touch the gateway clients: a changed provider takes full effect at the next start.
     // Throws venor::Error with the database's text; settings are then left as they were.
-    static void save(FDataConnect& data, const AccountValues& edited, RuntimeSettings& settings);
+    static void save(DataModule& data, const AccountValues& edited, RuntimeSettings& settings);
 };
 
 } // namespace venor

@@ -3,7 +3,7 @@
 #include "CompanySettings.h"
 #include "Database.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "GatewayEndpoints.h"
 #include "GatewaySignIn.h"
 #include "RuntimeSettings.h"
@@ -47,14 +47,14 @@ QString StartupSequence::configFolder(const QStringList& arguments, const QStrin
     return QDir(folder).absolutePath();
 }
 
-std::unique_ptr<FDataConnect> StartupSequence::createDataModule(const QString& folder, const QString& connectionName)
+std::unique_ptr<DataModule> StartupSequence::createDataModule(const QString& folder, const QString& connectionName)
 {
     const ConnectionConfig config = ConnectionConfig::read(folder);
     m_settings.CustomerCode = config.customerCode;
     GatewayEndpoints::load(folder);
     CreditCheck::loadSupportLine(folder);
     Database db = connectionName.isEmpty() ? Database::open(config) : Database::open(config, connectionName);
-    return std::make_unique<FDataConnect>(std::move(db));
+    return std::make_unique<DataModule>(std::move(db));
 }
 
 void StartupSequence::resetCredit()
@@ -62,7 +62,7 @@ void StartupSequence::resetCredit()
     m_settings.Etebar = 1.0;
 }
 
-FirstShowResult StartupSequence::loadAccountAndSignIn(FDataConnect* data)
+FirstShowResult StartupSequence::loadAccountAndSignIn(DataModule* data)
 {
     FirstShowResult result;
     result.messageMaxLength = m_settings.messageMaxLength();

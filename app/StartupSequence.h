@@ -10,7 +10,7 @@
 
 namespace venor {
 
-class FDataConnect;
+class DataModule;
 struct RuntimeSettings;
 
 // A box that start-up wants shown, in the order it arose.
@@ -52,14 +52,14 @@ public:
     // Creating the data module: reads the configuration files (the customer code into the
     // settings), where the gateways live, and opens the one connection. Throws venor::Error with
     // the driver's or the configuration's own text.
-    std::unique_ptr<FDataConnect> createDataModule(const QString& folder, const QString& connectionName = {});
+    std::unique_ptr<DataModule> createDataModule(const QString& folder, const QString& connectionName = {});
 
     // Step 6 of the first showing: the credit shown until the check answers.
     void resetCredit();
     // Steps 8 to 15: the COMPANY row into the settings, the editor's limit, the internet check,
     // the sign-in, the credit check and the sign-in messages. data may be null when the
     // connection could not be opened; nothing of these steps runs then.
-    FirstShowResult loadAccountAndSignIn(FDataConnect* data);
+    FirstShowResult loadAccountAndSignIn(DataModule* data);
 
 private:
     RuntimeSettings& m_settings;

@@ -3,7 +3,7 @@
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
 #include "StartupSequence.h"
-#include "TFMain.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
     const QString folder = venor::StartupSequence::configFolder(arguments, QApplication::applicationDirPath());
 
     venor::RuntimeSettings& settings = venor::RuntimeSettings::instance();
-    venor::TFMain main(settings);  // the main window first,
+    venor::MainWindow main(settings);  // the main window first,
     main.openDataModule(folder);   // then the data module; no other windows exist yet
     main.showMaximized();          // its first showing runs the rest of the start-up
     return app.exec();

@@ -1,15 +1,15 @@
 #include "CompanySettings.h"
 
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "RuntimeSettings.h"
 
 namespace venor::company {
 
-void load(FDataConnect& data, RuntimeSettings& settings)
+void load(DataModule& data, RuntimeSettings& settings)
 {
     settings.sms_text_limit = 1;
     Dataset& q = *data.QCompany;
-    q.open(data.database(), FDataConnect::companySql(data.dialect()));
+    q.open(data.database(), DataModule::companySql(data.dialect()));
     const bool hasRow = q.rowCount() > 0;
 
     if (!hasRow || q.value(0, QStringLiteral("sms_user")).toString().isEmpty()) {
@@ -29,7 +29,7 @@ void load(FDataConnect& data, RuntimeSettings& settings)
                                                 "VALUES (:sms_user, :sms_pass, :sms_company)"),
                                  binds);
         }
-        q.open(data.database(), FDataConnect::companySql(data.dialect()));
+        q.open(data.database(), DataModule::companySql(data.dialect()));
         return;
     }
 

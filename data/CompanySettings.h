@@ -2,7 +2,7 @@
 
 namespace venor {
 
-class FDataConnect;
+class DataModule;
 struct RuntimeSettings;
 
 // The gateway account settings of the COMPANY row.
@@ -13,7 +13,7 @@ namespace company {
 // the row; a table without rows gets a new row holding only those three values. An empty
 // sms_company signs in to "zerev" but the column stays empty. En_MsgTextLimit NULL counts as 1.
 // Throws venor::Error with the database's text.
-void load(FDataConnect& data, RuntimeSettings& settings);
+void load(DataModule& data, RuntimeSettings& settings);
 
 } // namespace company
 } // namespace venor

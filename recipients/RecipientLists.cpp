@@ -1,6 +1,6 @@
 #include "RecipientLists.h"
 
-#include "FDataConnect.h"
+#include "DataModule.h"
 
 namespace venor {
 
@@ -15,7 +15,7 @@ QString listKindKey(ListKind kind)
     return {};
 }
 
-RecipientLists::RecipientLists(FDataConnect& data)
+RecipientLists::RecipientLists(DataModule& data)
     : m_data(data)
 {
 }

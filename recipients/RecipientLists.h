@@ -8,7 +8,7 @@
 namespace venor {
 
 class Dataset;
-class FDataConnect;
+class DataModule;
 
 // The four kinds of ready-to-send list and the datasets that hold them.
 enum class ListKind { THesab, THesab_Other, THesab_Adv, Aqsat };
@@ -33,7 +33,7 @@ inline RowMark rowMark(const QString& mob, int blockSts)
 class RecipientLists
 {
 public:
-    explicit RecipientLists(FDataConnect& data);
+    explicit RecipientLists(DataModule& data);
 
     Dataset* dataset(ListKind kind) const;
     // nullptr for a key outside the four.
@@ -48,7 +48,7 @@ public:
     static ListStatistic count(Dataset& dataset);
 
 private:
-    FDataConnect& m_data;
+    DataModule& m_data;
 };
 
 } // namespace venor

@@ -36,7 +36,7 @@ void DesktopExport::run(QWidget* parent, QAbstractItemModel* model, const QStrin
     }
     DesktopExport destination(parent);
     try {
-        ExporttoExl(*model, sheetName, destination);
+        exportToSpreadsheet(*model, sheetName, destination);
     } catch (const Error& e) {
         MessageBox::critical(parent, e.message());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExporttoExl.h"
+#include "SpreadsheetExport.h"
 
 #include <QUrl>
 #include <functional>
@@ -21,7 +21,7 @@ public:
     QString chooseFile(const QString& suggestedPath) override;
     bool openFile(const QString& path) override;
 
-    // Runs ExporttoExl and shows its failure; the operator sees nothing else.
+    // Runs the spreadsheet export and shows its failure; the operator sees nothing else.
     static void run(QWidget* parent, QAbstractItemModel* model, const QString& sheetName);
 
     // nullptr restores QDesktopServices::openUrl.

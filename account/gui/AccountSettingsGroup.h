@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace venor {
 
-class FDataConnect;
+class DataModule;
 struct RuntimeSettings;
 
 // The account settings editor of the ribbon's settings tab: user name, password, provider and
@@ -23,7 +23,7 @@ public:
     AccountSettingsGroup(RuntimeSettings& settings, QWidget* parent = nullptr);
 
     // The data module to write to; null while there is no connection.
-    void setDataModule(FDataConnect* data) { m_data = data; }
+    void setDataModule(DataModule* data) { m_data = data; }
     // Shows the values in force (after start-up loaded them).
     void reload();
 
@@ -41,7 +41,7 @@ Q_SIGNALS:
 
 private:
     RuntimeSettings& m_settings;
-    FDataConnect* m_data = nullptr;
+    DataModule* m_data = nullptr;
     QLineEdit* m_user;
     QLineEdit* m_pass;
     QComboBox* m_company;

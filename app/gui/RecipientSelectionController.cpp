@@ -4,7 +4,7 @@
 #include "AdvancedQuery.h"
 #include "DateWindow.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "InstalmentQuery.h"
 #include "Jalali.h"
 #include "MessageBox.h"
@@ -50,7 +50,7 @@ void select(QComboBox* box, int index)
 }
 } // namespace
 
-RecipientSelectionController::RecipientSelectionController(TFMain& window, SelectionControls& controls,
+RecipientSelectionController::RecipientSelectionController(MainWindow& window, SelectionControls& controls,
                                                            RuntimeSettings& settings)
     : QObject(&window)
     , m_window(window)

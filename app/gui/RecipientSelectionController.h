@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RecipientLists.h"
-#include "TFMain.h"
+#include "MainWindow.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +24,7 @@ class RecipientSelectionController : public QObject
     Q_OBJECT
 
 public:
-    RecipientSelectionController(TFMain& window, SelectionControls& controls, RuntimeSettings& settings);
+    RecipientSelectionController(MainWindow& window, SelectionControls& controls, RuntimeSettings& settings);
 
     // What the window calls: the reset, a criterion's radio button, the other-group change.
     SelectionHooks hooks();
@@ -89,7 +89,7 @@ private:
 
     template<typename Action> void guarded(Action action);
     void connectControls();
-    FDataConnect* data() const { return m_window.dataModule(); }
+    DataModule* data() const { return m_window.dataModule(); }
     MessageSpec message() const;
     void showList(ListKind kind);
     void open(ListKind kind, const RecipientQuery& query);
@@ -101,7 +101,7 @@ private:
     // The code of the line chosen in a line list: the hidden code list holds it at the same position.
     QString chosenLineCode(const QComboBox* lines) const;
 
-    TFMain& m_window;
+    MainWindow& m_window;
     SelectionControls& m_c;
     RuntimeSettings& m_settings;
     int m_zarib = 0;

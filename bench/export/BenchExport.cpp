@@ -1,12 +1,12 @@
 // bench_export [ROWS]  (default 100000)
 //
-// Exports a parties list of ROWS rows (QP_TTHesab over an SQLite file) with ExporttoExl's writer,
+// Exports a parties list of ROWS rows (QP_TTHesab over an SQLite file) with the spreadsheet export,
 // and writes the same rows with a bare libxlsxwriter loop reading a forward-only query. Each
 // variant runs in its own child process so that its peak memory (maximum resident set) is its
 // own; the figures that matter are the ratios export / bare.
 #include "Database.h"
-#include "ExporttoExl.h"
-#include "FDataConnect.h"
+#include "SpreadsheetExport.h"
+#include "DataModule.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ void fill(const QString& path, int rows)
 // The program's export: the data module's dataset, read through its model.
 qint64 runExport(const QString& dbPath, const QString& out)
 {
-    FDataConnect data(Database::openSqlite(dbPath));
+    DataModule data(Database::openSqlite(dbPath));
     QElapsedTimer timer;
     timer.start();
     data.QP_TTHesab->open(data.database());
@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
     std::printf("rows: %d\n", rows);
     std::printf("%-22s %10s %12s %10s\n", "variant", "time ms", "peak MiB", "file MiB");
     std::printf("%-22s %10.0f %12.1f %10.2f\n", "bare libxlsxwriter", bare.ms, bare.peakMib, bare.fileMib);
-    std::printf("%-22s %10.0f %12.1f %10.2f\n", "ExporttoExl", exported.ms, exported.peakMib, exported.fileMib);
+    std::printf("%-22s %10.0f %12.1f %10.2f\n", "export", exported.ms, exported.peakMib, exported.fileMib);
     std::printf("ratio export/bare: time %.2f, peak memory %.2f\n", exported.ms / std::max(1.0, bare.ms),
                 exported.peakMib / std::max(0.1, bare.peakMib));
     return 0;

@@ -8,7 +8,7 @@
 #include "Database.h"
 #include "DateWindow.h"
 #include "DemoAgency.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "InstalmentQuery.h"
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
     }
 
     Database db = Database::openSqlite(path, "bench");
-    FDataConnect data(db);
+    DataModule data(db);
     RecipientLists lists(data);
     const SqlDialect& d = db.dialect();
     const JalaliToday today = JalaliToday::current();

@@ -3,7 +3,7 @@
 #include "BlackList.h"
 #include "Dataset.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "GridColumns.h"
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
@@ -30,7 +30,7 @@ const QList<GridColumn> kColumns{{QStringLiteral("MOB"), 96},
                                  {QStringLiteral("Sts"), 63}};
 } // namespace
 
-BlackListWindow::BlackListWindow(FDataConnect& data, QWidget* parent)
+BlackListWindow::BlackListWindow(DataModule& data, QWidget* parent)
     : QDialog(parent)
     , m_data(data)
     , m_list(data.QT_SMS_BlackList)

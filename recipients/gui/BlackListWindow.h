@@ -10,7 +10,7 @@ class QToolButton;
 namespace venor {
 
 class Dataset;
-class FDataConnect;
+class DataModule;
 class KeyboardLayoutSwitcher;
 
 // The black-list window: adds a number with its name, lists the stored numbers newest first and
@@ -22,7 +22,7 @@ class BlackListWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit BlackListWindow(FDataConnect& data, QWidget* parent = nullptr);
+    explicit BlackListWindow(DataModule& data, QWidget* parent = nullptr);
 
     // Reloads the list from the table (newest first). False when the database refused; the
     // error box has then been shown.
@@ -48,7 +48,7 @@ private:
     bool DBGrid1KeyPress(int key);
     void applyColumns();
 
-    FDataConnect& m_data;
+    DataModule& m_data;
     Dataset* m_list;
     QLineEdit* m_number;
     QLineEdit* m_name;

@@ -2,7 +2,7 @@
 
 #include "Dataset.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "GridColumns.h"
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
@@ -35,7 +35,7 @@ bool isEnter(const QKeyEvent* key)
 }
 } // namespace
 
-PartyPickerWindow::PartyPickerWindow(FDataConnect& data, QWidget* parent)
+PartyPickerWindow::PartyPickerWindow(DataModule& data, QWidget* parent)
     : QDialog(parent)
     , m_data(data)
     , m_parties(new Dataset(QStringLiteral("QP_TTHESAB"), QString(),

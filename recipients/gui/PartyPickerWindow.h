@@ -10,7 +10,7 @@ class QTableView;
 namespace venor {
 
 class Dataset;
-class FDataConnect;
+class DataModule;
 class KeyboardLayoutSwitcher;
 
 // The party picker: finds a party by part of its name or code (at most 100, insurers first) and
@@ -24,7 +24,7 @@ class PartyPickerWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit PartyPickerWindow(FDataConnect& data, QWidget* parent = nullptr);
+    explicit PartyPickerWindow(DataModule& data, QWidget* parent = nullptr);
 
     // Shows the window modally for all groups and returns the chosen mobile (empty when the
     // list was empty); the window is left ready for its next use.
@@ -60,7 +60,7 @@ private:
     void moveCurrentRow(int step);
     QString currentMobile() const;
 
-    FDataConnect& m_data;
+    DataModule& m_data;
     Dataset* m_parties; // QP_TTHESAB, the window's own
     QLineEdit* m_name;
     QLineEdit* m_code;

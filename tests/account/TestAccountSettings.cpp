@@ -1,7 +1,7 @@
 // Saving the account settings of COMPANY, without a window.
 #include "AccountSettings.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "RuntimeSettings.h"
 #include "TempDatabase.h"
 
@@ -29,13 +29,13 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempDatabase> m_t;
-    std::unique_ptr<FDataConnect> m_data;
+    std::unique_ptr<DataModule> m_data;
 };
 
 void TestAccountSettings::init()
 {
     m_t = std::make_unique<TempDatabase>();
-    m_data = std::make_unique<FDataConnect>(m_t->db());
+    m_data = std::make_unique<DataModule>(m_t->db());
     RuntimeSettings::reset();
     RuntimeSettings& s = RuntimeSettings::instance();
     s.sms_user = QStringLiteral("bwmhp_0000");

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Clock.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "FakePlatform.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
-#include "TFMain.h"
+#include "MainWindow.h"
 #include "TempDatabase.h"
 
 #include <QTest>
@@ -20,7 +20,7 @@ class MainWindowFixture
 public:
     FakePlatform platform;
     std::unique_ptr<TempDatabase> db;
-    std::unique_ptr<TFMain> window;
+    std::unique_ptr<MainWindow> window;
 
     void start(bool withDatabase = true)
     {
@@ -31,10 +31,10 @@ public:
         platform.layouts.clear();
         Platform::setInstance(&platform);
         RuntimeSettings::reset();
-        window = std::make_unique<TFMain>(RuntimeSettings::instance());
+        window = std::make_unique<MainWindow>(RuntimeSettings::instance());
         if (withDatabase) {
             db = std::make_unique<TempDatabase>();
-            window->setDataModule(std::make_unique<FDataConnect>(db->db()));
+            window->setDataModule(std::make_unique<DataModule>(db->db()));
         }
     }
 

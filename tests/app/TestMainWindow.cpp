@@ -2,7 +2,7 @@
 #include "AccountSettingsGroup.h"
 #include "AppStyle.h"
 #include "DesktopExport.h"
-#include "ExporttoExl.h"
+#include "SpreadsheetExport.h"
 #include "FileDialog.h"
 #include "BalloonHint.h"
 #include "CategoryAccordion.h"
@@ -178,7 +178,7 @@ void TestMainWindow::expandingTheExpandedPanelDoesNothing()
 void TestMainWindow::collapsingTheFirstPanelClosesThePartiesList()
 {
     m_f.show();
-    FDataConnect* data = m_f.window->dataModule();
+    DataModule* data = m_f.window->dataModule();
     m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
     data->QP_TTHesab->open(data->database());
     QTableView* grid = m_f.window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
@@ -279,7 +279,7 @@ void TestMainWindow::scheduledSendBoxOpensAndCancels()
 void TestMainWindow::gridShowsItsFiveColumnsByFieldName()
 {
     m_f.show();
-    FDataConnect* data = m_f.window->dataModule();
+    DataModule* data = m_f.window->dataModule();
     data->QP_TTHesab->open(data->database());
     QTableView* grid = m_f.window->listPane()->grid();
     QStringList visible;
@@ -312,7 +312,7 @@ void TestMainWindow::escapeClosesTheWindow()
 void TestMainWindow::exportButtonWritesTheListAndOpensIt()
 {
     m_f.show();
-    FDataConnect* data = m_f.window->dataModule();
+    DataModule* data = m_f.window->dataModule();
     m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
     data->QP_TTHesab->open(data->database());
     QTemporaryDir dir;
@@ -374,8 +374,8 @@ void TestMainWindow::startupWritesTheDefaultsAndSetsTheLimit()
     // At the next start the saved account is loaded and the row's limit applies.
     m_f.window.reset();
     RuntimeSettings::reset();
-    m_f.window = std::make_unique<TFMain>(RuntimeSettings::instance());
-    m_f.window->setDataModule(std::make_unique<FDataConnect>(m_f.db->db()));
+    m_f.window = std::make_unique<MainWindow>(RuntimeSettings::instance());
+    m_f.window->setDataModule(std::make_unique<DataModule>(m_f.db->db()));
     m_f.show();
     MessageEditorPane* editor = m_f.window->editorPane();
     QCOMPARE(editor->memo()->maxLength(), maxLength);

@@ -7,7 +7,7 @@
 #include "BalloonHint.h"
 #include "CreditCheck.h"
 #include "DemoAgency.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"

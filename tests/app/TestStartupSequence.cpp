@@ -1,6 +1,6 @@
 // The start-up sequence without a window: the command line and the data module's creation.
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "GatewayEndpoints.h"
 #include "RuntimeSettings.h"
 #include "StartupSequence.h"
@@ -77,7 +77,7 @@ void TestStartupSequence::dataModuleReadsTheFolder()
     write("Gateways.ini", "[Gateways]\nServiceSoap=http://127.0.0.1:9/\n");
     RuntimeSettings& s = RuntimeSettings::instance();
     StartupSequence sequence(s);
-    std::unique_ptr<FDataConnect> data = sequence.createDataModule(config.path(), QStringLiteral("startup-test"));
+    std::unique_ptr<DataModule> data = sequence.createDataModule(config.path(), QStringLiteral("startup-test"));
     QVERIFY(data && data->database().isOpen());
     QCOMPARE(s.CustomerCode, QStringLiteral("1234"));
     QCOMPARE(GatewayEndpoints::current().serviceSoap, QUrl(QStringLiteral("http://127.0.0.1:9/")));

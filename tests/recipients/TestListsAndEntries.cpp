@@ -1,5 +1,5 @@
 #include "BlackList.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
 #include "PartyPicker.h"
@@ -40,7 +40,7 @@ private Q_SLOTS:
 void TestListsAndEntries::statisticsCountRowsInvalidAndBlocked()
 {
     RecipientFixture f;
-    FDataConnect data(f.db());
+    DataModule data(f.db());
     RecipientLists lists(data);
     f.party(2, 1, "ok", "09120000001", QVariant());
     f.party(2, 2, "ten", "0912000002", QVariant());
@@ -57,7 +57,7 @@ void TestListsAndEntries::statisticsCountRowsInvalidAndBlocked()
 void TestListsAndEntries::statisticsOfAnUnknownKindOrClosedList()
 {
     RecipientFixture f;
-    FDataConnect data(f.db());
+    DataModule data(f.db());
     RecipientLists lists(data);
     QCOMPARE(lists.GetListSts("Nope"), (ListStatistic{0, 0, 0}));
     QCOMPARE(lists.GetListSts("Aqsat"), (ListStatistic{0, 0, 0}));
@@ -76,7 +76,7 @@ void TestListsAndEntries::rowMarks()
 void TestListsAndEntries::paramTextIsCutAt250()
 {
     RecipientFixture f;
-    FDataConnect data(f.db());
+    DataModule data(f.db());
     RecipientLists lists(data);
     f.party(2, 1, "نام", "09120000001", QVariant());
     const QString text = QString(300, QChar(u'پ'));
@@ -89,7 +89,7 @@ void TestListsAndEntries::paramTextIsCutAt250()
 void TestListsAndEntries::nullColumnEmptiesTheRowsText()
 {
     RecipientFixture f;
-    FDataConnect data(f.db());
+    DataModule data(f.db());
     RecipientLists lists(data);
     f.party(2, 1, "holder", "09120000001", QVariant());
     f.policy(1, "10", QVariant(), "1402/01/01", "1402/05/12"); // no policy number
@@ -105,7 +105,7 @@ void TestListsAndEntries::nullColumnEmptiesTheRowsText()
 void TestListsAndEntries::failedSelectionLeavesTheListClosed()
 {
     RecipientFixture f;
-    FDataConnect data(f.db());
+    DataModule data(f.db());
     RecipientLists lists(data);
     f.party(2, 1, "p", "09120000001", QVariant());
     lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false));
@@ -185,7 +185,7 @@ void TestListsAndEntries::rangeDeleteAndShow()
 {
     RecipientFixture f;
     QVERIFY(range::generate(f.db(), "09120000001", "09120000002").generated);
-    FDataConnect data(f.db());
+    DataModule data(f.db());
     data.QP_Others_sms->open(f.db(), range::showSql(), {{":p1", range::groupName()}});
     QCOMPARE(data.QP_Others_sms->rowCount(), 2);
     range::remove(f.db());

@@ -5,7 +5,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DateWindow.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "InstalmentQuery.h"
 #include "Jalali.h"
 #include "NumberRange.h"
@@ -186,7 +186,7 @@ int run(const QStringList& args, QTextStream& out)
     }
 
     Database db = openDatabase(a);
-    FDataConnect data(db);
+    DataModule data(db);
     RecipientLists lists(data);
     Dataset& list = *lists.dataset(kind);
     if (criterion == QLatin1String("range")) {

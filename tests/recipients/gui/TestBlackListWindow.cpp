@@ -4,7 +4,7 @@
 #include "BlackListWindow.h"
 #include "Clock.h"
 #include "Dataset.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "MessageBox.h"
 #include "TempDatabase.h"
 #include "FakePlatform.h"
@@ -87,7 +87,7 @@ private:
 
     test::FakePlatform m_platform;
     std::unique_ptr<TempDatabase> m_db;
-    std::unique_ptr<FDataConnect> m_data;
+    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<BlackListWindow> m_window;
 };
 
@@ -99,7 +99,7 @@ void TestBlackListWindow::init()
     m_platform.layouts.clear();
     Platform::setInstance(&m_platform);
     m_db = std::make_unique<TempDatabase>();
-    m_data = std::make_unique<FDataConnect>(m_db->db());
+    m_data = std::make_unique<DataModule>(m_db->db());
     m_window = std::make_unique<BlackListWindow>(*m_data);
 }
 

@@ -1,7 +1,7 @@
 #include "GuiTestMain.h"
 #include "AppStyle.h"
 #include "Dataset.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "MessageBox.h"
 #include "PartyPickerWindow.h"
 #include "TempDatabase.h"
@@ -90,7 +90,7 @@ private:
 
     test::FakePlatform m_platform;
     std::unique_ptr<TempDatabase> m_db;
-    std::unique_ptr<FDataConnect> m_data;
+    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<PartyPickerWindow> m_window;
 };
 
@@ -100,7 +100,7 @@ void TestPartyPicker::init()
     MessageBox::clearShown();
     Platform::setInstance(&m_platform);
     m_db = std::make_unique<TempDatabase>();
-    m_data = std::make_unique<FDataConnect>(m_db->db());
+    m_data = std::make_unique<DataModule>(m_db->db());
     m_window = std::make_unique<PartyPickerWindow>(*m_data);
     party(3, 7, "بازاریاب کریمی", "09130000007");
     party(2, 12, "علی رضایی", "09120000012", "آقای");

@@ -1,7 +1,7 @@
 #include "Clock.h"
 #include "CompanySettings.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "RuntimeSettings.h"
 #include "TempDatabase.h"
 
@@ -9,7 +9,7 @@
 
 using namespace venor;
 
-class TestFDataConnect : public QObject
+class TestDataModule : public QObject
 {
     Q_OBJECT
 
@@ -34,18 +34,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempDatabase> m_t;
-    std::unique_ptr<FDataConnect> m_data;
+    std::unique_ptr<DataModule> m_data;
 };
 
-void TestFDataConnect::init()
+void TestDataModule::init()
 {
     m_t = std::make_unique<TempDatabase>();
-    m_data = std::make_unique<FDataConnect>(m_t->db());
+    m_data = std::make_unique<DataModule>(m_t->db());
     RuntimeSettings::reset();
     Clock::setFixedToday(QDate(2023, 12, 25));
 }
 
-void TestFDataConnect::cleanup()
+void TestDataModule::cleanup()
 {
     m_data.reset();
     m_t.reset();
@@ -53,23 +53,23 @@ void TestFDataConnect::cleanup()
 }
 
 // On SQL Server the statements are the office database's own, with the values as parameters.
-void TestFDataConnect::statementsOnSqlServer()
+void TestDataModule::statementsOnSqlServer()
 {
     const SqlDialect ms(SqlDialect::Kind::SqlServer);
-    QCOMPARE(FDataConnect::insertSendedMsgSql(ms),
+    QCOMPARE(DataModule::insertSendedMsgSql(ms),
              QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
                             "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,dbo.FN_Miladi2shamsi(GETDATE()),:USER_ZEREV,:RESPONSE_ID )"));
-    QCOMPARE(FDataConnect::insertReceiveMsgSql(ms),
+    QCOMPARE(DataModule::insertReceiveMsgSql(ms),
              QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
                             "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,dbo.fn_miladi2shamsi(:Receive_DT),:Receive_SA,:Msg_ID )"));
-    QCOMPARE(FDataConnect::insertAutoResponseDtSql(ms),
+    QCOMPARE(DataModule::insertAutoResponseDtSql(ms),
              QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select isnull(max(id) , 0)+1  "
                             ",:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt"));
-    QCOMPARE(FDataConnect::companySql(ms),
+    QCOMPARE(DataModule::companySql(ms),
              QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,isnull(En_MsgTextLimit,1) as En_MsgTextLimit , SMS_SENDER  FROM COMPANY"));
 }
 
-void TestFDataConnect::hostileTextIsStoredExactly_data()
+void TestDataModule::hostileTextIsStoredExactly_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("apostrophe") << "it's O'Brien's";
@@ -82,7 +82,7 @@ void TestFDataConnect::hostileTextIsStoredExactly_data()
     QTest::newRow("empty") << "";
 }
 
-void TestFDataConnect::hostileTextIsStoredExactly()
+void TestDataModule::hostileTextIsStoredExactly()
 {
     QFETCH(QString, text);
     m_data->insert_sended_msg0(text, {text}, text, text, {text});
@@ -101,7 +101,7 @@ void TestFDataConnect::hostileTextIsStoredExactly()
     }
 }
 
-void TestFDataConnect::sentMessagesAreLoggedInOrder()
+void TestDataModule::sentMessagesAreLoggedInOrder()
 {
     m_data->insert_sended_msg0(QStringLiteral("3000123"), {QStringLiteral("09121111111"), QStringLiteral("09122222222"), QStringLiteral("09123333333")},
                                QStringLiteral("متن"), QStringLiteral("bwmhp_0000"), {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
@@ -121,7 +121,7 @@ void TestFDataConnect::sentMessagesAreLoggedInOrder()
     QCOMPARE(m_data->now_sended_msg_id, lastId);
 }
 
-void TestFDataConnect::emptyListStillRefreshesTheNewestId()
+void TestDataModule::emptyListStillRefreshesTheNewestId()
 {
     m_t->db().exec(QStringLiteral("INSERT INTO t_sms_sendbox (TO_NUM) VALUES ('x'), ('y')"));
     m_data->insert_sended_msg0(QStringLiteral("1"), {}, QStringLiteral("t"), QStringLiteral("u"), {});
@@ -131,7 +131,7 @@ void TestFDataConnect::emptyListStillRefreshesTheNewestId()
 
 // A gateway that answered with fewer ids than numbers must not leave messages logged without
 // their reference: nothing is written and the newest id stays as it was.
-void TestFDataConnect::missingReferenceIdsWriteNothing()
+void TestDataModule::missingReferenceIdsWriteNothing()
 {
     m_data->now_sended_msg_id = 5;
     QVERIFY_THROWS_EXCEPTION(Error, m_data->insert_sended_msg0(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b")},
@@ -140,7 +140,7 @@ void TestFDataConnect::missingReferenceIdsWriteNothing()
     QCOMPARE(m_data->now_sended_msg_id, 5);
 }
 
-void TestFDataConnect::receivedMessageDateIsConverted()
+void TestDataModule::receivedMessageDateIsConverted()
 {
     m_data->insert_receive_msg(QStringLiteral("09120000000"), QStringLiteral("3000123"), QStringLiteral("1"), QStringLiteral("u"),
                                QStringLiteral("2025-03-20T10:11:12"), QStringLiteral("10:11:12"), 4200000001LL);
@@ -150,7 +150,7 @@ void TestFDataConnect::receivedMessageDateIsConverted()
     QCOMPARE(q.value(1).toLongLong(), 4200000001LL);
 }
 
-void TestFDataConnect::autoResponseLinksCountFromOne()
+void TestDataModule::autoResponseLinksCountFromOne()
 {
     m_data->InsertT_Auto_Response_Dt(3, 40, 500);
     m_data->InsertT_Auto_Response_Dt(3, 41, 501);
@@ -164,7 +164,7 @@ void TestFDataConnect::autoResponseLinksCountFromOne()
     QCOMPARE(q.value(0).toInt(), 2);
 }
 
-void TestFDataConnect::newRecordKeys()
+void TestDataModule::newRecordKeys()
 {
     QCOMPARE(m_data->newAutoResponseId(), 1);
     QCOMPARE(m_data->newVoteId(), 1);
@@ -177,7 +177,7 @@ void TestFDataConnect::newRecordKeys()
     QCOMPARE(m_data->newVoteDtId(), 13);
 }
 
-void TestFDataConnect::datasetsOpenWithTheirTitles()
+void TestDataModule::datasetsOpenWithTheirTitles()
 {
     m_t->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'علی', '09121234567', '1360/01/01')"));
     for (Dataset* ds : m_data->datasets()) {
@@ -199,7 +199,7 @@ void TestFDataConnect::datasetsOpenWithTheirTitles()
     QCOMPARE(m_data->QT_Outbox->rowCount(), 0);
 }
 
-void TestFDataConnect::failingDatasetStaysClosed()
+void TestDataModule::failingDatasetStaysClosed()
 {
     Dataset& q = *m_data->QP_TTHesab;
     q.open(m_data->database());
@@ -208,7 +208,7 @@ void TestFDataConnect::failingDatasetStaysClosed()
     QCOMPARE(q.rowCount(), 0);
 }
 
-void TestFDataConnect::companyDefaults_data()
+void TestDataModule::companyDefaults_data()
 {
     QTest::addColumn<QVariant>("user");
     QTest::addColumn<QVariant>("company");
@@ -231,7 +231,7 @@ void TestFDataConnect::companyDefaults_data()
         << QVariant(QString()) << 1;
 }
 
-void TestFDataConnect::companyDefaults()
+void TestDataModule::companyDefaults()
 {
     QFETCH(QVariant, user);
     QFETCH(QVariant, company);
@@ -262,7 +262,7 @@ void TestFDataConnect::companyDefaults()
     QCOMPARE(q.value(4).toInt(), 1);
 }
 
-void TestFDataConnect::companyDefaultsAreLoadedAtTheNextStart()
+void TestDataModule::companyDefaultsAreLoadedAtTheNextStart()
 {
     m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_sender) VALUES ('نمایندگی', '3000')"));
     RuntimeSettings first;
@@ -275,7 +275,7 @@ void TestFDataConnect::companyDefaultsAreLoadedAtTheNextStart()
     QCOMPARE(second.sms_company, QStringLiteral("zerev"));
 }
 
-void TestFDataConnect::companyWithoutRowsGetsOne()
+void TestDataModule::companyWithoutRowsGetsOne()
 {
     RuntimeSettings settings;
     company::load(*m_data, settings);
@@ -290,5 +290,5 @@ void TestFDataConnect::companyWithoutRowsGetsOne()
     QCOMPARE(settings.sms_text_limit, 1);
 }
 
-QTEST_GUILESS_MAIN(TestFDataConnect)
-#include "TestFDataConnect.moc"
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "TestDataModule.moc"

@@ -57,6 +57,6 @@ void writeExportWorkbook(QAbstractItemModel& model, const QString& sheetName, co
 // path written, or empty text when the operator cancelled. Throws venor::Error with the text to
 // show: the file could not be written, or it was written but nothing could open it (the path is
 // then part of the text, so the operator can find the file).
-QString ExporttoExl(QAbstractItemModel& model, const QString& sheetName, ExportDestination& destination);
+QString exportToSpreadsheet(QAbstractItemModel& model, const QString& sheetName, ExportDestination& destination);
 
 } // namespace venor

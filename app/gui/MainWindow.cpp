@@ -1,4 +1,4 @@
-#include "TFMain.h"
+#include "MainWindow.h"
 
 #include "AccountSettingsGroup.h"
 #include "BalloonHint.h"
@@ -9,7 +9,7 @@
 #include "CreditCheck.h"
 #include "DesktopExport.h"
 #include "Error.h"
-#include "FDataConnect.h"
+#include "DataModule.h"
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MessageBox.h"
@@ -36,7 +36,7 @@
 
 namespace venor {
 
-const QString TFMain::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
+const QString MainWindow::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
 
 namespace {
 const QString kBirthDateTitle = QStringLiteral("تاریخ تولد");
@@ -67,7 +67,7 @@ QList<PanelDesign> panelDesigns()
 }
 } // namespace
 
-TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
+MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings)
     , m_startup(settings)
@@ -82,7 +82,7 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
 
     m_timer.setInterval(30000);
     m_timer.stop();
-    connect(&m_timer, &QTimer::timeout, this, &TFMain::timerTicked);
+    connect(&m_timer, &QTimer::timeout, this, &MainWindow::timerTicked);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -124,17 +124,17 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
     buildPanels();
     m_selection = new RecipientSelectionController(*this, m_controls, m_settings);
     m_hooks = m_selection->hooks();
-    connect(m_list, &RecipientListPane::exportRequested, this, &TFMain::BitBtn12Click);
-    connect(m_list->addToBlackListButton(), &QPushButton::clicked, this, &TFMain::BitBtn9Click);
-    connect(m_list->removeFromBlackListButton(), &QToolButton::clicked, this, &TFMain::BitBtn13Click);
-    connect(m_list->grid(), &QTableView::doubleClicked, this, &TFMain::DBGrid1DblClick);
-    connect(m_editor->memo(), &QPlainTextEdit::textChanged, this, &TFMain::Memo1Change);
+    connect(m_list, &RecipientListPane::exportRequested, this, &MainWindow::BitBtn12Click);
+    connect(m_list->addToBlackListButton(), &QPushButton::clicked, this, &MainWindow::BitBtn9Click);
+    connect(m_list->removeFromBlackListButton(), &QToolButton::clicked, this, &MainWindow::BitBtn13Click);
+    connect(m_list->grid(), &QTableView::doubleClicked, this, &MainWindow::DBGrid1DblClick);
+    connect(m_editor->memo(), &QPlainTextEdit::textChanged, this, &MainWindow::Memo1Change);
     connect(m_editor->structureGroup(), &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         if (checked) {
             rdg_msg_typClick(index);
         }
     });
-    connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &TFMain::BitBtn4Click);
+    connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
 
     auto* closeAction = new QAction(this);
     closeAction->setObjectName(QStringLiteral("Action1"));
@@ -144,30 +144,30 @@ TFMain::TFMain(RuntimeSettings& settings, QWidget* parent)
     addAction(closeAction);
 }
 
-TFMain::~TFMain() = default;
+MainWindow::~MainWindow() = default;
 
-void TFMain::buildRibbon()
+void MainWindow::buildRibbon()
 {
     using Tab = MainRibbon::Tab;
     using ribbonIcons::Picture;
     // Buttons of windows and actions that are not part of this build yet are left out.
     connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image14"), QStringLiteral("ارسال زمان دار"),
                                 ribbonIcons::icon(Picture::Clock)),
-            &QToolButton::clicked, this, &TFMain::Image14Click);
+            &QToolButton::clicked, this, &MainWindow::Image14Click);
     connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image2"), QStringLiteral("ارسال فلش"),
                                 ribbonIcons::icon(Picture::Flash)),
-            &QToolButton::clicked, this, &TFMain::Image2Click);
+            &QToolButton::clicked, this, &MainWindow::Image2Click);
     connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageBlackList"), QStringLiteral("لیست سیاه"),
                                 ribbonIcons::icon(Picture::BlockNumber)),
-            &QToolButton::clicked, this, &TFMain::ImageBlackListClick);
+            &QToolButton::clicked, this, &MainWindow::ImageBlackListClick);
     connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
                                 ribbonIcons::icon(Picture::Bell)),
-            &QToolButton::clicked, this, &TFMain::ImageReminderClick);
+            &QToolButton::clicked, this, &MainWindow::ImageReminderClick);
     m_ribbon->addGroup(Tab::Settings, m_account);
     m_ribbon->tabs()->setCurrentIndex(int(Tab::Reports));
 }
 
-void TFMain::buildPanels()
+void MainWindow::buildPanels()
 {
     for (const PanelDesign& design : panelDesigns()) {
         CategoryPanel* panel = m_accordion->addPanel(QString::fromLatin1(design.name), design.caption);
@@ -184,11 +184,11 @@ void TFMain::buildPanels()
         panel->contentLayout()->addStretch(1);
     }
     m_controls.buildHidden(m_accordion);
-    connect(m_accordion, &CategoryAccordion::panelExpanded, this, &TFMain::onPanelExpanded);
-    connect(m_accordion, &CategoryAccordion::panelCollapsed, this, &TFMain::onPanelCollapsed);
+    connect(m_accordion, &CategoryAccordion::panelExpanded, this, &MainWindow::onPanelExpanded);
+    connect(m_accordion, &CategoryAccordion::panelCollapsed, this, &MainWindow::onPanelCollapsed);
 }
 
-void TFMain::openDataModule(const QString& configFolder)
+void MainWindow::openDataModule(const QString& configFolder)
 {
     try {
         setDataModule(m_startup.createDataModule(configFolder));
@@ -198,7 +198,7 @@ void TFMain::openDataModule(const QString& configFolder)
     }
 }
 
-void TFMain::setDataModule(std::unique_ptr<FDataConnect> data)
+void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
 {
     delete m_blackList; // its datasets belong to the data module
     m_blackList = nullptr;
@@ -208,16 +208,16 @@ void TFMain::setDataModule(std::unique_ptr<FDataConnect> data)
     m_account->setDataModule(m_data.get());
 }
 
-void TFMain::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        QMetaObject::invokeMethod(this, &TFMain::FormShow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::FormShow, Qt::QueuedConnection);
     }
 }
 
-void TFMain::FormShow()
+void MainWindow::FormShow()
 {
     if (m_startupDone) {
         return;
@@ -243,7 +243,7 @@ void TFMain::FormShow()
     }
 }
 
-void TFMain::showStartupMessage(const StartupMessage& message)
+void MainWindow::showStartupMessage(const StartupMessage& message)
 {
     switch (message.kind) {
     case StartupMessage::Kind::Information:
@@ -258,7 +258,7 @@ void TFMain::showStartupMessage(const StartupMessage& message)
     }
 }
 
-void TFMain::onPanelExpanded(int index)
+void MainWindow::onPanelExpanded(int index)
 {
     switch (index) {
     case 0:
@@ -284,21 +284,21 @@ void TFMain::onPanelExpanded(int index)
     }
 }
 
-void TFMain::onPanelCollapsed(int index)
+void MainWindow::onPanelCollapsed(int index)
 {
     if (index == 0 && m_data) {
         m_data->QP_TTHesab->close();
     }
 }
 
-void TFMain::RadioButtonClick(int number)
+void MainWindow::RadioButtonClick(int number)
 {
     if (m_hooks.criterionClicked) {
         m_hooks.criterionClicked(number);
     }
 }
 
-void TFMain::Button1()
+void MainWindow::Button1()
 {
     m_list->setThirdColumnTitle(kBirthDateTitle);
     if (m_hooks.resetCriteria) {
@@ -306,7 +306,7 @@ void TFMain::Button1()
     }
 }
 
-PanelState TFMain::panelState() const
+PanelState MainWindow::panelState() const
 {
     PanelState state;
     state.expandedPanel = m_accordion->expandedIndex() + 1;
@@ -316,7 +316,7 @@ PanelState TFMain::panelState() const
     return state;
 }
 
-void TFMain::btn_query_general()
+void MainWindow::btn_query_general()
 {
     switch (refreshCriterion(panelState())) {
     case Criterion::Birthday: RadioButtonClick(1); break;
@@ -334,7 +334,7 @@ void TFMain::btn_query_general()
     }
 }
 
-void TFMain::BitBtn3()
+void MainWindow::BitBtn3()
 {
     try {
         showCreditOutcome(CreditCheck::run(m_settings));
@@ -344,7 +344,7 @@ void TFMain::BitBtn3()
     m_status->update();
 }
 
-void TFMain::showCreditOutcome(const CreditCheckResult& result)
+void MainWindow::showCreditOutcome(const CreditCheckResult& result)
 {
     m_status->update();
     const QString text = result.balloonText();
@@ -355,20 +355,20 @@ void TFMain::showCreditOutcome(const CreditCheckResult& result)
     m_balloon->showAt(text, anchor);
 }
 
-void TFMain::Image14Click()
+void MainWindow::Image14Click()
 {
     m_scheduled->open();
 }
 
-void TFMain::Image2Click()
+void MainWindow::Image2Click()
 {
 }
 
-void TFMain::ImageReminderClick()
+void MainWindow::ImageReminderClick()
 {
 }
 
-void TFMain::ImageBlackListClick()
+void MainWindow::ImageBlackListClick()
 {
     if (!m_data) {
         return; // no database: the start-up has shown why
@@ -380,7 +380,7 @@ void TFMain::ImageBlackListClick()
     m_blackList->exec();
 }
 
-void TFMain::BitBtn12Click()
+void MainWindow::BitBtn12Click()
 {
     Dataset* dataset = m_list->dataset();
     if (!dataset || !dataset->isOpen()) {
@@ -390,7 +390,7 @@ void TFMain::BitBtn12Click()
     DesktopExport::run(this, dataset, QStringLiteral("venor_sms_list"));
 }
 
-bool TFMain::currentRowValue(const QString& column, QString& value) const
+bool MainWindow::currentRowValue(const QString& column, QString& value) const
 {
     Dataset* dataset = m_list->dataset();
     const int row = m_list->currentRow();
@@ -403,7 +403,7 @@ bool TFMain::currentRowValue(const QString& column, QString& value) const
 
 // The two black-list buttons under the list: the current row's number, the operator's Yes, the
 // statement, then what follows a success. Nothing follows a refusal, a No or a database error.
-void TFMain::changeBlackList(const std::function<QString(const QString& name, const QString& mob)>& question,
+void MainWindow::changeBlackList(const std::function<QString(const QString& name, const QString& mob)>& question,
                              const std::function<void(Database&, const QString& mob, const QString& name)>& change,
                              const std::function<void()>& afterwards)
 {
@@ -427,7 +427,7 @@ void TFMain::changeBlackList(const std::function<QString(const QString& name, co
     afterwards();
 }
 
-void TFMain::BitBtn9Click()
+void MainWindow::BitBtn9Click()
 {
     changeBlackList(blacklist::addQuestion, blacklist::add, [this] {
         btn_query_general(); // the row turns orange and the counts change before the message
@@ -435,7 +435,7 @@ void TFMain::BitBtn9Click()
     });
 }
 
-void TFMain::BitBtn13Click()
+void MainWindow::BitBtn13Click()
 {
     changeBlackList(blacklist::removeQuestion,
                     [](Database& db, const QString& mob, const QString&) { blacklist::remove(db, mob); },
@@ -445,7 +445,7 @@ void TFMain::BitBtn13Click()
                     });
 }
 
-void TFMain::DBGrid1DblClick()
+void MainWindow::DBGrid1DblClick()
 {
     QString text;
     if (currentRowValue(QStringLiteral("ParamText"), text)) {
@@ -453,7 +453,7 @@ void TFMain::DBGrid1DblClick()
     }
 }
 
-void TFMain::Memo1Change()
+void MainWindow::Memo1Change()
 {
     const int characters = editor::characterCount(m_editor->messageText());
     m_editor->charactersLabel()->setText(QString::number(characters));
@@ -462,14 +462,14 @@ void TFMain::Memo1Change()
     m_editor->partsLabel()->setText(QString::number(editor::partCount(characters)));
 }
 
-void TFMain::rdg_msg_typClick(int index)
+void MainWindow::rdg_msg_typClick(int index)
 {
     if (index == 1 || index == 2) {
         btn_query_general();
     }
 }
 
-void TFMain::BitBtn4Click()
+void MainWindow::BitBtn4Click()
 {
     const PanelState state = panelState();
     if (state.expandedPanel == 1 && state.radio[6]) {

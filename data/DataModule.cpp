@@ -1,4 +1,4 @@
-#include "FDataConnect.h"
+#include "DataModule.h"
 
 #include "Error.h"
 
@@ -12,7 +12,7 @@ const QString kParam = QStringLiteral("متن پارامتریک");
 const QString kBlock = QStringLiteral("لیست سیاه");
 } // namespace
 
-FDataConnect::FDataConnect(Database db, QObject* parent)
+DataModule::DataModule(Database db, QObject* parent)
     : QObject(parent)
     , m_db(std::move(db))
 {
@@ -66,36 +66,36 @@ FDataConnect::FDataConnect(Database db, QObject* parent)
     QT_Outbox = make("QT_Outbox", QStringLiteral("SELECT * FROM T_Outbox\r\n WHERE 1=0"), {});
 }
 
-FDataConnect::~FDataConnect() = default;
+DataModule::~DataModule() = default;
 
-QList<Dataset*> FDataConnect::datasets() const
+QList<Dataset*> DataModule::datasets() const
 {
     return {QP_TTHesab, QP_Others_sms, QP_TTHESAB_Adv, QAqsat,           QCOMBOBOX,        QP_SMS_TEXT,      QCompany,
             QT_sms_Sendbox, QT_sms_Inbox, QT_Sms_Vote, QT_Sms_Vote_Dt, QT_SMS_BlackList, QT_Auto_Response, QT_Outbox};
 }
 
-qint64 FDataConnect::newAutoResponseId() const
+qint64 DataModule::newAutoResponseId() const
 {
     return QID(QStringLiteral("select max(id) as my_id from T_Auto_Response where 1=1")) + 1;
 }
 
-qint64 FDataConnect::newVoteId() const
+qint64 DataModule::newVoteId() const
 {
     return QID(QStringLiteral("select max(vote_id) as my_id from t_sms_vote where 1=1")) + 1;
 }
 
-qint64 FDataConnect::newVoteDtId() const
+qint64 DataModule::newVoteDtId() const
 {
     return QID(QStringLiteral("select max(id) as my_id from t_sms_vote_dt where 1=1")) + 1;
 }
 
-QString FDataConnect::companySql(const SqlDialect& d)
+QString DataModule::companySql(const SqlDialect& d)
 {
     return QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,") + d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"))
         + QStringLiteral(" as En_MsgTextLimit , SMS_SENDER  FROM COMPANY");
 }
 
-QString FDataConnect::insertSendedMsgSql(const SqlDialect& d)
+QString DataModule::insertSendedMsgSql(const SqlDialect& d)
 {
     return QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
                           "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,")
@@ -103,21 +103,21 @@ QString FDataConnect::insertSendedMsgSql(const SqlDialect& d)
         + QStringLiteral(",:USER_ZEREV,:RESPONSE_ID )");
 }
 
-QString FDataConnect::insertReceiveMsgSql(const SqlDialect& d)
+QString DataModule::insertReceiveMsgSql(const SqlDialect& d)
 {
     return QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
                           "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,")
         + d.function(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral("(:Receive_DT),:Receive_SA,:Msg_ID )");
 }
 
-QString FDataConnect::insertAutoResponseDtSql(const SqlDialect& d)
+QString DataModule::insertAutoResponseDtSql(const SqlDialect& d)
 {
     return QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select ")
         + d.isNull(QStringLiteral("max(id) "), QStringLiteral(" 0"))
         + QStringLiteral("+1  ,:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt");
 }
 
-void FDataConnect::insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
+void DataModule::insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
                                       const QString& user, const QStringList& responseIds)
 {
     if (responseIds.size() < toList.size()) {
@@ -134,7 +134,7 @@ void FDataConnect::insert_sended_msg0(const QString& from, const QStringList& to
     now_sended_msg_id = QID(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
 }
 
-void FDataConnect::insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText,
+void DataModule::insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText,
                                       const QString& user, const QString& receiveDate, const QString& receiveTime, qint64 msgId)
 {
     m_db.exec(insertReceiveMsgSql(dialect()), {{QStringLiteral(":FROM_NUM"), fromNum},
@@ -146,7 +146,7 @@ void FDataConnect::insert_receive_msg(const QString& fromNum, const QString& toN
                                                {QStringLiteral(":Msg_ID"), msgId}});
 }
 
-void FDataConnect::InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId)
+void DataModule::InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId)
 {
     m_db.exec(insertAutoResponseDtSql(dialect()), {{QStringLiteral(":Secretary_id"), secretaryId},
                                                    {QStringLiteral(":Receive_Msg_id"), receiveMsgId},

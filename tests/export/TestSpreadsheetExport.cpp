@@ -1,6 +1,6 @@
 #include "Error.h"
-#include "ExporttoExl.h"
-#include "FDataConnect.h"
+#include "SpreadsheetExport.h"
+#include "DataModule.h"
 #include "TempDatabase.h"
 #include "XlsxReadBack.h"
 
@@ -64,7 +64,7 @@ QString columnName(int column) // from 1
 
 } // namespace
 
-class TestExporttoExl : public QObject
+class TestSpreadsheetExport : public QObject
 {
     Q_OBJECT
 
@@ -87,7 +87,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestExporttoExl::exportedCaptions_data()
+void TestSpreadsheetExport::exportedCaptions_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("exported");
@@ -105,7 +105,7 @@ void TestExporttoExl::exportedCaptions_data()
     QTest::newRow("leading blank") << " نام" << false;
 }
 
-void TestExporttoExl::exportedCaptions()
+void TestSpreadsheetExport::exportedCaptions()
 {
     QFETCH(QString, caption);
     QFETCH(bool, exported);
@@ -113,12 +113,12 @@ void TestExporttoExl::exportedCaptions()
     QCOMPARE(kExportedInitials.size(), 45);
 }
 
-void TestExporttoExl::sheetLayout()
+void TestSpreadsheetExport::sheetLayout()
 {
     auto model = mixedModel(3);
     StubDestination destination;
     destination.fileName = path(QStringLiteral("list.xlsx"));
-    QCOMPARE(ExporttoExl(*model, QStringLiteral("venor_sms_list"), destination), destination.fileName);
+    QCOMPARE(exportToSpreadsheet(*model, QStringLiteral("venor_sms_list"), destination), destination.fileName);
     QCOMPARE(destination.opened, QStringList{destination.fileName});
 
     XlsxReadBack x;
@@ -151,7 +151,7 @@ void TestExporttoExl::sheetLayout()
     }
 }
 
-void TestExporttoExl::formattedRanges()
+void TestSpreadsheetExport::formattedRanges()
 {
     auto model = mixedModel(15);
     XlsxReadBack x;
@@ -180,7 +180,7 @@ void TestExporttoExl::formattedRanges()
     }
 }
 
-void TestExporttoExl::partiesListExportsItsCaptionedColumns()
+void TestSpreadsheetExport::partiesListExportsItsCaptionedColumns()
 {
     TempDatabase t;
     // More rows than the model reads at once: every one must arrive.
@@ -188,7 +188,7 @@ void TestExporttoExl::partiesListExportsItsCaptionedColumns()
         t.db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :c, 'مشتری', :m, '1360/01/01')"),
                     {{QStringLiteral(":c"), i}, {QStringLiteral(":m"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))}});
     }
-    FDataConnect data(t.db());
+    DataModule data(t.db());
     data.QP_TTHesab->open(data.database());
     const QString file = path(QStringLiteral("parties.xlsx"));
     writeExportWorkbook(*data.QP_TTHesab, QStringLiteral("venor_sms_list"), file);
@@ -206,7 +206,7 @@ void TestExporttoExl::partiesListExportsItsCaptionedColumns()
     QCOMPARE(x.cells.value(QStringLiteral("E2")).text, QStringLiteral("0"));
 }
 
-void TestExporttoExl::emptyDatasetGivesTheHeaderOnly()
+void TestSpreadsheetExport::emptyDatasetGivesTheHeaderOnly()
 {
     auto model = mixedModel(0);
     const QString file = path(QStringLiteral("empty.xlsx"));
@@ -219,25 +219,25 @@ void TestExporttoExl::emptyDatasetGivesTheHeaderOnly()
     QCOMPARE(x.styleOf(QStringLiteral("B5")).hAlign, QStringLiteral("center")); // the range is formatted anyway
 }
 
-void TestExporttoExl::cancellingWritesNothing()
+void TestSpreadsheetExport::cancellingWritesNothing()
 {
     auto model = mixedModel(1);
     StubDestination destination; // no file chosen
-    QVERIFY(ExporttoExl(*model, QStringLiteral("venor_sms_list"), destination).isEmpty());
+    QVERIFY(exportToSpreadsheet(*model, QStringLiteral("venor_sms_list"), destination).isEmpty());
     QVERIFY(destination.opened.isEmpty());
     // The dialog starts in the documents folder, named after the sheet and today.
     QVERIFY(destination.suggested.contains(QStringLiteral("venor_sms_list_")));
     QVERIFY(destination.suggested.endsWith(QStringLiteral(".xlsx")));
 }
 
-void TestExporttoExl::unopenableFileIsReportedWithItsPlace()
+void TestSpreadsheetExport::unopenableFileIsReportedWithItsPlace()
 {
     auto model = mixedModel(1);
     StubDestination destination;
     destination.fileName = path(QStringLiteral("written.xlsx"));
     destination.opens = false;
     try {
-        ExporttoExl(*model, QStringLiteral("venor_sms_list"), destination);
+        exportToSpreadsheet(*model, QStringLiteral("venor_sms_list"), destination);
         QFAIL("no error");
     } catch (const Error& e) {
         QVERIFY(e.message().startsWith(kNoSpreadsheetProgram));
@@ -246,13 +246,13 @@ void TestExporttoExl::unopenableFileIsReportedWithItsPlace()
     QVERIFY(QFile::exists(destination.fileName));
 }
 
-void TestExporttoExl::unwritableFileIsReported()
+void TestSpreadsheetExport::unwritableFileIsReported()
 {
     auto model = mixedModel(1);
     StubDestination destination;
     destination.fileName = path(QStringLiteral("no/such/folder/list.xlsx"));
     try {
-        ExporttoExl(*model, QStringLiteral("venor_sms_list"), destination);
+        exportToSpreadsheet(*model, QStringLiteral("venor_sms_list"), destination);
         QFAIL("no error");
     } catch (const Error& e) {
         QVERIFY(e.message().contains(QStringLiteral("list.xlsx")));
@@ -260,7 +260,7 @@ void TestExporttoExl::unwritableFileIsReported()
     QVERIFY(destination.opened.isEmpty());
 }
 
-void TestExporttoExl::invalidSheetNameIsReported()
+void TestSpreadsheetExport::invalidSheetNameIsReported()
 {
     auto model = mixedModel(1);
     const QString file = path(QStringLiteral("bad.xlsx"));
@@ -268,5 +268,5 @@ void TestExporttoExl::invalidSheetNameIsReported()
     QVERIFY_THROWS_EXCEPTION(Error, writeExportWorkbook(*model, QString(32, u'ن'), file));
 }
 
-QTEST_GUILESS_MAIN(TestExporttoExl)
-#include "TestExporttoExl.moc"
+QTEST_GUILESS_MAIN(TestSpreadsheetExport)
+#include "TestSpreadsheetExport.moc"

@@ -21,7 +21,7 @@ class Database;
 class BalloonHint;
 class BlackListWindow;
 class CategoryAccordion;
-class FDataConnect;
+class DataModule;
 class MainRibbon;
 class MainStatusBar;
 class MessageEditorPane;
@@ -42,21 +42,21 @@ struct SelectionHooks
 // The main window: ribbon, selection panels, ready-to-send list, message editor, the hidden
 // scheduled-send box and the status bar. It owns the data module and runs the start-up steps of
 // its first showing; closing it (or Esc) ends the program.
-class TFMain : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     static const QString kCaption;
 
-    explicit TFMain(RuntimeSettings& settings, QWidget* parent = nullptr);
-    ~TFMain() override;
+    explicit MainWindow(RuntimeSettings& settings, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Start-up step 2: creates the data module from the configuration folder. A failure is kept
     // and shown with its own text when the window first shows; the window then works without it.
     void openDataModule(const QString& configFolder);
-    void setDataModule(std::unique_ptr<FDataConnect> data);
-    FDataConnect* dataModule() const { return m_data.get(); }
+    void setDataModule(std::unique_ptr<DataModule> data);
+    DataModule* dataModule() const { return m_data.get(); }
 
     void setSelectionHooks(SelectionHooks hooks) { m_hooks = std::move(hooks); }
 
@@ -131,7 +131,7 @@ private:
 
     RuntimeSettings& m_settings;
     StartupSequence m_startup;
-    std::unique_ptr<FDataConnect> m_data;
+    std::unique_ptr<DataModule> m_data;
     QString m_dataModuleError;
     bool m_shown = false;
     bool m_startupDone = false;

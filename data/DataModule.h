@@ -12,13 +12,13 @@ namespace venor {
 // The data module: the one database connection, the datasets that several windows share, the
 // reads of the largest key (QID) and the three shared inserts. Created right after the main
 // window; lives until exit.
-class FDataConnect : public QObject
+class DataModule : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit FDataConnect(Database db, QObject* parent = nullptr);
-    ~FDataConnect() override;
+    explicit DataModule(Database db, QObject* parent = nullptr);
+    ~DataModule() override;
 
     Database& database() { return m_db; }
     const Database& database() const { return m_db; }

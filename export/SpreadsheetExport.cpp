@@ -1,4 +1,4 @@
-#include "ExporttoExl.h"
+#include "SpreadsheetExport.h"
 
 #include "Clock.h"
 #include "Error.h"
@@ -161,7 +161,7 @@ void writeExportWorkbook(QAbstractItemModel& model, const QString& sheetName, co
     }
 }
 
-QString ExporttoExl(QAbstractItemModel& model, const QString& sheetName, ExportDestination& destination)
+QString exportToSpreadsheet(QAbstractItemModel& model, const QString& sheetName, ExportDestination& destination)
 {
     const QString path = destination.chooseFile(defaultExportPath(sheetName));
     if (path.isEmpty()) {
