@@ -63,6 +63,15 @@ QStringList sqliteStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS T_Sms_Vote_Dt ("
                        " ID INTEGER, VOTE_ID INTEGER, SMS_OPTION TEXT, SMS_OPTION_SYNONYM TEXT,"
                        " Auto_Response_Msg_Text TEXT, Auto_Response_Line_Num TEXT, IS_Correct INTEGER)"),
+        // Winners drawn among a competition's right answers; every draw keeps its rows.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS T_Sms_Vote_Winner ("
+                       " ID INTEGER, VOTE_ID INTEGER, DRAW_ID INTEGER, DRAW_SEED TEXT, DRAW_DT TEXT, DRAW_SA TEXT,"
+                       " WIN_RANK INTEGER, FROM_NUM TEXT, Inbox_ID INTEGER, SMS_TEXT TEXT, Receive_DT TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Sms_Vote_Winner_VOTE ON T_Sms_Vote_Winner (VOTE_ID, DRAW_ID)"),
+        // Answers are found by their text; the reports read the sent and received days.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_sms_Inbox_TEXT ON T_sms_Inbox (SMS_TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_sms_Inbox_DT ON T_sms_Inbox (Receive_DT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_t_sms_sendbox_DT ON t_sms_sendbox (SEND_DT, STS)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS P_SMS_TEXT ("
                        " TextID INTEGER, TextDsc TEXT, TextType TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS P_Others_sms ("
