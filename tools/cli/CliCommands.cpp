@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "Jalali.h"
 #include "ListCommand.h"
+#include "SendCommand.h"
 #include "Schema.h"
 #include "StatusCommand.h"
 
@@ -109,7 +110,7 @@ QString usage()
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage();
+        + listUsage() + statusUsage() + sendUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -132,6 +133,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("list")) {
             return listCommand(rest, out);
+        }
+        if (command == QLatin1String("send")) {
+            return sendCommand(rest, out, err);
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);
