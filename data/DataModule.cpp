@@ -123,24 +123,47 @@ QString DataModule::insertAutoResponseDtSql(const SqlDialect& d)
 void DataModule::insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
                                       const QString& user, const QStringList& responseIds)
 {
-    if (!toList.isEmpty()) {
-        // One prepared statement for the whole list.
-        QSqlQuery query(m_db.db());
-        if (!query.prepare(insertSendedMsgSql(dialect()))) {
-            throw Error(Database::errorText(query.lastError()));
+    logSent(from, toList, [&smsText](qsizetype) { return smsText; }, user, responseIds);
+}
+
+void DataModule::logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
+                         const QString& user, const QStringList& responseIds)
+{
+    // Many rows per statement (every value bound): a list of thousands is logged in a fraction
+    // of the time that one statement per row takes.
+    constexpr qsizetype kRowsPerStatement = 50;
+    const QString today = dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
+    auto statement = [&today](qsizetype rows) {
+        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) values");
+        for (qsizetype r = 0; r < rows; ++r) {
+            sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
         }
-        for (qsizetype i = 0; i < toList.size(); ++i) {
-            query.bindValue(QStringLiteral(":FROM_NUM"), from);
-            query.bindValue(QStringLiteral(":TO_NUM"), toList.at(i));
-            query.bindValue(QStringLiteral(":SMS_TEXT"), smsText);
-            query.bindValue(QStringLiteral(":USER_ZEREV"), user);
-            // The gateway took the whole list even when it gave fewer ids: the numbers without
-            // one are logged with an empty reference. A reference is cut to its column's width.
-            query.bindValue(QStringLiteral(":RESPONSE_ID"),
-                            (i < responseIds.size() ? responseIds.at(i) : QString()).left(kResponseIdLength));
-            if (!query.exec()) {
+        return sql;
+    };
+    QSqlQuery query(m_db.db());
+    qsizetype prepared = 0;
+    for (qsizetype first = 0; first < toList.size(); first += kRowsPerStatement) {
+        const qsizetype rows = qMin(kRowsPerStatement, toList.size() - first);
+        if (rows != prepared) {
+            if (!query.prepare(statement(rows))) {
                 throw Error(Database::errorText(query.lastError()));
             }
+            prepared = rows;
+        }
+        for (qsizetype r = 0; r < rows; ++r) {
+            const qsizetype i = first + r;
+            const QString n = QString::number(r);
+            query.bindValue(QStringLiteral(":F") + n, from);
+            query.bindValue(QStringLiteral(":T") + n, toList.at(i));
+            query.bindValue(QStringLiteral(":S") + n, textAt(i));
+            query.bindValue(QStringLiteral(":U") + n, user);
+            // The gateway took the whole list even when it gave fewer ids: the numbers without
+            // one are logged with an empty reference. A reference is cut to its column's width.
+            query.bindValue(QStringLiteral(":R") + n,
+                            (i < responseIds.size() ? responseIds.at(i) : QString()).left(kResponseIdLength));
+        }
+        if (!query.exec()) {
+            throw Error(Database::errorText(query.lastError()));
         }
     }
     now_sended_msg_id = QID(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace venor {
@@ -54,6 +55,9 @@ public:
     // reference. A reference longer than RESPONSE_ID's 50 characters is cut to fit.
     void insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
                             const QStringList& responseIds);
+    // The same with the text of row i given by textAt(i) (the sent-message log of the send).
+    void logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
+                 const QString& user, const QStringList& responseIds);
     // Stores one received message; receiveDate is the Gregorian date as the gateway reports it.
     void insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText, const QString& user,
                             const QString& receiveDate, const QString& receiveTime, qint64 msgId);

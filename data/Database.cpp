@@ -59,6 +59,11 @@ Database Database::openSqlite(const QString& path, const QString& connectionName
     registerSqliteFunctions(db);
     Database database(db, SqlDialect(SqlDialect::Kind::Sqlite));
     database.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // A write-ahead log, synced at checkpoints: a commit (one per batch of a send) no longer
+    // waits for the disk twice. The file stays whole after a crash of the program; a power cut
+    // may lose the last commits, which the embedded database (demo, tests) can afford.
+    database.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    database.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return database;
 }
 

@@ -1,0 +1,202 @@
+// A list sent through the send core to the simulator, with every message logged in an SQLite
+// database, beside a raw loop that posts the same request bytes in the same run (no batching
+// logic, no log, no XML or form reading). The figure is the send core's rate over the raw rate.
+//
+//   venor-send-bench [--rows N]        (10,000 by default)
+#include "DataModule.h"
+#include "Database.h"
+#include "FormBody.h"
+#include "GatewayEndpoints.h"
+#include "GatewaySimulator.h"
+#include "ProviderAdapters.h"
+#include "RuntimeSettings.h"
+#include "Schema.h"
+#include "SendCore.h"
+#include "SendRows.h"
+#include "ServiceSoapClient.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace venor;
+
+namespace {
+const QString kUser = QStringLiteral("bench_user");
+const QString kPass = QStringLiteral("bench_pass");
+
+// Posts the bodies one after another, waiting for each answer.
+double rawSeconds(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QList<QByteArray>& bodies)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QByteArray& body : bodies) {
+        QNetworkRequest request(url);
+        for (const auto& [name, value] : headers) {
+            request.setRawHeader(name, value);
+        }
+        QNetworkReply* reply = manager.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (reply->error() != QNetworkReply::NoError) {
+            std::fprintf(stderr, "raw post failed: %s\n", qPrintable(reply->errorString()));
+        }
+        reply->readAll();
+        delete reply;
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+QList<SendRow> listRows(int count, const QString& text)
+{
+    QList<SendRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        rows.append({QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')), text + QString::number(i), 0});
+    }
+    return rows;
+}
+
+void report(const char* what, int numbers, double core, double raw)
+{
+    std::printf("%-32s send core %8.1f numbers/s   raw loop %8.1f numbers/s   core/raw rate %.2f\n", what,
+                numbers / core, numbers / raw, raw / core);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows of the list."), QStringLiteral("N"),
+                                        QStringLiteral("10000"));
+    parser.addOption(rowsOption);
+    parser.process(app);
+    const int rows = qMax(1, parser.value(rowsOption).toInt());
+
+    // The simulator answers from its own thread, as a separate server would.
+    QThread simThread;
+    auto* sim = new GatewaySimulator;
+    sim->moveToThread(&simThread);
+    QObject::connect(&simThread, &QThread::finished, sim, &QObject::deleteLater);
+    simThread.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        sim,
+        [sim, &port] {
+            SimAccount account;
+            account.user = kUser;
+            account.password = kPass;
+            account.credit = 1e12;
+            sim->addAccount(account);
+            port = sim->start(0);
+        },
+        Qt::BlockingQueuedConnection);
+    if (port == 0) {
+        std::fprintf(stderr, "the simulator could not listen\n");
+        return 1;
+    }
+    auto clearLog = [sim] {
+        QMetaObject::invokeMethod(sim, [sim] { sim->clearRequests(); sim->clearSendCalls(); }, Qt::BlockingQueuedConnection);
+    };
+    GatewayEndpoints::setCurrent(GatewayEndpoints::allAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
+    RuntimeSettings& settings = RuntimeSettings::instance();
+    settings.sms_user = kUser;
+    settings.sms_pass = kPass;
+    settings.user_sts = 1;
+    settings.InternetLineNumber = QStringLiteral("30001234567");
+    const QString text = QStringLiteral("بیمه گذار گرامی، قسط بیمه نامه شما سررسید شده است. لطفا پرداخت نمایید.");
+
+    QTemporaryDir dir;
+    Database db = Database::openSqlite(dir.filePath(QStringLiteral("bench.sqlite")), QStringLiteral("bench"));
+    schema::createSqlite(db);
+    DataModule data(db);
+    std::printf("send benchmark on http://127.0.0.1:%u, %d rows, logged in SQLite\n", unsigned(port), rows);
+
+    SendObserver quiet;
+    for (const QString key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
+        settings.sms_company = key;
+        // Warm-up: connection, first parse, first statement.
+        {
+            ListRowSource warm(listRows(1, QStringLiteral("warm ") + key));
+            SendRequest request;
+            request.text = QStringLiteral("warm ") + key;
+            request.rows = &warm;
+            SendCore(data, settings).send(request, quiet);
+        }
+        // Three rounds, core and raw in turn; the best of each counts (the machine is shared).
+        double core = 1e9;
+        double raw = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            clearLog();
+            ListRowSource source(listRows(rows, text + QString::number(round)));
+            SendRequest request;
+            request.text = text + key + QString::number(round);
+            request.rows = &source;
+            QElapsedTimer clock;
+            clock.start();
+            const SendSummary summary = SendCore(data, settings).send(request, quiet);
+            core = qMin(core, double(clock.nsecsElapsed()) / 1e9);
+            if (summary.outcome != SendSummary::Outcome::Completed || summary.handedOver != rows) {
+                std::fprintf(stderr, "%s: the send did not complete: %s\n", qPrintable(key), qPrintable(summary.error));
+                return 1;
+            }
+            clearLog();
+
+            // The same requests, posted raw.
+            QList<QByteArray> bodies;
+            const QList<SendRow> list = listRows(rows, text + QString::number(round));
+            if (key == QLatin1String("zerev")) {
+                for (int first = 0; first < rows; first += SendCore::kBatchSize) {
+                    QStringList numbers;
+                    for (int i = first; i < qMin(rows, first + SendCore::kBatchSize); ++i) {
+                        numbers << list.at(i).mob;
+                    }
+                    SoapRequest r(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
+                    r.addString(QStringLiteral("UserName"), kUser)
+                        .addString(QStringLiteral("Password"), kPass)
+                        .addStringArray(QStringLiteral("MobNum"), numbers)
+                        .addString(QStringLiteral("SMS"), request.text)
+                        .addString(QStringLiteral("Error"), QString());
+                    bodies.append(r.envelope(SoapVersion::Soap12));
+                }
+                const SoapRequest sample(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
+                raw = qMin(raw, rawSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
+                                           sample.headers(SoapVersion::Soap12), bodies));
+            } else {
+                for (const SendRow& row : list) {
+                    FormBody form;
+                    form.add(QStringLiteral("username"), ProviderAdapters::kAtlasSoftUserName)
+                        .add(QStringLiteral("password"), ProviderAdapters::kAtlasSoftPassword)
+                        .addLine(QStringLiteral("from=") + kPass)
+                        .addLine(QStringLiteral("to=") + row.mob)
+                        .addLine(QStringLiteral("message=") + row.paramText);
+                    bodies.append(form.bytes());
+                }
+                raw = qMin(raw, rawSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
+                                           {{"Content-Type", "application/x-www-form-urlencoded"}}, bodies));
+            }
+        }
+        report(key == QLatin1String("zerev") ? "zerev, batches of 80" : "AtlasSoft, one post per number", rows, core, raw);
+        clearLog();
+    }
+    std::printf("log rows written: %lld\n", data.QID(QStringLiteral("select count(*) as my_id from t_sms_sendbox where 1=1")));
+
+    db.db().close();
+    simThread.quit();
+    simThread.wait();
+    return 0;
+}
