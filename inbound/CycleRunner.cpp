@@ -39,6 +39,11 @@ public:
     void close()
     {
         m_client.reset();
+        closeDatabase();
+    }
+
+    void closeDatabase()
+    {
         if (m_db) {
             m_db->db().close();
             m_db.reset();
@@ -52,7 +57,7 @@ public:
         if (m_db && m_db->isOpen()) {
             return *m_db;
         }
-        close();
+        closeDatabase();
         QSqlDatabase clone = QSqlDatabase::cloneDatabase(m_main, m_name);
         if (!clone.isValid() || !clone.open()) {
             const QString text = Database::errorText(clone.lastError());
