@@ -23,6 +23,9 @@ class AutoResponseWindow;
 class BlackListWindow;
 class PeriodicCycleController;
 class ReceivedMessagesWindow;
+class CampaignWindow;
+class ReportsTab;
+class SentHistoryWindow;
 class CategoryAccordion;
 class DataModule;
 class MainRibbon;
@@ -86,6 +89,9 @@ public:
     void ImageBlackListClick(); // "لیست سیاه": the black-list window, modally
     void ImageReceivedClick();  // "پیامهای دریافتی": the received-messages window, modally
     void ImageSecretaryClick(); // "منشی پیام": the message secretary's window, modally
+    void ImageSentClick();        // "پیامهای ارسالی": the sent-messages window, modally
+    void ImageCompetitionClick(); // "مسابقه": the competition window, modally
+    void ImageVoteClick();        // "نظر سنجی": the poll window, modally
     void BitBtn12Click(); // export of the list
     void BitBtn9Click();  // "افزودن به لیست سیاه": the current row's number
     void BitBtn13Click(); // "خروج از لیست سیاه"
@@ -108,6 +114,10 @@ public:
     AccountSettingsGroup* accountSettings() const { return m_account; }
     // Null until the window was first opened.
     BlackListWindow* blackListWindow() const { return m_blackList; }
+    SentHistoryWindow* sentHistoryWindow() const { return m_sentHistory; }
+    CampaignWindow* competitionWindow() const { return m_competition; }
+    CampaignWindow* pollWindow() const { return m_poll; }
+    ReportsTab* reportsTab() const { return m_reports; }
     QRadioButton* radioButton(int number) const { return m_radio.at(std::size_t(number)); }
     const SelectionControls& selectionControls() const { return m_controls; }
     RecipientSelectionController* selection() const { return m_selection; }
@@ -159,6 +169,10 @@ private:
     PeriodicCycleController* m_cycle = nullptr;
     ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
     AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
+    SentHistoryWindow* m_sentHistory = nullptr; // likewise
+    CampaignWindow* m_competition = nullptr;    // likewise
+    CampaignWindow* m_poll = nullptr;           // likewise
+    ReportsTab* m_reports = nullptr;            // the charts of the last ribbon tab
 };
 
 } // namespace venor
