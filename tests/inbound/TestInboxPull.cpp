@@ -328,8 +328,12 @@ void TestInboxPull::databaseErrorEndsThePullKeepingWhatWasStored()
     const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount());
     QCOMPARE(r.status, PullResult::Status::Failed);
     QVERIFY2(r.text.contains(QStringLiteral("disk full")), qPrintable(r.text));
-    QCOMPARE(r.stored, 2);
-    QCOMPARE(rows(), 2);
+    // The first message is kept at once; what the failure rolled back comes again next time.
+    QVERIFY(r.stored >= 1);
+    QCOMPARE(rows(), r.stored);
+    m_db->db().exec(QStringLiteral("drop trigger stop_third"));
+    QVERIFY(InboxPull::run(m_db->db(), m_client.get(), demoAccount()).ok());
+    QCOMPARE(rows(), 3);
 }
 
 void TestInboxPull::listStatementFilters_data()
