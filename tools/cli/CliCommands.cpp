@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DemoAgency.h"
 #include "Error.h"
+#include "InboundCommand.h"
 #include "Jalali.h"
 #include "ListCommand.h"
 #include "SendCommand.h"
@@ -110,7 +111,7 @@ QString usage()
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage() + sendUsage();
+        + listUsage() + statusUsage() + sendUsage() + inboundUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -136,6 +137,12 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("send")) {
             return sendCommand(rest, out, err);
+        }
+        if (command == QLatin1String("inbox")) {
+            return inboxCommand(rest, out, err);
+        }
+        if (command == QLatin1String("cycle")) {
+            return cycleCommand(rest, out, err);
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);
