@@ -4,31 +4,60 @@
 
 namespace venor::schema {
 
+namespace {
+
+// The agency's SQL Server refuses a text longer than its column, an int outside 32 bits and a bit
+// other than 0 or 1; SQLite stores anything. Each column carries that limit as a CHECK, so what
+// works here also works on the server. NULL passes every check, as it does there.
+QString text(const char* column, int length)
+{
+    const QString c = QString::fromLatin1(column);
+    return QStringLiteral("%1 TEXT CHECK (length(%1) <= %2)").arg(c).arg(length);
+}
+
+QString integer(const char* column, const char* extra = "")
+{
+    const QString c = QString::fromLatin1(column);
+    return QStringLiteral("%1 INTEGER%2 CHECK (%1 BETWEEN -2147483648 AND 2147483647)").arg(c, QString::fromLatin1(extra));
+}
+
+QString bit(const char* column)
+{
+    const QString c = QString::fromLatin1(column);
+    return QStringLiteral("%1 INTEGER CHECK (%1 IN (0, 1))").arg(c);
+}
+
+QString table(const char* name, const QStringList& columns)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(QString::fromLatin1(name), columns.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 QStringList sqliteStatements()
 {
     return {
         // The office software's tables, read only for this system but for COMPANY's SMS columns.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS P_TTHESAB ("
-                       " CG INTEGER NOT NULL, CTH INTEGER NOT NULL, NTH TEXT, MOB TEXT, TT TEXT,"
-                       " Jensiat TEXT, Secondry_grp TEXT, Location TEXT, ADR TEXT, TITLE TEXT,"
-                       " PRIMARY KEY (CG, CTH))"),
+        table("P_TTHESAB", {integer("CG", " NOT NULL"), integer("CTH", " NOT NULL"), text("NTH", 50), text("MOB", 15),
+                            text("TT", 15), text("Jensiat", 15), text("Secondry_grp", 50), text("Location", 50),
+                            text("ADR", 150), text("TITLE", 50), QStringLiteral("PRIMARY KEY (CG, CTH)")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_P_TTHESAB_MOB ON P_TTHESAB (MOB)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS P_TBIMEH ("
-                       " CB INTEGER PRIMARY KEY, CB_STR TEXT, NB TEXT, CGB INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS SUDUR ("
-                       " ID INTEGER PRIMARY KEY AUTOINCREMENT, CTH INTEGER, Pursant_Codu INTEGER,"
-                       " INS_COM_CD INTEGER, CB TEXT, SH_B TEXT, NB TEXT, TA_SUDUR TEXT, QURTULUSH TEXT)"),
+        table("P_TBIMEH", {QStringLiteral("CB INTEGER PRIMARY KEY CHECK (CB BETWEEN -2147483648 AND 2147483647)"),
+                           text("CB_STR", 10), text("NB", 100), integer("CGB")}),
+        table("SUDUR", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), integer("CTH"), integer("Pursant_Codu"),
+                        integer("INS_COM_CD"), text("CB", 10), text("SH_B", 50), text("NB", 100), text("TA_SUDUR", 10),
+                        text("QURTULUSH", 10)}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_CTH ON SUDUR (CTH)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_Pursant ON SUDUR (Pursant_Codu)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_INS_COM ON SUDUR (INS_COM_CD)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS COMPANY ("
-                       " ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, sms_user TEXT, sms_pass TEXT,"
-                       " sms_company TEXT, sms_sender TEXT, En_MsgTextLimit INTEGER, CGB_OMR INTEGER)"),
-        // Instalments of the office software; the system reads them only through V_AQSAT_STS.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS P_AQSAT ("
-                       " ID INTEGER PRIMARY KEY AUTOINCREMENT, SUDUR_ID INTEGER, CG INTEGER NOT NULL,"
-                       " CTH INTEGER NOT NULL, TA_QEST TEXT, NOE_AQSAT TEXT, VAZ TEXT, MAB_QEST NUMERIC,"
-                       " MAN_QEST NUMERIC)"),
+        table("COMPANY", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("NAME", 100), text("sms_user", 50),
+                          text("sms_pass", 100), text("sms_company", 50), text("sms_sender", 20), integer("En_MsgTextLimit"),
+                          integer("CGB_OMR")}),
+        // Instalments of the office software; the system reads them only through V_AQSAT_STS. The
+        // amounts are whatever the office software stores: the money conversion judges them.
+        table("P_AQSAT", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), integer("SUDUR_ID"), integer("CG", " NOT NULL"),
+                          integer("CTH", " NOT NULL"), text("TA_QEST", 10), text("NOE_AQSAT", 50), text("VAZ", 50),
+                          QStringLiteral("MAB_QEST NUMERIC"), QStringLiteral("MAN_QEST NUMERIC")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_P_AQSAT_PARTY ON P_AQSAT (CG, CTH)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_P_AQSAT_TA_QEST ON P_AQSAT (TA_QEST)"),
         QStringLiteral("CREATE VIEW IF NOT EXISTS V_AQSAT_STS AS"
@@ -40,33 +69,37 @@ QStringList sqliteStatements()
                        " LEFT JOIN SUDUR S ON S.ID = A.SUDUR_ID"),
 
         // The system's own tables.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS t_sms_sendbox ("
-                       " ID INTEGER PRIMARY KEY AUTOINCREMENT, FROM_NUM TEXT, TO_NUM TEXT, SMS_TEXT TEXT,"
-                       " SEND_DT TEXT, USER_ZEREV TEXT, RESPONSE_ID TEXT, STS TEXT)"),
+        table("t_sms_sendbox", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("FROM_NUM", 20), text("TO_NUM", 20),
+                                text("SMS_TEXT", 400), text("SEND_DT", 20), text("USER_ZEREV", 100), text("RESPONSE_ID", 50),
+                                text("STS", 200)}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_t_sms_sendbox_RESPONSE ON t_sms_sendbox (RESPONSE_ID)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_sms_Inbox ("
-                       " ID INTEGER PRIMARY KEY AUTOINCREMENT, FROM_NUM TEXT, TO_NUM TEXT, SMS_TEXT TEXT,"
-                       " Receive_DT TEXT, USER_ZEREV TEXT, Receive_SA TEXT, Msg_ID INTEGER)"),
+        table("T_sms_Inbox", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("FROM_NUM", 20), text("TO_NUM", 20),
+                              text("SMS_TEXT", 250), text("Receive_DT", 20), text("USER_ZEREV", 100), text("Receive_SA", 20),
+                              integer("Msg_ID")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_sms_Inbox_Msg ON T_sms_Inbox (TO_NUM, Msg_ID)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_Outbox ("
-                       " MsgID INTEGER, MsgText TEXT, MsgMobNum TEXT, MsgType TEXT, MsgSts INTEGER, SendSts INTEGER,"
-                       " ParentKey TEXT, InsDate INTEGER, SendDate INTEGER, InsTime TEXT, SendTime TEXT, InsUser TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_SMS_BlackList ("
-                       " MOB TEXT, NTH TEXT, InsDate TEXT, Sts INTEGER)"),
+        table("T_Outbox", {integer("MsgID"), text("MsgText", 250), text("MsgMobNum", 15), text("MsgType", 50), bit("MsgSts"),
+                           bit("SendSts"), text("ParentKey", 20), integer("InsDate"), integer("SendDate"), text("InsTime", 15),
+                           text("SendTime", 15), text("InsUser", 50)}),
+        table("T_SMS_BlackList", {text("MOB", 50), text("NTH", 100), text("InsDate", 10), integer("Sts")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_SMS_BlackList_MOB ON T_SMS_BlackList (MOB)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_Auto_Response ("
-                       " ID INTEGER, Receive_Text TEXT, Response_Text TEXT, BEGIN_DT TEXT, END_DT TEXT, Sts TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_Auto_Response_Dt ("
-                       " id INTEGER, Secretary_id INTEGER, Receive_Msg_id INTEGER, Send_Msg_id INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_Sms_Vote ("
-                       " VOTE_ID INTEGER, VOTE_TITLE TEXT, BEGIN_DT TEXT, END_DT TEXT, IS_COMPETITION INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS T_Sms_Vote_Dt ("
-                       " ID INTEGER, VOTE_ID INTEGER, SMS_OPTION TEXT, SMS_OPTION_SYNONYM TEXT,"
-                       " Auto_Response_Msg_Text TEXT, Auto_Response_Line_Num TEXT, IS_Correct INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS P_SMS_TEXT ("
-                       " TextID INTEGER, TextDsc TEXT, TextType TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS P_Others_sms ("
-                       " NTH TEXT, MOB TEXT, TT TEXT, Group_Name TEXT)"),
+        table("T_Auto_Response", {integer("ID"), text("Receive_Text", 250), text("Response_Text", 250), text("BEGIN_DT", 20),
+                                  text("END_DT", 20), text("Sts", 50)}),
+        table("T_Auto_Response_Dt", {integer("id"), integer("Secretary_id"), integer("Receive_Msg_id"), integer("Send_Msg_id")}),
+        table("T_Sms_Vote", {integer("VOTE_ID"), text("VOTE_TITLE", 250), text("BEGIN_DT", 20), text("END_DT", 20),
+                             bit("IS_COMPETITION")}),
+        table("T_Sms_Vote_Dt", {integer("ID"), integer("VOTE_ID"), text("SMS_OPTION", 250), text("SMS_OPTION_SYNONYM", 250),
+                                text("Auto_Response_Msg_Text", 250), text("Auto_Response_Line_Num", 20), bit("IS_Correct")}),
+        // Winners drawn among a competition's right answers; every draw keeps its rows.
+        table("T_Sms_Vote_Winner", {integer("ID"), integer("VOTE_ID"), integer("DRAW_ID"), text("DRAW_SEED", 20),
+                                    text("DRAW_DT", 20), text("DRAW_SA", 20), integer("WIN_RANK"), text("FROM_NUM", 20),
+                                    integer("Inbox_ID"), text("SMS_TEXT", 250), text("Receive_DT", 20)}),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Sms_Vote_Winner_VOTE ON T_Sms_Vote_Winner (VOTE_ID, DRAW_ID)"),
+        // Answers are found by their text; the reports read the sent and received days.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_sms_Inbox_TEXT ON T_sms_Inbox (SMS_TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_sms_Inbox_DT ON T_sms_Inbox (Receive_DT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_t_sms_sendbox_DT ON t_sms_sendbox (SEND_DT, STS)"),
+        table("P_SMS_TEXT", {integer("TextID"), text("TextDsc", 400), text("TextType", 100)}),
+        table("P_Others_sms", {text("NTH", 50), text("MOB", 20), text("TT", 20), text("Group_Name", 50)}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_P_Others_sms_Group ON P_Others_sms (Group_Name)"),
     };
 }

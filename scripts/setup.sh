@@ -11,6 +11,8 @@ PACKAGES=(
   qt6-base-dev qt6-websockets-dev qt6-httpserver-dev
   libsqlite3-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev unixodbc-dev
   libgtest-dev libbenchmark-dev
+  # charts of the reports tab (Qt Charts needs the OpenGL development files for its CMake config)
+  qt6-charts-dev libqt6opengl6-dev
   # runtime: SQLite and ODBC drivers of Qt, FreeTDS for SQL Server, Persian font
   libqt6sql6-sqlite libqt6sql6-odbc tdsodbc fonts-noto-core
   # tests and benchmarks: the sqlite3 shell as a baseline, xlsx2csv to read exports back

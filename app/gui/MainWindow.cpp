@@ -5,6 +5,9 @@
 #include "BlackList.h"
 #include "Database.h"
 #include "BlackListWindow.h"
+#include "CampaignWindow.h"
+#include "ReportsTab.h"
+#include "SentHistoryWindow.h"
 #include "CategoryAccordion.h"
 #include "CreditCheck.h"
 #include "DesktopExport.h"
@@ -163,7 +166,18 @@ void MainWindow::buildRibbon()
     connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
                                 ribbonIcons::icon(Picture::Bell)),
             &QToolButton::clicked, this, &MainWindow::ImageReminderClick);
+    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageSent"), QStringLiteral("پیامهای ارسالی"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::ImageSentClick);
+    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageCompetition"), QStringLiteral("مسابقه"),
+                                ribbonIcons::icon(Picture::Spreadsheet)),
+            &QToolButton::clicked, this, &MainWindow::ImageCompetitionClick);
+    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageVote"), QStringLiteral("نظر سنجی"),
+                                ribbonIcons::icon(Picture::Spreadsheet)),
+            &QToolButton::clicked, this, &MainWindow::ImageVoteClick);
     m_ribbon->addGroup(Tab::Settings, m_account);
+    m_reports = new ReportsTab(m_ribbon->tabs(), int(Tab::Reports));
+    m_ribbon->addGroup(Tab::Reports, m_reports);
     m_ribbon->tabs()->setCurrentIndex(int(Tab::Reports));
 }
 
@@ -202,10 +216,17 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
 {
     delete m_blackList; // its datasets belong to the data module
     m_blackList = nullptr;
+    delete m_sentHistory; // so do these windows' datasets
+    m_sentHistory = nullptr;
+    delete m_competition;
+    m_competition = nullptr;
+    delete m_poll;
+    m_poll = nullptr;
     m_selection->forgetDataModule();
     m_data = std::move(data);
     m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
     m_account->setDataModule(m_data.get());
+    m_reports->setDataModule(m_data.get());
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -378,6 +399,39 @@ void MainWindow::ImageBlackListClick()
     }
     // Its changes reach the main list at the next run of a criterion.
     m_blackList->exec();
+}
+
+void MainWindow::ImageSentClick()
+{
+    if (!m_data) {
+        return; // no database: the start-up has shown why
+    }
+    if (!m_sentHistory) {
+        m_sentHistory = new SentHistoryWindow(*m_data, this);
+    }
+    m_sentHistory->exec();
+}
+
+void MainWindow::ImageCompetitionClick()
+{
+    if (!m_data) {
+        return;
+    }
+    if (!m_competition) {
+        m_competition = new CampaignWindow(*m_data, CampaignKind::Competition, this);
+    }
+    m_competition->exec();
+}
+
+void MainWindow::ImageVoteClick()
+{
+    if (!m_data) {
+        return;
+    }
+    if (!m_poll) {
+        m_poll = new CampaignWindow(*m_data, CampaignKind::Poll, this);
+    }
+    m_poll->exec();
 }
 
 void MainWindow::BitBtn12Click()

@@ -20,6 +20,9 @@ class AccountSettingsGroup;
 class Database;
 class BalloonHint;
 class BlackListWindow;
+class CampaignWindow;
+class ReportsTab;
+class SentHistoryWindow;
 class CategoryAccordion;
 class DataModule;
 class MainRibbon;
@@ -81,6 +84,9 @@ public:
     void Image2Click();   // "ارسال فلش": no action
     void ImageReminderClick(); // "یادآوری رویداد": no action
     void ImageBlackListClick(); // "لیست سیاه": the black-list window, modally
+    void ImageSentClick();        // "پیامهای ارسالی": the sent-messages window, modally
+    void ImageCompetitionClick(); // "مسابقه": the competition window, modally
+    void ImageVoteClick();        // "نظر سنجی": the poll window, modally
     void BitBtn12Click(); // export of the list
     void BitBtn9Click();  // "افزودن به لیست سیاه": the current row's number
     void BitBtn13Click(); // "خروج از لیست سیاه"
@@ -103,6 +109,10 @@ public:
     AccountSettingsGroup* accountSettings() const { return m_account; }
     // Null until the window was first opened.
     BlackListWindow* blackListWindow() const { return m_blackList; }
+    SentHistoryWindow* sentHistoryWindow() const { return m_sentHistory; }
+    CampaignWindow* competitionWindow() const { return m_competition; }
+    CampaignWindow* pollWindow() const { return m_poll; }
+    ReportsTab* reportsTab() const { return m_reports; }
     QRadioButton* radioButton(int number) const { return m_radio.at(std::size_t(number)); }
     const SelectionControls& selectionControls() const { return m_controls; }
     RecipientSelectionController* selection() const { return m_selection; }
@@ -150,6 +160,10 @@ private:
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
+    SentHistoryWindow* m_sentHistory = nullptr; // likewise
+    CampaignWindow* m_competition = nullptr;    // likewise
+    CampaignWindow* m_poll = nullptr;           // likewise
+    ReportsTab* m_reports = nullptr;            // the charts of the last ribbon tab
 };
 
 } // namespace venor

@@ -119,6 +119,37 @@ CREATE TABLE dbo.T_Sms_Vote_Dt (
 );
 GO
 
+-- Winners drawn among a competition's right answers; every draw keeps its rows (DRAW_ID).
+IF OBJECT_ID(N'dbo.T_Sms_Vote_Winner', N'U') IS NULL
+CREATE TABLE dbo.T_Sms_Vote_Winner (
+    ID         int           NULL,
+    VOTE_ID    int           NULL,
+    DRAW_ID    int           NULL,
+    DRAW_SEED  nvarchar(20)  NULL,
+    DRAW_DT    nvarchar(20)  NULL,
+    DRAW_SA    nvarchar(20)  NULL,
+    WIN_RANK   int           NULL,
+    FROM_NUM   nvarchar(20)  NULL,
+    Inbox_ID   int           NULL,
+    SMS_TEXT   nvarchar(250) NULL,
+    Receive_DT nvarchar(20)  NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Sms_Vote_Winner_VOTE' AND object_id = OBJECT_ID(N'dbo.T_Sms_Vote_Winner'))
+CREATE INDEX IX_T_Sms_Vote_Winner_VOTE ON dbo.T_Sms_Vote_Winner (VOTE_ID, DRAW_ID);
+GO
+
+-- Answers to polls are found by their text; the reports read the sent and received days.
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_TEXT' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+CREATE INDEX IX_T_sms_Inbox_TEXT ON dbo.T_sms_Inbox (SMS_TEXT);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_DT' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+CREATE INDEX IX_T_sms_Inbox_DT ON dbo.T_sms_Inbox (Receive_DT);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_t_sms_sendbox_DT' AND object_id = OBJECT_ID(N'dbo.t_sms_sendbox'))
+CREATE INDEX IX_t_sms_sendbox_DT ON dbo.t_sms_sendbox (SEND_DT, STS);
+GO
+
 IF OBJECT_ID(N'dbo.P_SMS_TEXT', N'U') IS NULL
 CREATE TABLE dbo.P_SMS_TEXT (
     TextID   int           NULL,

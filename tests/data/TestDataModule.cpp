@@ -85,19 +85,23 @@ void TestDataModule::hostileTextIsStoredExactly_data()
 void TestDataModule::hostileTextIsStoredExactly()
 {
     QFETCH(QString, text);
-    m_data->insert_sended_msg0(text, {text}, text, text, {text});
+    // Each column gets as much of the text as the server's column holds.
+    const auto fit = [&text](int length) { return text.left(length); };
+    m_data->insert_sended_msg0(fit(20), {fit(20)}, fit(400), fit(100), {fit(50)});
     QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
     QVERIFY(q.next());
-    for (int i = 0; i < 5; ++i) {
-        QCOMPARE(q.value(i).toString(), text);
+    int i = 0;
+    for (const int length : {20, 20, 400, 100, 50}) {
+        QCOMPARE(q.value(i++).toString(), fit(length));
     }
     QVERIFY(!q.next());
 
-    m_data->insert_receive_msg(text, text, text, text, QStringLiteral("2023-12-25"), text, 7);
+    m_data->insert_receive_msg(fit(20), fit(20), fit(250), fit(100), QStringLiteral("2023-12-25"), fit(20), 7);
     q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, Receive_SA FROM T_sms_Inbox"));
     QVERIFY(q.next());
-    for (int i = 0; i < 5; ++i) {
-        QCOMPARE(q.value(i).toString(), text);
+    i = 0;
+    for (const int length : {20, 20, 250, 100, 20}) {
+        QCOMPARE(q.value(i++).toString(), fit(length));
     }
 }
 
@@ -143,11 +147,15 @@ void TestDataModule::missingReferenceIdsWriteNothing()
 void TestDataModule::receivedMessageDateIsConverted()
 {
     m_data->insert_receive_msg(QStringLiteral("09120000000"), QStringLiteral("3000123"), QStringLiteral("1"), QStringLiteral("u"),
-                               QStringLiteral("2025-03-20T10:11:12"), QStringLiteral("10:11:12"), 4200000001LL);
+                               QStringLiteral("2025-03-20T10:11:12"), QStringLiteral("10:11:12"), 2147483647LL);
     QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT Receive_DT, Msg_ID FROM T_sms_Inbox"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("1403/12/30"));
-    QCOMPARE(q.value(1).toLongLong(), 4200000001LL);
+    QCOMPARE(q.value(1).toLongLong(), 2147483647LL);
+    // Msg_ID is an int on the server: a larger gateway number is refused, not stored.
+    QVERIFY_THROWS_EXCEPTION(Error, m_data->insert_receive_msg(QStringLiteral("09120000000"), QStringLiteral("3000123"),
+                                                               QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("2025-03-20"),
+                                                               QStringLiteral("10:11:12"), 4200000001LL));
 }
 
 void TestDataModule::autoResponseLinksCountFromOne()

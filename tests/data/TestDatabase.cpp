@@ -23,6 +23,8 @@ private Q_SLOTS:
     void dialectPieces();
     void schemaCreatesEveryObject();
     void schemaIsIdempotent();
+    void schemaRefusesWhatTheServerRefuses_data();
+    void schemaRefusesWhatTheServerRefuses();
     void identityKeysAreAssignedByTheDatabase();
     void boundValuesAreStoredExactly();
     void failedStatementCarriesTheDatabaseText();
@@ -144,6 +146,52 @@ void TestDatabase::schemaIsIdempotent()
     t.db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('09120000000', 1)"));
     schema::createSqlite(t.db());
     QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM T_SMS_BlackList")).toInt(), 1);
+}
+
+void TestDatabase::schemaRefusesWhatTheServerRefuses_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+    const QString x250 = QString(250, u'ک');
+    QTest::newRow("nvarchar(250) full") << "T_sms_Inbox" << "SMS_TEXT" << QVariant(x250) << true;
+    QTest::newRow("nvarchar(250) one over") << "T_sms_Inbox" << "SMS_TEXT" << QVariant(x250 + u'x') << false;
+    QTest::newRow("400 characters in a 250 column") << "T_Auto_Response" << "Receive_Text" << QVariant(QString(400, u'a')) << false;
+    QTest::newRow("nvarchar(400) full") << "t_sms_sendbox" << "SMS_TEXT" << QVariant(QString(400, u'a')) << true;
+    QTest::newRow("mobile of 16 in a 15 column") << "T_Outbox" << "MsgMobNum" << QVariant(QStringLiteral("0912000000012345")) << false;
+    QTest::newRow("group mobile of 20") << "P_Others_sms" << "MOB" << QVariant(QString(20, u'9')) << true;
+    QTest::newRow("group mobile of 21") << "P_Others_sms" << "MOB" << QVariant(QString(21, u'9')) << false;
+    QTest::newRow("8-bit sender of 21") << "COMPANY" << "sms_sender" << QVariant(QString(21, u'1')) << false;
+    QTest::newRow("int at its top") << "T_sms_Inbox" << "Msg_ID" << QVariant(qint64(2147483647)) << true;
+    QTest::newRow("int one over") << "T_sms_Inbox" << "Msg_ID" << QVariant(qint64(2147483648LL)) << false;
+    QTest::newRow("int far over") << "T_sms_Inbox" << "Msg_ID" << QVariant(qint64(4200000001LL)) << false;
+    QTest::newRow("int at its bottom") << "T_Outbox" << "InsDate" << QVariant(qint64(-2147483648LL)) << true;
+    QTest::newRow("int below") << "T_Outbox" << "InsDate" << QVariant(qint64(-2147483649LL)) << false;
+    QTest::newRow("int as text") << "T_Sms_Vote" << "VOTE_ID" << QVariant(QStringLiteral("12")) << true;
+    QTest::newRow("not a number in an int") << "T_Sms_Vote" << "VOTE_ID" << QVariant(QStringLiteral("12a")) << false;
+    QTest::newRow("bit 1") << "T_Sms_Vote" << "IS_COMPETITION" << QVariant(1) << true;
+    QTest::newRow("bit 2") << "T_Sms_Vote" << "IS_COMPETITION" << QVariant(2) << false;
+    QTest::newRow("NULL passes") << "T_sms_Inbox" << "Msg_ID" << QVariant() << true;
+}
+
+void TestDatabase::schemaRefusesWhatTheServerRefuses()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    TempDatabase t;
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (:v)").arg(table, column);
+    bool stored = true;
+    try {
+        t.db().exec(sql, {{QStringLiteral(":v"), value}});
+    } catch (const Error& e) {
+        stored = false;
+        QVERIFY2(e.message().contains(QStringLiteral("CHECK"), Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QCOMPARE(stored, accepted);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), accepted ? 1 : 0);
 }
 
 void TestDatabase::identityKeysAreAssignedByTheDatabase()

@@ -1,0 +1,480 @@
+#include "CampaignWindow.h"
+
+#include "CampaignCharts.h"
+#include "DataModule.h"
+#include "Dataset.h"
+#include "DesktopExport.h"
+#include "Error.h"
+#include "GridColumns.h"
+#include "MessageBox.h"
+#include "PollBoard.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace venor {
+
+// The options as the grid shows them: a correct option's row on the highlight colour, the
+// correctness as a check mark.
+class CorrectOptionHighlight : public QIdentityProxyModel
+{
+public:
+    explicit CorrectOptionHighlight(Dataset* options, QObject* parent)
+        : QIdentityProxyModel(parent)
+        , m_options(options)
+    {
+        setSourceModel(options);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const int correctColumn = m_options->columnIndex(QStringLiteral("IS_Correct"));
+        const bool correct = correctColumn >= 0 && m_options->value(index.row(), QStringLiteral("IS_Correct")).toBool();
+        if (role == Qt::BackgroundRole && correct) {
+            return CampaignWindow::correctColor();
+        }
+        if (index.column() == correctColumn) {
+            if (role == Qt::CheckStateRole) {
+                return correct ? Qt::Checked : Qt::Unchecked;
+            }
+            if (role == Qt::DisplayRole) {
+                return QVariant();
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    Dataset* m_options;
+};
+
+namespace {
+
+struct Captions
+{
+    QString window, newHeader, title, newOption, option, addOption, headerList, optionList, exit, results;
+};
+
+Captions captionsOf(CampaignKind kind)
+{
+    if (kind == CampaignKind::Competition) {
+        return {QStringLiteral("سیستم هوشمند مسابقه پیام کوتاه"), QStringLiteral("افزودن مسابقه جدید"),
+                QStringLiteral("عنوان مسابقه:"), QStringLiteral(" افزودن گزینه مسابقه "), QStringLiteral("گزینه مسابقه:"),
+                QStringLiteral("ثبت گزینه مسابقه"), QStringLiteral(" لیست عناوین مسابقات"),
+                QStringLiteral("  لیست گزینه های مسابقه "), QStringLiteral("خروج            "),
+                QStringLiteral("نتایج مسابقه")};
+    }
+    return {QStringLiteral("سیستم هوشمند نظر سنجی پیام کوتاه"), QStringLiteral("افزودن نظر سنجی جدید"),
+            QStringLiteral("عنوان نظر سنجی:"), QStringLiteral("افزودن گزینه نظرسنجی"), QStringLiteral("گزینه نظر سنجی:"),
+            QStringLiteral("ثبت گزینه نظر سنجی"), QStringLiteral("لیست نظر سنجی ها"),
+            QStringLiteral("لیست گزینه های نظر سنجی"), QStringLiteral("خروج           "),
+            QStringLiteral("نتایج نظر سنجی")};
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // Enter in a box moves on; it never presses a button.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLineEdit* edit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QLabel* label(const QString& text, const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QTableView* grid(const char* name, QWidget* parent)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QWidget* buttonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : buttons) {
+        b->setParent(row);
+        layout->addWidget(b);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* parent)
+    : QDialog(parent)
+    , m_data(data)
+    , m_kind(kind)
+    , m_board(new PollBoard(data, kind, this))
+    , m_highlight(new CorrectOptionHighlight(data.QT_Sms_Vote_Dt, this))
+{
+    const Captions c = captionsOf(kind);
+    setObjectName(kind == CampaignKind::Competition ? QStringLiteral("FCompetition") : QStringLiteral("FTVote"));
+    setWindowTitle(c.window);
+    setModal(true);
+
+    // New header.
+    auto* headerGroup = new QGroupBox(c.newHeader, this);
+    headerGroup->setObjectName(QStringLiteral("GroupBox1"));
+    m_title = edit("Edit1", headerGroup);
+    m_begin = edit("Edit2", headerGroup);
+    m_end = edit("Edit3", headerGroup);
+    for (QLineEdit* date : {m_begin, m_end}) {
+        date->setPlaceholderText(QStringLiteral("----/--/--"));
+        date->setMaxLength(10);
+    }
+    auto* createButton = button(QStringLiteral("ثبت نظر سنجی"), "BitBtn1", headerGroup);
+    auto* headerLayout = new QGridLayout(headerGroup);
+    headerLayout->addWidget(label(c.title, "Label1", headerGroup), 0, 0);
+    headerLayout->addWidget(m_title, 0, 1, 1, 3);
+    headerLayout->addWidget(label(QStringLiteral("بازه زمانی اعتبار سنجی:"), "Label2", headerGroup), 1, 0);
+    headerLayout->addWidget(m_begin, 1, 1);
+    headerLayout->addWidget(m_end, 1, 2);
+    headerLayout->addWidget(createButton, 1, 3);
+    headerLayout->setColumnStretch(1, 1);
+    headerLayout->setColumnStretch(2, 1);
+
+    // New option.
+    auto* optionGroup = new QGroupBox(c.newOption, this);
+    optionGroup->setObjectName(QStringLiteral("GroupBox2"));
+    m_option = edit("Edit4", optionGroup);
+    m_synonym = edit("Edit5", optionGroup);
+    m_correct = new QCheckBox(QStringLiteral("این گزینه پاسخ صحیح است"), optionGroup);
+    m_correct->setObjectName(QStringLiteral("CheckBox1"));
+    auto* addOptionButton = button(c.addOption, "BitBtn2", optionGroup);
+    auto* optionLayout = new QGridLayout(optionGroup);
+    optionLayout->addWidget(label(c.option, "Label3", optionGroup), 0, 0);
+    optionLayout->addWidget(m_option, 0, 1);
+    optionLayout->addWidget(label(QStringLiteral("پاسخ متناظر گزینه:"), "Label4", optionGroup), 1, 0);
+    optionLayout->addWidget(m_synonym, 1, 1);
+    optionLayout->addWidget(m_correct, 2, 1);
+    optionLayout->addWidget(addOptionButton, 2, 2);
+    optionLayout->setColumnStretch(1, 1);
+
+    // Header list.
+    auto* headerListGroup = new QGroupBox(c.headerList, this);
+    headerListGroup->setObjectName(QStringLiteral("GroupBox3"));
+    m_headers = grid("DBGrid1", headerListGroup);
+    m_headers->setModel(m_board->headers());
+    auto* headerList = new QVBoxLayout(headerListGroup);
+    headerList->addWidget(m_headers, 1);
+    auto* exportHeaders = button(QStringLiteral("خروجی اکسل"), "BitBtn3", headerListGroup);
+    auto* deleteHeader = button(QStringLiteral("حذف نظرسنجی"), "BitBtn4", headerListGroup);
+    headerList->addWidget(buttonRow(headerListGroup, {exportHeaders, deleteHeader}));
+
+    // Option list.
+    auto* optionListGroup = new QGroupBox(c.optionList, this);
+    optionListGroup->setObjectName(QStringLiteral("GroupBox4"));
+    m_options = grid("DBGrid2", optionListGroup);
+    m_options->setModel(m_highlight);
+    auto* optionList = new QVBoxLayout(optionListGroup);
+    optionList->addWidget(m_options, 1);
+    auto* deleteOption = button(QStringLiteral("حذف گزینه نظرسنجی"), "BitBtn6", optionListGroup);
+    auto* exportOptions = button(QStringLiteral("خروجی اکسل"), "BitBtn5", optionListGroup);
+    optionList->addWidget(buttonRow(optionListGroup, {deleteOption, exportOptions}));
+
+    // Answers.
+    auto* answerGroup = new QGroupBox(QStringLiteral("لیست پیامهای دریافتی"), this);
+    answerGroup->setObjectName(QStringLiteral("GroupBox5"));
+    m_answers = grid("DBGrid3", answerGroup);
+    m_answers->setModel(m_board->answers());
+    auto* answerList = new QVBoxLayout(answerGroup);
+    answerList->addWidget(m_answers, 1);
+    auto* deleteAnswer = button(QStringLiteral("حذف پیام    "), "BitBtn8", answerGroup);
+    auto* exportAnswers = button(QStringLiteral("خروجی اکسل"), "BitBtn7", answerGroup);
+    auto* exitButton = button(c.exit, "BitBtn9", answerGroup);
+    answerList->addWidget(buttonRow(answerGroup, {deleteAnswer, exportAnswers, exitButton}));
+
+    // Votes per option.
+    auto* resultGroup = new QGroupBox(c.results, this);
+    resultGroup->setObjectName(QStringLiteral("GroupBoxResults"));
+    m_chart = campaignCharts::makeView(QStringLiteral("ChartVotes"), resultGroup);
+    auto* resultLayout = new QVBoxLayout(resultGroup);
+    resultLayout->addWidget(m_chart, 1);
+    auto* exportResults = button(QStringLiteral("خروجی اکسل نتایج"), "BitBtnResults", resultGroup);
+    resultLayout->addWidget(buttonRow(resultGroup, {exportResults}));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(headerGroup, 0, 0);
+    layout->addWidget(optionGroup, 0, 1);
+    layout->addWidget(headerListGroup, 1, 0);
+    layout->addWidget(optionListGroup, 1, 1);
+    layout->addWidget(answerGroup, 2, 0, 1, 2);
+    if (kind == CampaignKind::Competition) {
+        layout->addWidget(resultGroup, 0, 2, 2, 1);
+        auto* drawGroup = new QGroupBox(QStringLiteral("قرعه کشی بین پاسخ های صحیح"), this);
+        drawGroup->setObjectName(QStringLiteral("GroupBoxDraw"));
+        buildDraw(drawGroup);
+        layout->addWidget(drawGroup, 2, 2);
+    } else {
+        layout->addWidget(resultGroup, 0, 2, 3, 1);
+    }
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 3);
+    layout->setColumnStretch(2, 3);
+    layout->setRowStretch(1, 2);
+    layout->setRowStretch(2, 3);
+
+    connect(createButton, &QPushButton::clicked, this, &CampaignWindow::BitBtn1Click);
+    connect(addOptionButton, &QPushButton::clicked, this, &CampaignWindow::BitBtn2Click);
+    connect(exportHeaders, &QPushButton::clicked, this, &CampaignWindow::BitBtn3Click);
+    connect(deleteHeader, &QPushButton::clicked, this, &CampaignWindow::BitBtn4Click);
+    connect(exportOptions, &QPushButton::clicked, this, &CampaignWindow::BitBtn5Click);
+    connect(deleteOption, &QPushButton::clicked, this, &CampaignWindow::BitBtn6Click);
+    connect(exportAnswers, &QPushButton::clicked, this, &CampaignWindow::BitBtn7Click);
+    connect(deleteAnswer, &QPushButton::clicked, this, &CampaignWindow::BitBtn8Click);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exportResults, &QPushButton::clicked, this, &CampaignWindow::exportResultsClick);
+
+    // Enter moves on; leaving a date box writes its normal form.
+    connect(m_title, &QLineEdit::returnPressed, m_begin, [this] { m_begin->setFocus(); });
+    connect(m_begin, &QLineEdit::returnPressed, m_end, [this] { m_end->setFocus(); });
+    connect(m_option, &QLineEdit::returnPressed, m_synonym, [this] { m_synonym->setFocus(); });
+    for (QLineEdit* date : {m_begin, m_end}) {
+        connect(date, &QLineEdit::editingFinished, date, [date] {
+            if (!date->text().isEmpty()) {
+                date->setText(polls::normalDate(date->text()));
+            }
+        });
+    }
+
+    connect(m_board, &PollBoard::currentChanged, this, &CampaignWindow::afterCurrentChanged);
+    connect(m_headers->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CampaignWindow::headerGridMoved);
+    resize(1300, 720);
+}
+
+void CampaignWindow::buildDraw(QGroupBox* group)
+{
+    m_winnerCount = edit("Edit6", group);
+    m_winnerCount->setLayoutDirection(Qt::LeftToRight);
+    m_seed = edit("Edit7", group);
+    m_seed->setLayoutDirection(Qt::LeftToRight);
+    m_seed->setPlaceholderText(QStringLiteral("خالی: کد تازه"));
+    auto* drawButton = button(QStringLiteral("قرعه کشی"), "BitBtnDraw", group);
+    auto* exportWinners = button(QStringLiteral("خروجی اکسل برندگان"), "BitBtnWinners", group);
+    m_winners = grid("DBGrid4", group);
+    m_winners->setModel(m_board->winners());
+    auto* layout = new QGridLayout(group);
+    layout->addWidget(label(QStringLiteral("تعداد برندگان:"), "Label6", group), 0, 0);
+    layout->addWidget(m_winnerCount, 0, 1);
+    layout->addWidget(label(QStringLiteral("کد قرعه کشی:"), "Label7", group), 0, 2);
+    layout->addWidget(m_seed, 0, 3);
+    layout->addWidget(m_winners, 1, 0, 1, 4);
+    layout->addWidget(buttonRow(group, {drawButton, exportWinners}), 2, 0, 1, 4);
+    layout->setRowStretch(1, 1);
+    connect(drawButton, &QPushButton::clicked, this, &CampaignWindow::drawClick);
+    connect(exportWinners, &QPushButton::clicked, this, &CampaignWindow::exportWinnersClick);
+}
+
+QColor CampaignWindow::correctColor()
+{
+    return QColor(175, 248, 5);
+}
+
+template <typename Fn> bool CampaignWindow::guarded(Fn&& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const Error& e) {
+        MessageBox::information(this, e.message());
+    }
+    return false;
+}
+
+void CampaignWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void CampaignWindow::FormShow()
+{
+    try {
+        m_board->open();
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+    }
+}
+
+void CampaignWindow::applyColumns()
+{
+    showGridColumns(m_headers, {{QStringLiteral("VOTE_TITLE"), 170}, {QStringLiteral("BEGIN_DT"), 80}, {QStringLiteral("END_DT"), 80}});
+    showDatasetColumns(m_options, m_board->options(),
+                       {{QStringLiteral("SMS_OPTION"), 150}, {QStringLiteral("SMS_OPTION_SYNONYM"), 110}, {QStringLiteral("IS_Correct"), 60}});
+    showGridColumns(m_answers, {{QStringLiteral("FROM_NUM"), 110}, {QStringLiteral("Receive_DT"), 90},
+                                {QStringLiteral("Receive_SA"), 80}, {QStringLiteral("SMS_TEXT"), 200}});
+    if (m_winners) {
+        showGridColumns(m_winners, {{QStringLiteral("DRAW_ID"), 90}, {QStringLiteral("WIN_RANK"), 40}, {QStringLiteral("FROM_NUM"), 100},
+                                    {QStringLiteral("DRAW_SEED"), 90}, {QStringLiteral("DRAW_DT"), 80}});
+    }
+}
+
+void CampaignWindow::afterCurrentChanged(int row)
+{
+    applyColumns();
+    refreshChart();
+    if (row >= 0 && m_headers->currentIndex().row() != row) {
+        m_syncing = true;
+        m_headers->setCurrentIndex(m_board->headers()->index(row, m_board->headers()->columnIndex(QStringLiteral("VOTE_TITLE"))));
+        m_syncing = false;
+    }
+}
+
+void CampaignWindow::headerGridMoved()
+{
+    const int row = m_headers->currentIndex().row();
+    if (m_syncing || row < 0 || row == m_board->currentRow()) {
+        return;
+    }
+    try {
+        m_board->select(row);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+    }
+}
+
+void CampaignWindow::refreshChart()
+{
+    Dataset* results = m_board->results();
+    results->fetchAll();
+    QList<QPair<QString, int>> bars;
+    for (int r = 0; r < results->rowCount(); ++r) {
+        bars.append({results->value(r, QStringLiteral("SMS_OPTION")).toString(), results->value(r, QStringLiteral("VOTES")).toInt()});
+    }
+    const auto header = m_board->currentHeader();
+    campaignCharts::showBars(m_chart, header ? header->title : QString(), bars,
+                             QStringLiteral("گزینه ای برای نمایش نیست"));
+}
+
+void CampaignWindow::BitBtn1Click()
+{
+    if (guarded([&] { m_board->createHeader(m_title->text(), m_begin->text(), m_end->text()); })) {
+        m_title->clear();
+        m_begin->clear();
+        m_end->clear();
+    }
+}
+
+void CampaignWindow::BitBtn2Click()
+{
+    if (guarded([&] { m_board->addOption(m_option->text(), m_synonym->text(), m_correct->isChecked()); })) {
+        m_option->clear();
+        m_synonym->clear();
+        m_correct->setChecked(false);
+        applyColumns();
+        refreshChart();
+    }
+}
+
+void CampaignWindow::BitBtn3Click()
+{
+    DesktopExport::run(this, m_board->headers(), QStringLiteral("لیست_نظر_سنجی_ها"));
+}
+
+void CampaignWindow::BitBtn4Click()
+{
+    if (!m_board->currentHeader()) {
+        MessageBox::information(this, polls::noHeaderMessage(m_kind));
+        return;
+    }
+    if (!MessageBox::question(this, polls::deleteHeaderQuestion())) {
+        return;
+    }
+    guarded([&] { m_board->deleteHeader(); });
+}
+
+void CampaignWindow::BitBtn5Click()
+{
+    DesktopExport::run(this, m_board->options(), QStringLiteral("لیست_نظر_سنجی_ها"));
+}
+
+void CampaignWindow::BitBtn6Click()
+{
+    const int row = m_options->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    if (!MessageBox::question(this, polls::deleteOptionQuestion())) {
+        return;
+    }
+    if (guarded([&] { m_board->deleteOption(row); })) {
+        applyColumns();
+        refreshChart();
+    }
+}
+
+void CampaignWindow::BitBtn7Click()
+{
+    DesktopExport::run(this, m_board->answers(), QStringLiteral("پیامهای دریافتی"));
+}
+
+void CampaignWindow::BitBtn8Click()
+{
+    const int row = m_answers->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    if (guarded([&] { m_board->deleteAnswer(row); })) {
+        applyColumns();
+        refreshChart();
+    }
+}
+
+void CampaignWindow::drawClick()
+{
+    winners::Draw draw;
+    if (guarded([&] { draw = m_board->drawWinners(m_winnerCount->text(), m_seed->text()); })) {
+        applyColumns();
+        m_seed->setText(QString::number(draw.seed));
+        MessageBox::information(this, winners::drawnMessage(draw));
+    }
+}
+
+void CampaignWindow::exportResultsClick()
+{
+    DesktopExport::run(this, m_board->results(),
+                       m_kind == CampaignKind::Competition ? QStringLiteral("نتایج_مسابقه") : QStringLiteral("نتایج_نظر_سنجی"));
+}
+
+void CampaignWindow::exportWinnersClick()
+{
+    DesktopExport::run(this, m_board->winners(), QStringLiteral("برندگان_مسابقه"));
+}
+
+} // namespace venor

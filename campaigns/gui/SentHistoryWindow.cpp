@@ -1,0 +1,314 @@
+#include "SentHistoryWindow.h"
+
+#include "DataModule.h"
+#include "Dataset.h"
+#include "DeliveryStatusUpdate.h"
+#include "DesktopExport.h"
+#include "Error.h"
+#include "MessageBox.h"
+#include "PollStore.h"
+#include "RuntimeSettings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlRecord>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace venor {
+
+namespace {
+const QStringList kColumns{QStringLiteral("ID"),     QStringLiteral("FROM_NUM"),    QStringLiteral("TO_NUM"),
+                           QStringLiteral("SMS_TEXT"), QStringLiteral("SEND_DT"), QStringLiteral("RESPONSE_ID"),
+                           QStringLiteral("STS")};
+const QList<int> kWidths{50, 90, 100, 220, 80, 100, 150};
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QPlainTextEdit* memo(const char* name, QWidget* parent)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setReadOnly(true);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setMaximumHeight(70);
+    return m;
+}
+} // namespace
+
+SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
+    : QDialog(parent)
+    , m_data(data)
+    , m_list(data.QT_sms_Sendbox)
+    , m_sorted(new QSortFilterProxyModel(this))
+    , m_grid(new QTableView(this))
+    , m_text(memo("DBMemo1", this))
+    , m_status(memo("DBMemo2", this))
+    , m_statusGroup(new QButtonGroup(this))
+    , m_periodGroup(new QButtonGroup(this))
+    , m_count(new QLabel(QStringLiteral("0"), this))
+    , m_gauge(new QProgressBar(this))
+    , m_byDates(new QCheckBox(QStringLiteral("ارسال طی تاریخ"), this))
+    , m_from(new QLineEdit(this))
+    , m_to(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("FSended_Msg"));
+    setWindowTitle(QStringLiteral("لیست پیامهای ارسالی"));
+    setModal(true);
+
+    m_sorted->setSourceModel(m_list);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_sorted);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+
+    // Status filter.
+    auto* statusBox = new QGroupBox(QStringLiteral(" وضعیت پیام  "), this);
+    statusBox->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* statusLayout = new QGridLayout(statusBox);
+    const QList<sent::StatusItem>& statuses = sent::statusItems();
+    for (int i = 0; i < statuses.size(); ++i) {
+        auto* radio = new QRadioButton(statuses[i].caption, statusBox);
+        radio->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
+        m_statusGroup->addButton(radio, i);
+        statusLayout->addWidget(radio, i / 2, i % 2);
+    }
+    m_statusGroup->button(int(statuses.size()) - 1)->setChecked(true);
+
+    // Period filter and date range.
+    auto* periodBox = new QGroupBox(QStringLiteral(" تاریخ ارسال   "), this);
+    periodBox->setObjectName(QStringLiteral("RadioGroup2"));
+    auto* periodLayout = new QGridLayout(periodBox);
+    const QList<sent::PeriodItem>& periods = sent::periodItems();
+    for (int i = 0; i < periods.size(); ++i) {
+        auto* radio = new QRadioButton(periods[i].caption, periodBox);
+        radio->setObjectName(QStringLiteral("RadioGroup2_%1").arg(i));
+        m_periodGroup->addButton(radio, i);
+        periodLayout->addWidget(radio, i / 2, i % 2);
+    }
+    m_periodGroup->button(0)->setChecked(true);
+
+    auto* rangeBox = new QWidget(this);
+    m_byDates->setObjectName(QStringLiteral("CheckBox1"));
+    m_from->setObjectName(QStringLiteral("Edit1"));
+    m_to->setObjectName(QStringLiteral("Edit2"));
+    auto* rangeLayout = new QHBoxLayout(rangeBox);
+    rangeLayout->setContentsMargins(0, 0, 0, 0);
+    rangeLayout->addWidget(m_byDates);
+    auto* fromLabel = new QLabel(QStringLiteral("از:"), rangeBox);
+    auto* toLabel = new QLabel(QStringLiteral("تا:"), rangeBox);
+    rangeLayout->addWidget(fromLabel);
+    rangeLayout->addWidget(m_from);
+    rangeLayout->addWidget(toLabel);
+    rangeLayout->addWidget(m_to);
+    for (QLineEdit* date : {m_from, m_to}) {
+        date->setEnabled(false);
+        date->setMaxLength(10);
+        date->setPlaceholderText(QStringLiteral("----/--/--"));
+        connect(date, &QLineEdit::editingFinished, date, [date] {
+            if (!date->text().isEmpty()) {
+                date->setText(polls::normalDate(date->text()));
+            }
+        });
+    }
+
+    // Count, progress and buttons.
+    auto* countLabel = new QLabel(QStringLiteral("تعداد پیام:"), this);
+    m_count->setObjectName(QStringLiteral("Label1"));
+    m_gauge->setObjectName(QStringLiteral("Gauge1"));
+    m_gauge->setValue(0);
+    auto* update = button(QStringLiteral("به روز رسانی"), "BitBtn2", this);
+    auto* xls = button(QStringLiteral("اکسل"), "Bxls", this);
+    auto* search = button(QStringLiteral("جستجو              "), "BSearch", this);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(statusBox);
+    side->addWidget(periodBox);
+    side->addWidget(rangeBox);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(countLabel);
+    countRow->addWidget(m_count);
+    countRow->addStretch(1);
+    side->addLayout(countRow);
+    side->addWidget(m_gauge);
+    side->addWidget(search);
+    side->addWidget(update);
+    side->addWidget(xls);
+    side->addStretch(1);
+
+    auto* memos = new QHBoxLayout;
+    memos->addWidget(m_text, 3);
+    memos->addWidget(m_status, 1);
+    auto* main = new QVBoxLayout;
+    main->addWidget(m_grid, 1);
+    main->addLayout(memos);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(side);
+    layout->addLayout(main, 1);
+
+    connect(search, &QPushButton::clicked, this, &SentHistoryWindow::BSearchClick);
+    connect(update, &QPushButton::clicked, this, &SentHistoryWindow::BitBtn2Click);
+    connect(xls, &QPushButton::clicked, this, &SentHistoryWindow::BxlsClick);
+    connect(m_statusGroup, &QButtonGroup::idClicked, this, &SentHistoryWindow::RadioGroup1Click);
+    connect(m_periodGroup, &QButtonGroup::idClicked, this, &SentHistoryWindow::RadioGroup2Click);
+    connect(m_byDates, &QCheckBox::clicked, this, &SentHistoryWindow::CheckBox1Click);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &SentHistoryWindow::DBGrid1TitleClick);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SentHistoryWindow::showCurrent);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &SentHistoryWindow::showCurrent);
+    resize(1200, 680);
+}
+
+void SentHistoryWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void SentHistoryWindow::FormShow()
+{
+    // The status group keeps its item from the last opening while the filter starts empty.
+    m_stsStr.clear();
+    BSearchClick();
+}
+
+sent::Filter SentHistoryWindow::filter() const
+{
+    sent::Filter f;
+    f.status = m_stsStr;
+    const int period = m_periodGroup->checkedId();
+    if (period >= 0 && period < sent::periodItems().size()) {
+        f.dayLimit = sent::periodItems().at(period).days;
+    }
+    f.byDates = m_byDates->isChecked();
+    f.from = polls::normalDate(m_from->text());
+    f.to = polls::normalDate(m_to->text());
+    return f;
+}
+
+void SentHistoryWindow::BSearchClick()
+{
+    try {
+        const SqlStatement s = sent::search(m_data.dialect(), filter());
+        m_list->open(m_data.database(), s.sql, s.binds);
+        m_list->fetchAll();
+    } catch (const Error& e) {
+        m_count->setText(QStringLiteral("0"));
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    m_sorted->sort(-1);
+    m_grid->horizontalHeader()->setSortIndicatorShown(false);
+    const QSqlRecord rec = m_list->record();
+    for (int c = 0; c < rec.count(); ++c) {
+        m_grid->setColumnHidden(c, !kColumns.contains(rec.fieldName(c), Qt::CaseInsensitive));
+    }
+    for (int i = 0; i < kColumns.size(); ++i) {
+        const int c = m_list->columnIndex(kColumns[i]);
+        if (c >= 0) {
+            m_grid->setColumnWidth(c, kWidths[i]);
+        }
+    }
+    m_count->setText(QString::number(m_list->rowCount()));
+    if (m_list->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_sorted->index(0, m_list->columnIndex(QStringLiteral("TO_NUM"))));
+    }
+    showCurrent();
+}
+
+void SentHistoryWindow::showCurrent()
+{
+    const QModelIndex current = m_sorted->mapToSource(m_grid->currentIndex());
+    m_text->setPlainText(m_list->value(current.row(), QStringLiteral("SMS_TEXT")).toString());
+    m_status->setPlainText(m_list->value(current.row(), QStringLiteral("STS")).toString());
+}
+
+void SentHistoryWindow::BitBtn2Click()
+{
+    m_gauge->setMaximum(1);
+    m_gauge->setValue(0);
+    const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(RuntimeSettings::instance());
+    try {
+        sent::updateStatuses(m_data.database(), source.get(), filter(), [this](int done, int total) {
+            m_gauge->setMaximum(total);
+            m_gauge->setValue(done);
+            m_gauge->repaint();
+        });
+    } catch (const Error& e) {
+        // The batches stored before the failure keep their status: show them.
+        BSearchClick();
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    m_gauge->setValue(m_gauge->maximum());
+    repaint();
+    BSearchClick();
+    MessageBox::information(this, sent::doneMessage());
+}
+
+void SentHistoryWindow::BxlsClick()
+{
+    DesktopExport::run(this, m_list, sent::exportTitle());
+}
+
+void SentHistoryWindow::RadioGroup1Click(int item)
+{
+    const QList<sent::StatusItem>& items = sent::statusItems();
+    m_stsStr = (item >= 0 && item < items.size()) ? items.at(item).word : QString();
+    BSearchClick();
+}
+
+void SentHistoryWindow::RadioGroup2Click(int)
+{
+    m_byDates->setChecked(false);
+    CheckBox1Click(false);
+    BSearchClick();
+}
+
+void SentHistoryWindow::CheckBox1Click(bool checked)
+{
+    m_from->clear();
+    m_to->clear();
+    m_from->setEnabled(checked);
+    m_to->setEnabled(checked);
+    if (checked) {
+        // The date range replaces the period: no item stays chosen.
+        m_periodGroup->setExclusive(false);
+        if (QAbstractButton* chosen = m_periodGroup->checkedButton()) {
+            chosen->setChecked(false);
+        }
+        m_periodGroup->setExclusive(true);
+    }
+}
+
+void SentHistoryWindow::DBGrid1TitleClick(int column)
+{
+    m_sorted->sort(column, Qt::AscendingOrder);
+}
+
+} // namespace venor

@@ -1,0 +1,431 @@
+#include "GuiTestMain.h"
+#include "../CampaignFixture.h"
+#include "../../sending/SimFixture.h"
+#include "CampaignWindow.h"
+#include "Clock.h"
+#include "Dataset.h"
+#include "Jalali.h"
+#include "MessageBox.h"
+#include "PollBoard.h"
+#include "ReportsTab.h"
+#include "RuntimeSettings.h"
+#include "SentHistory.h"
+#include "SentHistoryWindow.h"
+#include "ServiceSoapClient.h"
+
+#include <QAbstractProxyModel>
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace venor;
+
+Q_DECLARE_METATYPE(venor::CampaignKind)
+
+namespace {
+const QDate kToday(2023, 4, 10); // 1402/01/21
+
+template <typename T> T* child(QWidget* window, const QString& name)
+{
+    T* w = window->findChild<T*>(name);
+    if (!w) {
+        qFatal("no child %s", qPrintable(name));
+    }
+    return w;
+}
+
+QStringList column(QAbstractItemModel* model, const QString& field)
+{
+    auto* dataset = qobject_cast<Dataset*>(model);
+    QStringList values;
+    for (int r = 0; r < dataset->rowCount(); ++r) {
+        values << dataset->value(r, field).toString();
+    }
+    return values;
+}
+} // namespace
+
+class TestCampaignWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void captionsFollowTheKind_data();
+    void captionsFollowTheKind();
+    void creatingAHeaderThroughTheBoxes();
+    void refusalsKeepTheBoxes();
+    void correctOptionsAreHighlighted();
+    void movingInTheGridFollowsTheHeader();
+    void deletingAHeaderAsksFirst();
+    void drawingWinners();
+    void sentHistoryFilters();
+    void sentHistoryUpdateAgainstTheSimulator();
+    void sentHistoryUpdateWithAtlasSoftAsksNothing();
+    void reportsTabEmptyAndFilled();
+    void screenshots();
+
+private:
+    void pollWithAnswers(CampaignWindow& window)
+    {
+        PollBoard* board = window.board();
+        board->createHeader(QStringLiteral("نظر سنجی خدمات"), QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31"));
+        board->addOption(QStringLiteral("عالی"), QStringLiteral("1"), true);
+        board->addOption(QStringLiteral("خوب"), QStringLiteral("2"), true);
+        board->addOption(QStringLiteral("ضعیف"), QStringLiteral("3"), false);
+        const QStringList texts{"1", "1", "2", "3", "1", "2", "1"};
+        for (int i = 0; i < texts.size(); ++i) {
+            m_fx->receive(QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')), texts[i], QStringLiteral("1402/01/1%1").arg(i));
+        }
+        board->select(0);
+    }
+
+    std::unique_ptr<CampaignFixture> m_fx;
+};
+
+void TestCampaignWindows::init()
+{
+    Clock::setFixedToday(kToday);
+    MessageBox::setRecording(true);
+    MessageBox::clearShown();
+    m_fx = std::make_unique<CampaignFixture>();
+}
+
+void TestCampaignWindows::cleanup()
+{
+    m_fx.reset();
+    MessageBox::clearShown();
+    Clock::setFixedToday({});
+    RuntimeSettings::reset();
+}
+
+void TestCampaignWindows::captionsFollowTheKind_data()
+{
+    QTest::addColumn<CampaignKind>("kind");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("newHeader");
+    QTest::addColumn<QString>("addOption");
+    QTest::addColumn<bool>("draws");
+    QTest::newRow("poll") << CampaignKind::Poll << "FTVote" << "سیستم هوشمند نظر سنجی پیام کوتاه" << "افزودن نظر سنجی جدید"
+                          << "ثبت گزینه نظر سنجی" << false;
+    QTest::newRow("competition") << CampaignKind::Competition << "FCompetition" << "سیستم هوشمند مسابقه پیام کوتاه"
+                                 << "افزودن مسابقه جدید" << "ثبت گزینه مسابقه" << true;
+}
+
+void TestCampaignWindows::captionsFollowTheKind()
+{
+    QFETCH(CampaignKind, kind);
+    QFETCH(QString, objectName);
+    QFETCH(QString, title);
+    QFETCH(QString, newHeader);
+    QFETCH(QString, addOption);
+    QFETCH(bool, draws);
+    CampaignWindow window(m_fx->data(), kind);
+    QCOMPARE(window.objectName(), objectName);
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(child<QGroupBox>(&window, QStringLiteral("GroupBox1"))->title(), newHeader);
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn2"))->text(), addOption);
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn1"))->text(), QStringLiteral("ثبت نظر سنجی"));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn8"))->text(), QStringLiteral("حذف پیام    "));
+    QCOMPARE(window.findChild<QGroupBox*>(QStringLiteral("GroupBoxDraw")) != nullptr, draws);
+}
+
+void TestCampaignWindows::creatingAHeaderThroughTheBoxes()
+{
+    CampaignWindow window(m_fx->data(), CampaignKind::Poll);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* title = child<QLineEdit>(&window, QStringLiteral("Edit1"));
+    auto* begin = child<QLineEdit>(&window, QStringLiteral("Edit2"));
+    auto* end = child<QLineEdit>(&window, QStringLiteral("Edit3"));
+    title->setFocus();
+    title->setText(QStringLiteral("رضایت"));
+    QTest::keyClick(title, Qt::Key_Return);
+    QVERIFY(begin->hasFocus());
+    begin->setText(QString::fromUtf8("۱۴۰۲/۱/۵"));
+    QTest::keyClick(begin, Qt::Key_Return);
+    QVERIFY(end->hasFocus());
+    QCOMPARE(begin->text(), QStringLiteral("1402/01/05"));
+    QTest::keyClicks(end, QStringLiteral("1402/2/1"));
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("BitBtn1")), Qt::LeftButton);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(column(window.board()->headers(), QStringLiteral("END_DT")), QStringList{QStringLiteral("1402/02/01")});
+    QVERIFY(title->text().isEmpty() && begin->text().isEmpty() && end->text().isEmpty());
+
+    auto* option = child<QLineEdit>(&window, QStringLiteral("Edit4"));
+    option->setFocus();
+    option->setText(QStringLiteral("بله"));
+    QTest::keyClick(option, Qt::Key_Return);
+    QVERIFY(child<QLineEdit>(&window, QStringLiteral("Edit5"))->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(&window, QStringLiteral("Edit5")), QStringLiteral("1"));
+    child<QCheckBox>(&window, QStringLiteral("CheckBox1"))->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("BitBtn2")), Qt::LeftButton);
+    QCOMPARE(column(window.board()->options(), QStringLiteral("SMS_OPTION")), QStringList{QStringLiteral("بله")});
+    QVERIFY(!child<QCheckBox>(&window, QStringLiteral("CheckBox1"))->isChecked());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+}
+
+void TestCampaignWindows::refusalsKeepTheBoxes()
+{
+    CampaignWindow window(m_fx->data(), CampaignKind::Competition);
+    window.show();
+    child<QLineEdit>(&window, QStringLiteral("Edit1"))->setText(QStringLiteral("x"));
+    child<QLineEdit>(&window, QStringLiteral("Edit2"))->setText(QStringLiteral("1402/05/01"));
+    child<QLineEdit>(&window, QStringLiteral("Edit3"))->setText(QStringLiteral("1402/04/30"));
+    window.BitBtn1Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, polls::startAfterEndMessage());
+    QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit1"))->text(), QStringLiteral("x"));
+
+    // No competition yet: an option is refused instead of being stored under no header.
+    child<QLineEdit>(&window, QStringLiteral("Edit4"))->setText(QStringLiteral("a"));
+    child<QLineEdit>(&window, QStringLiteral("Edit5"))->setText(QStringLiteral("1"));
+    window.BitBtn2Click();
+    QCOMPARE(MessageBox::shown().last().text, polls::noHeaderMessage(CampaignKind::Competition));
+    QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit4"))->text(), QStringLiteral("a"));
+    QCOMPARE(m_fx->scalar(QStringLiteral("select count(*) from T_Sms_Vote_Dt")).toInt(), 0);
+}
+
+void TestCampaignWindows::correctOptionsAreHighlighted()
+{
+    CampaignWindow window(m_fx->data(), CampaignKind::Competition);
+    window.show();
+    pollWithAnswers(window);
+    QAbstractItemModel* shown = child<QTableView>(&window, QStringLiteral("DBGrid2"))->model();
+    QCOMPARE(shown->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QVariant background = shown->index(row, 0).data(Qt::BackgroundRole);
+        QCOMPARE(background.isValid(), row < 2);
+        if (row < 2) {
+            QCOMPARE(background.value<QColor>(), QColor(175, 248, 5));
+        }
+    }
+    // Votes per option, drawn as one bar series.
+    auto* view = child<QChartView>(&window, QStringLiteral("ChartVotes"));
+    QCOMPARE(view->chart()->series().size(), 1);
+    QCOMPARE(column(window.board()->results(), QStringLiteral("VOTES")), (QStringList{"4", "2", "1"}));
+}
+
+void TestCampaignWindows::movingInTheGridFollowsTheHeader()
+{
+    CampaignWindow window(m_fx->data(), CampaignKind::Poll);
+    window.show();
+    pollWithAnswers(window);
+    window.board()->createHeader(QStringLiteral("دوم"), QStringLiteral("1402/02/01"), QStringLiteral("1402/02/31"));
+    window.board()->addOption(QStringLiteral("x"), QStringLiteral("9"), false);
+    auto* headers = child<QTableView>(&window, QStringLiteral("DBGrid1"));
+    headers->setCurrentIndex(headers->model()->index(0, 1));
+    QCOMPARE(window.board()->currentRow(), 0);
+    QCOMPARE(window.board()->options()->rowCount(), 3);
+    QCOMPARE(window.board()->answers()->rowCount(), 7);
+    headers->setCurrentIndex(headers->model()->index(1, 1));
+    QCOMPARE(window.board()->currentRow(), 1);
+    QCOMPARE(column(window.board()->options(), QStringLiteral("SMS_OPTION")), QStringList{QStringLiteral("x")});
+    QCOMPARE(window.board()->answers()->rowCount(), 0);
+}
+
+void TestCampaignWindows::deletingAHeaderAsksFirst()
+{
+    CampaignWindow window(m_fx->data(), CampaignKind::Poll);
+    window.show();
+    pollWithAnswers(window);
+    MessageBox::setNextAnswer(MessageBox::Button::No);
+    window.BitBtn4Click();
+    QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Question);
+    QCOMPARE(MessageBox::shown().last().text, polls::deleteHeaderQuestion());
+    QCOMPARE(window.board()->headers()->rowCount(), 1);
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    window.BitBtn4Click();
+    QCOMPARE(window.board()->headers()->rowCount(), 0);
+    QCOMPARE(m_fx->scalar(QStringLiteral("select count(*) from T_Sms_Vote_Dt")).toInt(), 0);
+    QCOMPARE(m_fx->scalar(QStringLiteral("select count(*) from T_sms_Inbox")).toInt(), 7);
+}
+
+void TestCampaignWindows::drawingWinners()
+{
+    CampaignWindow window(m_fx->data(), CampaignKind::Competition);
+    window.show();
+    pollWithAnswers(window);
+    child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("2"));
+    child<QLineEdit>(&window, QStringLiteral("Edit7"))->setText(QStringLiteral("99"));
+    window.drawClick();
+    QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Information);
+    QVERIFY(MessageBox::shown().last().text.contains(QStringLiteral("99")));
+    QCOMPARE(child<QTableView>(&window, QStringLiteral("DBGrid4"))->model()->rowCount(), 2);
+    child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("7"));
+    window.drawClick();
+    QCOMPARE(MessageBox::shown().last().text, winners::tooFewMessage(6, 7));
+}
+
+void TestCampaignWindows::sentHistoryFilters()
+{
+    const QString today = AddZeroToDate(MiladiToShamsi(kToday));
+    const QString lastWeek = AddZeroToDate(MiladiToShamsi(kToday.addDays(-5)));
+    m_fx->sent(QStringLiteral("09120000003"), today, QStringLiteral("a"), QStringLiteral("Pending"));
+    m_fx->sent(QStringLiteral("09120000001"), today, QStringLiteral("b"), QStringLiteral("SentToMobile"));
+    m_fx->sent(QStringLiteral("09120000002"), lastWeek, QStringLiteral("c"), QStringLiteral("Pending"));
+    SentHistoryWindow window(m_fx->data());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* count = child<QLabel>(&window, QStringLiteral("Label1"));
+    QCOMPARE(count->text(), QStringLiteral("2")); // today's messages of every status
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("Pending"));
+
+    child<QRadioButton>(&window, QStringLiteral("RadioGroup2_1"))->click(); // last week
+    QCOMPARE(count->text(), QStringLiteral("3"));
+    child<QRadioButton>(&window, QStringLiteral("RadioGroup1_5"))->click(); // Pending
+    QCOMPARE(count->text(), QStringLiteral("2"));
+
+    auto* byDates = child<QCheckBox>(&window, QStringLiteral("CheckBox1"));
+    byDates->click();
+    QVERIFY(child<QLineEdit>(&window, QStringLiteral("Edit1"))->isEnabled());
+    QVERIFY(!child<QRadioButton>(&window, QStringLiteral("RadioGroup2_1"))->isChecked());
+    child<QLineEdit>(&window, QStringLiteral("Edit1"))->setText(today);
+    child<QPushButton>(&window, QStringLiteral("BSearch"))->click();
+    QCOMPARE(count->text(), QStringLiteral("1"));
+
+    // Title click sorts ascending by that column.
+    auto* grid = window.grid();
+    child<QRadioButton>(&window, QStringLiteral("RadioGroup2_5"))->click(); // every date
+    QVERIFY(!byDates->isChecked());
+    child<QRadioButton>(&window, QStringLiteral("RadioGroup1_6"))->click(); // every status
+    const int toNum = qobject_cast<Dataset*>(qobject_cast<QAbstractProxyModel*>(grid->model())->sourceModel())
+                          ->columnIndex(QStringLiteral("TO_NUM"));
+    window.DBGrid1TitleClick(toNum);
+    QCOMPARE(grid->model()->index(0, toNum).data().toString(), QStringLiteral("09120000001"));
+    QCOMPARE(grid->model()->index(2, toNum).data().toString(), QStringLiteral("09120000003"));
+
+    // Reopening starts with an empty status filter.
+    window.hide();
+    window.show();
+    QCOMPARE(count->text(), QStringLiteral("3"));
+}
+
+void TestCampaignWindows::sentHistoryUpdateAgainstTheSimulator()
+{
+    test::SimFixture sim;
+    sim.start();
+    sim.sim().setStatusStepMs(0);
+    RuntimeSettings& s = RuntimeSettings::instance();
+    ServiceSoapClient client;
+    QString error;
+    const QStringList numbers{QStringLiteral("09120000005"), QStringLiteral("09120000001")};
+    const QStringList ids = client.SendBulkSMS(s.sms_user, s.sms_pass, numbers, QStringLiteral("سلام"), error);
+    const QString today = AddZeroToDate(MiladiToShamsi(kToday));
+    m_fx->sent(numbers[0], today, ids[0]);
+    m_fx->sent(numbers[1], today, ids[1]);
+    SentHistoryWindow window(m_fx->data());
+    window.show();
+    MessageBox::clearShown();
+    child<QPushButton>(&window, QStringLiteral("BitBtn2"))->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, sent::doneMessage());
+    auto* gauge = child<QProgressBar>(&window, QStringLiteral("Gauge1"));
+    QCOMPARE(gauge->value(), gauge->maximum());
+    QCOMPARE(gauge->maximum(), 2);
+    QCOMPARE(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox where TO_NUM='09120000001'")).toString(),
+             QStringLiteral("FailedToMobile"));
+    sim.stop();
+}
+
+void TestCampaignWindows::sentHistoryUpdateWithAtlasSoftAsksNothing()
+{
+    RuntimeSettings::instance().sms_company = QStringLiteral("AtlasSoft");
+    m_fx->sent(QStringLiteral("0912"), AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("a"));
+    SentHistoryWindow window(m_fx->data());
+    window.show();
+    MessageBox::clearShown();
+    window.BitBtn2Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, sent::doneMessage());
+    QVERIFY(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox")).isNull());
+}
+
+void TestCampaignWindows::reportsTabEmptyAndFilled()
+{
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("a"));
+    auto* page = new QWidget;
+    tabs.addTab(page, QStringLiteral("b"));
+    auto* reports = new ReportsTab(&tabs, 1, page);
+    reports->setDataModule(&m_fx->data());
+    QVERIFY(!reports->note()->text().isEmpty());
+    QCOMPARE(reports->minimumHeight(), 0);
+    tabs.setCurrentIndex(1);
+    QVERIFY(reports->minimumHeight() > 200);
+
+    m_fx->sent(QStringLiteral("0912"), AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("a"), QStringLiteral("SentToMobile"));
+    QVERIFY(reports->refresh());
+    QVERIFY(reports->note()->text().isEmpty());
+    auto* sentChart = child<QChartView>(reports, QStringLiteral("ChartSentPerDay"));
+    QVERIFY(!sentChart->chart()->series().isEmpty());
+}
+
+void TestCampaignWindows::screenshots()
+{
+    {
+        CampaignWindow window(m_fx->data(), CampaignKind::Competition);
+        window.show();
+        pollWithAnswers(window);
+        window.board()->drawWinners(QStringLiteral("2"), QStringLiteral("1234"));
+        window.FormShow();
+        QTest::qWait(100); // charts lay their axes out on the next events
+        QVERIFY(saveWindowPicture(&window, QStringLiteral("competition-window.png")));
+    }
+    {
+        CampaignWindow window(m_fx->data(), CampaignKind::Poll);
+        window.show();
+        QTest::qWait(100); // charts lay their axes out on the next events
+        QVERIFY(saveWindowPicture(&window, QStringLiteral("poll-window-empty.png")));
+    }
+    {
+        const QString today = AddZeroToDate(MiladiToShamsi(kToday));
+        for (int i = 0; i < 12; ++i) {
+            m_fx->sent(QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')), today, QStringLiteral("5000%1").arg(i),
+                       i % 3 ? QVariant(QStringLiteral("SentToMobile")) : QVariant());
+        }
+        SentHistoryWindow window(m_fx->data());
+        window.show();
+        QTest::qWait(100); // charts lay their axes out on the next events
+        QVERIFY(saveWindowPicture(&window, QStringLiteral("sent-history-window.png")));
+    }
+    {
+        QTabWidget tabs;
+        tabs.setLayoutDirection(Qt::RightToLeft);
+        auto* page = new QWidget;
+        tabs.addTab(page, QStringLiteral("  گزارشات و آمار نموداری  "));
+        auto* reports = new ReportsTab(&tabs, 0, page);
+        auto* layout = new QHBoxLayout(page);
+        layout->addWidget(reports);
+        for (int d = 0; d < 30; d += 2) {
+            const QString day = AddZeroToDate(MiladiToShamsi(kToday.addDays(-d)));
+            for (int i = 0; i < (d % 7) + 2; ++i) {
+                m_fx->sent(QStringLiteral("0912"), day, QStringLiteral("r"), i % 2 ? QVariant(QStringLiteral("SentToMobile")) : QVariant(QStringLiteral("Pending")));
+            }
+            m_fx->receive(QStringLiteral("0935"), QStringLiteral("سلام"), day);
+        }
+        reports->setDataModule(&m_fx->data());
+        tabs.resize(1366, 340);
+        tabs.show();
+        QTest::qWait(100); // charts lay their axes out on the next events
+        QVERIFY(saveWindowPicture(&tabs, QStringLiteral("reports-tab.png")));
+    }
+}
+
+VENOR_GUI_TEST_MAIN(TestCampaignWindows)
+#include "TestCampaignWindows.moc"
