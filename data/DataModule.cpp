@@ -2,6 +2,9 @@
 
 #include "Error.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace venor {
 
 namespace {
@@ -122,16 +125,25 @@ QString DataModule::insertAutoResponseDtSql(const SqlDialect& d)
 void DataModule::insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
                                       const QString& user, const QStringList& responseIds)
 {
-    if (responseIds.size() < toList.size()) {
-        throw Error(QStringLiteral(".تعداد شناسه های ارجاع دریافتی از سرویس کمتر از تعداد شماره هاست؛ پیام ها ثبت نشد"));
-    }
-    const QString sql = insertSendedMsgSql(dialect());
-    for (qsizetype i = 0; i < toList.size(); ++i) {
-        m_db.exec(sql, {{QStringLiteral(":FROM_NUM"), from},
-                        {QStringLiteral(":TO_NUM"), toList.at(i)},
-                        {QStringLiteral(":SMS_TEXT"), smsText},
-                        {QStringLiteral(":USER_ZEREV"), user},
-                        {QStringLiteral(":RESPONSE_ID"), responseIds.at(i)}});
+    if (!toList.isEmpty()) {
+        // One prepared statement for the whole list.
+        QSqlQuery query(m_db.db());
+        if (!query.prepare(insertSendedMsgSql(dialect()))) {
+            throw Error(Database::errorText(query.lastError()));
+        }
+        for (qsizetype i = 0; i < toList.size(); ++i) {
+            query.bindValue(QStringLiteral(":FROM_NUM"), from);
+            query.bindValue(QStringLiteral(":TO_NUM"), toList.at(i));
+            query.bindValue(QStringLiteral(":SMS_TEXT"), smsText);
+            query.bindValue(QStringLiteral(":USER_ZEREV"), user);
+            // The gateway took the whole list even when it gave fewer ids: the numbers without
+            // one are logged with an empty reference. A reference is cut to its column's width.
+            query.bindValue(QStringLiteral(":RESPONSE_ID"),
+                            (i < responseIds.size() ? responseIds.at(i) : QString()).left(kResponseIdLength));
+            if (!query.exec()) {
+                throw Error(Database::errorText(query.lastError()));
+            }
+        }
     }
     now_sended_msg_id = QID(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
 }

@@ -50,8 +50,8 @@ public:
     qint64 newVoteDtId() const;
 
     // Logs one sent message per number with the gateway's reference ids, then reads the newest
-    // log id into now_sended_msg_id. responseIds must have an id for every number, otherwise
-    // nothing is written and Error is thrown.
+    // log id into now_sended_msg_id. Number i gets id i; numbers beyond the ids get an empty
+    // reference. A reference longer than RESPONSE_ID's 50 characters is cut to fit.
     void insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
                             const QStringList& responseIds);
     // Stores one received message; receiveDate is the Gregorian date as the gateway reports it.
@@ -59,6 +59,9 @@ public:
                             const QString& receiveDate, const QString& receiveTime, qint64 msgId);
     // Links an automatic reply to the rule and the received message.
     void InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId);
+
+    // The width of t_sms_sendbox.RESPONSE_ID.
+    static constexpr int kResponseIdLength = 50;
 
     // The highest t_sms_sendbox id read after the last send was logged.
     qint64 now_sended_msg_id = 0;

@@ -10,6 +10,43 @@ namespace venor {
 
 namespace {
 thread_local bool t_waiting = false;
+
+// The body of a POST, readable once. Qt's network layer sends a request again on its own when a
+// connection closes before the answer began, rewinding the body to do so; a body that cannot be
+// rewound turns that second sending into an error (ContentReSendError). A gateway request is
+// therefore sent at most once: a message is never sent, charged or transferred twice.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data, QObject* parent)
+        : QIODevice(parent)
+        , m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override { return (m_data.size() - m_at) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_at >= m_data.size(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(m_data.size()) - m_at);
+        if (n <= 0) {
+            return m_at >= m_data.size() ? -1 : 0;
+        }
+        memcpy(out, m_data.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_at = 0;
+};
 int g_defaultTimeoutMs = HttpCaller::kDefaultTimeoutMs;
 
 // Marks the thread as waiting for the life of one call.
@@ -64,7 +101,14 @@ HttpReply HttpCaller::post(const QUrl& url, const QByteArray& body, const HttpHe
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    return run(m_manager->post(request, body));
+    // Sent as it is, never buffered for a second sending; HTTP/1.1, where that rule holds.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    auto* upload = new OneShotBody(body, nullptr);
+    QNetworkReply* reply = m_manager->post(request, upload);
+    upload->setParent(reply);
+    return run(reply);
 }
 
 HttpReply HttpCaller::get(const QUrl& url)
@@ -103,14 +147,40 @@ HttpReply HttpCaller::run(QNetworkReply* reply)
     result.error = reply->error();
     result.body = reply->readAll();
     if (result.error != QNetworkReply::NoError) {
-        result.errorText = reply->errorString();
+        // The network layer's text names the whole URL, whose query may carry a password.
+        QString technical = reply->errorString();
+        const QUrl url = reply->url();
+        const QString shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+        technical.replace(url.toString(), shown).replace(QString::fromUtf8(url.toEncoded()), shown);
         // Only an answer with a status line counts as the server's answer; a dropped or
         // refused connection is a transport failure.
         if (result.status == 0 || result.error < QNetworkReply::ContentAccessDenied) {
+            result.errorText = transportMessage(result.error) + u'\n' + technical;
             throw TransportError(result.error, result.errorText);
         }
+        result.errorText = httpErrorMessage(result.status) + u'\n' + technical;
     }
     return result;
+}
+
+QString HttpCaller::transportMessage(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral(".سرور درگاه پیامک پیش از پاسخ، ارتباط را بست؛ درخواست دوباره فرستاده نشد تا پیامی دو بار ارسال نشود");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral(".نشانی سرور درگاه پیامک پیدا نشد");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral(".سرور درگاه پیامک اتصال را نپذیرفت");
+    default:
+        return QStringLiteral(".ارتباط با سرور درگاه پیامک برقرار نشد");
+    }
+}
+
+QString HttpCaller::httpErrorMessage(int status)
+{
+    return QStringLiteral(".سرور درگاه پیامک با خطای HTTP %1 پاسخ داد").arg(status);
 }
 
 } // namespace venor

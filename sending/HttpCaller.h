@@ -84,6 +84,9 @@ public:
     // The operator's texts for the two failures of this layer itself.
     static QString busyMessage();
     static QString timeoutMessage(int timeoutMs);
+    // The Persian first line of a failed exchange; the network layer's text follows it.
+    static QString transportMessage(QNetworkReply::NetworkError code);
+    static QString httpErrorMessage(int status);
 
 private:
     HttpReply run(QNetworkReply* reply);

@@ -49,11 +49,15 @@ AdapterResult ProviderAdapters::SendSms_AtlasSoft(const QStringList& texts, cons
             QString date = send_date;
             form.addLine(QStringLiteral("date=") + date.replace(QLatin1Char('/'), QLatin1Char('-')));
         }
-        const HttpReply reply = http.post(url, form.bytes(), kFormHeaders);
-        if (!reply.ok()) {
-            throw Error(reply.errorText);
+        try {
+            const HttpReply reply = http.post(url, form.bytes(), kFormHeaders);
+            if (!reply.ok()) {
+                throw Error(reply.errorText);
+            }
+            result.ids.append(getRefId(QString::fromUtf8(reply.body)));
+        } catch (const Error& e) {
+            throw PartialSendError(e.message(), result.ids);
         }
-        result.ids.append(getRefId(QString::fromUtf8(reply.body)));
     }
     return result;
 }
@@ -111,6 +115,10 @@ AdapterResult ProviderAdapters::SendSms_ParsGreen(const QString& text, const QSt
         } catch (const TransportError& e) {
             code = e.code();
             message = e.message();
+        }
+        if (!settings.sms_pass.isEmpty()) {
+            message.replace(settings.sms_pass, QStringLiteral("***"));
+            message.replace(QString::fromUtf8(queryValue(settings.sms_pass)), QStringLiteral("***"));
         }
         result.notices.append(networkErrorName(code) + QStringLiteral(" error raised, with message : ") + message);
         result.ids.append(message);

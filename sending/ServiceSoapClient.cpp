@@ -9,28 +9,11 @@ const QString ServiceSoapClient::kNamespace = QStringLiteral("http://tempuri.org
 namespace {
 const SoapClient::Contract kContract{SoapVersion::Soap12, ServiceSoapClient::kNamespace,
                                      QStringLiteral("Service"), QStringLiteral("ServiceSoap12")};
-
-QStringList checkedItems(const SoapElement& response, const QString& resultName, qsizetype asked,
-                         const QString& error)
-{
-    const QStringList items = response.childItems(resultName);
-    if (items.size() != asked) {
-        throw Error(error.trimmed().isEmpty()
-                        ? ServiceSoapClient::countMismatchMessage(int(asked), int(items.size()))
-                        : error);
-    }
-    return items;
-}
 } // namespace
 
 ServiceSoapClient::ServiceSoapClient(const QUrl& endpoint, Mode mode)
     : SoapClient(kContract, endpoint, mode)
 {
-}
-
-QString ServiceSoapClient::countMismatchMessage(int asked, int answered)
-{
-    return QStringLiteral(".پاسخ سرور برای %1 مورد، %2 مورد داشت").arg(asked).arg(answered);
 }
 
 int ServiceSoapClient::UserLogIn(const QString& UserName, const QString& Password, QString& Description)
@@ -88,7 +71,7 @@ QStringList ServiceSoapClient::SendBulkSMS(const QString& UserName, const QStrin
         .addString(QStringLiteral("Error"), Error);
     const SoapElement response = call(req);
     Error = response.childText(QStringLiteral("Error"));
-    return checkedItems(response, QStringLiteral("SendBulkSMSResult"), MobNum.size(), Error);
+    return response.childItems(QStringLiteral("SendBulkSMSResult"));
 }
 
 QStringList ServiceSoapClient::GetSMSStatus(const QString& UserName, const QString& Password,
@@ -101,7 +84,7 @@ QStringList ServiceSoapClient::GetSMSStatus(const QString& UserName, const QStri
         .addString(QStringLiteral("Error"), Error);
     const SoapElement response = call(req);
     Error = response.childText(QStringLiteral("Error"));
-    return checkedItems(response, QStringLiteral("GetSMSStatusResult"), SMSIDs.size(), Error);
+    return response.childItems(QStringLiteral("GetSMSStatusResult"));
 }
 
 RecSMSType ServiceSoapClient::readRec(const QString& operation, const SoapRequest& req)

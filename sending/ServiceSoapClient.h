@@ -38,12 +38,11 @@ public:
     int UserLogIn(const QString& UserName, const QString& Password, QString& Description);
     int GetUserInfo(const QString& UserName, const QString& Password, UserInfo& info);
     int GetRemainingCredit(const QString& UserName, const QString& Password);
-    // One message id per number of MobNum, at the same position. An answer that does not hold
-    // exactly one id per number cannot be matched to the numbers and fails with the service's
-    // Error text (or, without one, a text saying so) instead of being half used.
+    // The message ids as the service returns them: id i belongs to number i of MobNum. A short or
+    // empty list comes back as it is (the service's reason, if any, in Error); the caller decides.
     QStringList SendBulkSMS(const QString& UserName, const QString& Password, const QStringList& MobNum,
                             const QString& SMS, QString& Error);
-    // One status word per id, with the same guarantee as SendBulkSMS.
+    // The status words as the service returns them, word i for id i; a short list as it comes.
     QStringList GetSMSStatus(const QString& UserName, const QString& Password, const QStringList& SMSIDs,
                              QString& Error);
     RecSMSType GetFirstRec(const QString& UserName, const QString& Password);
@@ -54,8 +53,6 @@ public:
                        const QString& ToUserName, const QString& ToPassword, int TVer, int TransferChargeValue,
                        double FarsiSMSPrice, double EnglishSMSPrice);
 
-    // The text raised when an answer holds a different number of items than were asked for.
-    static QString countMismatchMessage(int asked, int answered);
 
 private:
     RecSMSType readRec(const QString& operation, const SoapRequest& request);

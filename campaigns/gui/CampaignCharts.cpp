@@ -117,13 +117,15 @@ void showStacked(QChartView* view, const QString& title, const QStringList& cate
     auto* axisX = new QBarCategoryAxis;
     QStringList shortDays;
     for (const QString& day : categories) {
-        shortDays << day.mid(8); // the day of the month: the period is in the title
+        // Month and day: the period's year is in the title, and an axis keeps each label once.
+        shortDays << (day.isEmpty() ? QString(QChar(0x200B)).repeated(int(shortDays.size()) + 1) : day.mid(5));
     }
     axisX->append(shortDays);
     axisX->setLabelsAngle(-90);
     QFont small = axisX->labelsFont();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
     axisX->setLabelsFont(small);
+    axisX->setTruncateLabels(false);
     auto* axisY = new QValueAxis;
     axisY->setRange(0, niceMax(perCategory.isEmpty() ? 0 : *std::max_element(perCategory.cbegin(), perCategory.cend())));
     axisY->setLabelFormat(QStringLiteral("%d"));

@@ -15,7 +15,7 @@
 namespace venor {
 
 namespace {
-constexpr int kChartsHeight = 300;
+constexpr int kChartsHeight = 260;
 const QString kNothing = QStringLiteral("هنوز داده ای برای نمایش نیست");
 } // namespace
 

@@ -21,7 +21,7 @@ private Q_SLOTS:
     void hostileTextIsStoredExactly();
     void sentMessagesAreLoggedInOrder();
     void emptyListStillRefreshesTheNewestId();
-    void missingReferenceIdsWriteNothing();
+    void missingReferenceIdsAreLoggedEmpty();
     void receivedMessageDateIsConverted();
     void autoResponseLinksCountFromOne();
     void newRecordKeys();
@@ -133,15 +133,20 @@ void TestDataModule::emptyListStillRefreshesTheNewestId()
     QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 2);
 }
 
-// A gateway that answered with fewer ids than numbers must not leave messages logged without
-// their reference: nothing is written and the newest id stays as it was.
-void TestDataModule::missingReferenceIdsWriteNothing()
+// The gateway took the whole list even when it answered with fewer ids: every number is logged,
+// those without an id with an empty reference, and a reference is cut to RESPONSE_ID's width.
+void TestDataModule::missingReferenceIdsAreLoggedEmpty()
 {
-    m_data->now_sended_msg_id = 5;
-    QVERIFY_THROWS_EXCEPTION(Error, m_data->insert_sended_msg0(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b")},
-                                                               QStringLiteral("t"), QStringLiteral("u"), {QStringLiteral("9")}));
-    QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 0);
-    QCOMPARE(m_data->now_sended_msg_id, 5);
+    const QString longId(60, u'7');
+    m_data->insert_sended_msg0(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                               QStringLiteral("t"), QStringLiteral("u"), {longId, QStringLiteral("9")});
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT TO_NUM, RESPONSE_ID FROM t_sms_sendbox ORDER BY ID"));
+    QStringList rows;
+    while (q.next()) {
+        rows << q.value(0).toString() + u'=' + q.value(1).toString();
+    }
+    QCOMPARE(rows, (QStringList{QStringLiteral("a=") + QString(50, u'7'), "b=9", "c="}));
+    QCOMPARE(m_data->now_sended_msg_id, 3);
 }
 
 void TestDataModule::receivedMessageDateIsConverted()

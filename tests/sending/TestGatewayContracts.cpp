@@ -25,8 +25,8 @@ private Q_SLOTS:
     void userLogIn();
     void getUserInfoFillsTheNineFacts();
     void sendBulkSmsReturnsOneIdPerNumberAndDebits();
-    void sendBulkSmsWithoutMatchingIdsFails_data();
-    void sendBulkSmsWithoutMatchingIdsFails();
+    void sendBulkSmsShortAnswersComeAsTheyAre_data();
+    void sendBulkSmsShortAnswersComeAsTheyAre();
     void statusesMoveThroughTheSixWords();
     void inboundQueue();
     void inboundErrorsAreNegativeCodes();
@@ -92,35 +92,35 @@ void TestGatewayContracts::sendBulkSmsReturnsOneIdPerNumberAndDebits()
     QCOMPARE(ids.size(), 3);
     QVERIFY(error.isEmpty()); // the in/out Error is replaced by the service's (empty) text
     QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 3);
-    QCOMPARE(client.GetRemainingCredit(kUser, kPass), 100000 - 3);
+    QCOMPARE(client.GetRemainingCredit(kUser, kPass), int(100000 - 3 * GatewaySimulator::kPartPrice));
 }
 
-void TestGatewayContracts::sendBulkSmsWithoutMatchingIdsFails_data()
+void TestGatewayContracts::sendBulkSmsShortAnswersComeAsTheyAre_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("fewerIds");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("one id missing") << kPass << true << ServiceSoapClient::countMismatchMessage(2, 1);
-    QTest::newRow("wrong password: the service's Error text") << "bad" << false
-                                                                << "نام کاربری یا رمز عبور اشتباه است";
+    QTest::addColumn<int>("ids");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one id missing") << kPass << true << 1 << "";
+    QTest::newRow("wrong password: no ids, the service's Error text") << "bad" << false << 0
+                                                                        << "نام کاربری یا رمز عبور اشتباه است";
 }
 
-void TestGatewayContracts::sendBulkSmsWithoutMatchingIdsFails()
+// The caller decides what a short answer means; the contract neither fails nor pads it.
+void TestGatewayContracts::sendBulkSmsShortAnswersComeAsTheyAre()
 {
     QFETCH(QString, password);
     QFETCH(bool, fewerIds);
-    QFETCH(QString, message);
+    QFETCH(int, ids);
+    QFETCH(QString, error);
     if (fewerIds) {
         m_fx.sim().setFault({SimFault::Kind::FewerIds, QStringLiteral("SendBulkSMS")});
     }
-    QString error;
-    try {
-        ServiceSoapClient().SendBulkSMS(kUser, password, {QStringLiteral("09121111112"), QStringLiteral("09121111113")},
-                                        QStringLiteral("t"), error);
-        QFAIL("a half answer was taken");
-    } catch (const Error& e) {
-        QCOMPARE(e.message(), message);
-    }
+    QString returned;
+    const QStringList got = ServiceSoapClient().SendBulkSMS(
+        kUser, password, {QStringLiteral("09121111112"), QStringLiteral("09121111113")}, QStringLiteral("t"), returned);
+    QCOMPARE(got.size(), ids);
+    QCOMPARE(returned, error);
 }
 
 void TestGatewayContracts::statusesMoveThroughTheSixWords()
@@ -147,7 +147,7 @@ void TestGatewayContracts::statusesMoveThroughTheSixWords()
              (QStringList{"SentToMobile", "FailedToComunicationCenter", "FailedToMobile", "Indeterminate"}));
 
     m_fx.sim().setFault({SimFault::Kind::FewerIds, QStringLiteral("GetSMSStatus")});
-    QVERIFY_THROWS_EXCEPTION(Error, statuses());
+    QCOMPARE(statuses().size(), 3);
 }
 
 void TestGatewayContracts::inboundQueue()

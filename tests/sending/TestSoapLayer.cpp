@@ -173,7 +173,8 @@ void TestSoapLayer::faultsAreRaisedWithTheirText_data()
     using K = SimFault::Kind;
     QTest::newRow("SOAP 1.2 fault") << int(K::SoapFault) << false << "عملیات ناموفق: حساب قفل است";
     QTest::newRow("SOAP 1.1 fault") << int(K::SoapFault) << true << "عملیات ناموفق: حساب قفل است";
-    QTest::newRow("HTTP 500 without fault") << int(K::Http500) << false << "Error transferring *";
+    QTest::newRow("HTTP 500 without fault") << int(K::Http500) << false
+                                            << ".سرور درگاه پیامک با خطای HTTP 500 پاسخ داد\nError transferring *";
     QTest::newRow("truncated body") << int(K::TruncatedBody) << false << ".پاسخ سرور خوانا نیست*";
     QTest::newRow("connection dropped") << int(K::DropConnection) << false << "*";
 }

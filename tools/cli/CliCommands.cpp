@@ -8,6 +8,7 @@
 #include "Jalali.h"
 #include "ListCommand.h"
 #include "Schema.h"
+#include "StatusCommand.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -108,7 +109,7 @@ QString usage()
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage();
+        + listUsage() + statusUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -131,6 +132,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("list")) {
             return listCommand(rest, out);
+        }
+        if (command == QLatin1String("status")) {
+            return statusCommand(rest, out);
         }
         throw UsageError(QStringLiteral("unknown command %1 (try --help)").arg(command));
     } catch (const UsageError& e) {

@@ -201,6 +201,19 @@ int GatewaySimulator::injectInbound(const QString& user, const QString& from, co
     return id;
 }
 
+bool GatewaySimulator::deliverable(const QString& number) const
+{
+    if (number.size() < 10 || number.size() > 11 || m_blocked.contains(number)) {
+        return false;
+    }
+    for (const QChar c : number) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString GatewaySimulator::nextMessageId()
 {
     return QString::number(m_nextMessageId++);
@@ -213,6 +226,9 @@ QString GatewaySimulator::statusOf(const QString& id) const
         return QStringLiteral("Indeterminate");
     }
     const qint64 stage = m_statusStepMs > 0 ? (nowMs() - it->sentAtMs) / m_statusStepMs : 2;
+    if (it->undeliverable) {
+        return stage <= 0 ? QStringLiteral("Pending") : QStringLiteral("FailedToMobile");
+    }
     // Numbers ending in 0 never reach the centre, numbers ending in 1 never reach the phone.
     const bool failsAtCentre = it->number.endsWith(QLatin1Char('0'));
     const bool failsAtMobile = it->number.endsWith(QLatin1Char('1'));
@@ -231,6 +247,10 @@ QString GatewaySimulator::statusOf(const QString& id) const
 bool GatewaySimulator::takeFault(const QString& target, SimFault* fault)
 {
     if (m_fault.kind == SimFault::Kind::None || (!m_fault.target.isEmpty() && m_fault.target != target)) {
+        return false;
+    }
+    if (m_fault.after > 0) {
+        --m_fault.after;
         return false;
     }
     *fault = m_fault;
@@ -327,13 +347,22 @@ GatewaySimulator::Answer GatewaySimulator::atlasSoft(const SimHttpRequest& reque
     } else if (hasField(form, QStringLiteral("date"))) {
         return page(QStringLiteral("<span id=\"lblError\">Immediate sends take no date</span>"));
     }
-    if (a->credit < 1) {
+    const QString to = field(form, QStringLiteral("to"));
+    m_sendCalls.append({dated ? QStringLiteral("/sms2.aspx") : QStringLiteral("/sms1.aspx"), {to},
+                        {field(form, QStringLiteral("message"))}});
+    if (m_blocked.contains(to)) {
+        return page(QStringLiteral("<span id=\"lblError\">Destination blocked</span>"));
+    }
+    const bool reachable = deliverable(to);
+    if (reachable && a->credit < 1) {
         return page(QStringLiteral("<span id=\"lblError\">No credit</span>"));
     }
-    a->credit -= 1;
-    ++a->sendedCount;
+    if (reachable) {
+        a->credit -= 1;
+        ++a->sendedCount;
+    }
     const QString id = QString::number(m_nextAtlasId++);
-    m_sent.insert(id, {field(form, QStringLiteral("to")), nowMs()});
+    m_sent.insert(id, {to, nowMs(), !reachable});
     return page(QStringLiteral("<label for=\"txtName\">شناسه</label><input name=\"txtName\" type=\"text\" value=\"")
                 + id + QStringLiteral("\" id=\"txtName\" />"));
 }
@@ -351,16 +380,20 @@ GatewaySimulator::Answer GatewaySimulator::parsGreen(const SimHttpRequest& reque
     if (!hasField(form, QStringLiteral("text"))) {
         return text(QStringLiteral("Invalid_Text"));
     }
+    m_sendCalls.append({QStringLiteral("/UrlService/sendSMS.ashx"), {to}, {field(form, QStringLiteral("text"))}});
     if (a->credit < 1) {
         return text(QStringLiteral("User_NoCredit"));
     }
     if (m_blocked.contains(to)) {
         return text(QStringLiteral("NotSend"));
     }
-    a->credit -= 1;
-    ++a->sendedCount;
+    const bool reachable = deliverable(to);
+    if (reachable) {
+        a->credit -= 1;
+        ++a->sendedCount;
+    }
     const QString id = nextMessageId();
-    m_sent.insert(id, {to, nowMs()});
+    m_sent.insert(id, {to, nowMs(), !reachable});
     return text(id);
 }
 
@@ -390,6 +423,7 @@ GatewaySimulator::Answer GatewaySimulator::control(const SimHttpRequest& request
             fault.count = field(form, QStringLiteral("count")).toInt();
         }
         fault.delayMs = field(form, QStringLiteral("delay")).toInt();
+        fault.after = field(form, QStringLiteral("after")).toInt();
         if (hasField(form, QStringLiteral("text"))) {
             fault.text = field(form, QStringLiteral("text"));
         }
@@ -424,6 +458,36 @@ GatewaySimulator::Answer GatewaySimulator::control(const SimHttpRequest& request
                                     {QStringLiteral("inbound"), m_inbound.value(a.user).size()}});
         }
         return {200, "application/json", QJsonDocument(list).toJson()};
+    }
+    if (path == QLatin1String("/sim/credit") && request.method == "POST") {
+        SimAccount* a = account(field(form, QStringLiteral("user")));
+        bool ok = false;
+        const double credit = field(form, QStringLiteral("credit")).toDouble(&ok);
+        if (!a || !ok) {
+            return plain(400, "user and credit are needed");
+        }
+        a->credit = credit;
+        return plain(200, "OK");
+    }
+    if (path == QLatin1String("/sim/block") && request.method == "POST") {
+        const QString number = field(form, QStringLiteral("number"));
+        if (number.isEmpty()) {
+            return plain(400, "number is needed");
+        }
+        blockNumber(number);
+        return plain(200, "OK");
+    }
+    if (path == QLatin1String("/sim/sends") && request.method == "GET") {
+        QJsonArray calls;
+        for (const auto& call : m_sendCalls) {
+            calls.append(QJsonObject{{QStringLiteral("operation"), call.operation},
+                                     {QStringLiteral("numbers"), int(call.numbers.size())}});
+        }
+        return {200, "application/json", QJsonDocument(calls).toJson()};
+    }
+    if (path == QLatin1String("/sim/sends/clear") && request.method == "POST") {
+        m_sendCalls.clear();
+        return plain(200, "OK");
     }
     return plain(404, "unknown control");
 }

@@ -64,8 +64,18 @@ struct SimFault
     int count = 1;    // how many requests it hits; 0 or less: until cleared
     int delayMs = 0;  // Delay
     QString text = QStringLiteral("Server was unable to process request.");
+    int after = 0;    // matching requests answered normally before it starts
 
     static Kind kindFromName(const QString& name, bool* ok);
+};
+
+// One send request as the gateway read it: the operation ("SendBulkSMS", "SendMessage",
+// "/sms1.aspx", "/sms2.aspx", "/UrlService/sendSMS.ashx"), its numbers and texts.
+struct SimSendCall
+{
+    QString operation;
+    QStringList numbers;
+    QStringList texts;
 };
 
 // Every request the simulator received (control requests under /sim/ excepted).
@@ -84,9 +94,19 @@ struct SimLoggedRequest
 // only. Tests drive it in-process; the same controls exist over HTTP under /sim/:
 //   POST /sim/inbound     form user, from, body: queues a received message, answers its id
 //   POST /sim/fault       form kind (none|http500|soapfault|delay|truncated|drop|fewerids),
-//                         target, count, delay, text
+//                         target, count, after, delay, text
 //   GET  /sim/log         the request log as JSON; POST /sim/log/clear empties it
 //   GET  /sim/accounts    accounts and credit as JSON
+//   POST /sim/credit      form user, credit: sets an account's credit
+//   POST /sim/block       form number: the number is blocked (as a destination that refuses SMS)
+//   GET  /sim/sends       the send calls as JSON: operation and count of numbers of each;
+//                         POST /sim/sends/clear empties them
+//
+// Credit. ServiceSoap's credit is money: SendBulkSMS charges kPartPrice per part of the text for
+// every number it can deliver, so GetRemainingCredit / 16.9 (the messages-left figure of the
+// status bar) falls by one per message. Numbers it cannot deliver (empty, masked with "***", not
+// 10 or 11 digits, blocked) are not charged; their ids report FailedToMobile. The other gateways
+// count credit in messages.
 class GatewaySimulator : public QObject
 {
     Q_OBJECT
@@ -122,8 +142,18 @@ public:
     // Queues a received message for user's line; returns its id (ids only grow).
     int injectInbound(const QString& user, const QString& from, const QString& body,
                       const QDateTime& date = QDateTime::currentDateTime());
-    // Numbers whose ParsGreen sends answer "NotSend".
+    // Price of one part of a message, in ServiceSoap's credit.
+    static constexpr double kPartPrice = 16.9;
+
+    // A blocked destination: ParsGreen answers "NotSend", AtlasSoft an error page, ServiceSoap an
+    // id that ends in FailedToMobile; none of them charges.
     void blockNumber(const QString& number) { m_blocked.insert(number); }
+    // True for a number a message can reach: 10 or 11 digits, not blocked.
+    bool deliverable(const QString& number) const;
+
+    // The send calls received, in order.
+    QList<SimSendCall> sendCalls() const { return m_sendCalls; }
+    void clearSendCalls() { m_sendCalls.clear(); }
 
     void setFault(const SimFault& fault) { m_fault = fault; }
     void clearFault() { m_fault = {}; }
@@ -150,6 +180,7 @@ private:
     {
         QString number;
         qint64 sentAtMs = 0;
+        bool undeliverable = false;
     };
     enum class Service { None, Service, SmsV1, Profile };
 
@@ -185,6 +216,7 @@ private:
     int m_nextAtlasId = 100001;
     QHash<QString, SentMessage> m_sent; // by message id
     QSet<QString> m_blocked;
+    QList<SimSendCall> m_sendCalls;
     SimFault m_fault;
     QElapsedTimer m_clock;
     qint64 m_clockOffsetMs = 0;

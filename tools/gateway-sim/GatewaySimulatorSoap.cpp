@@ -223,7 +223,12 @@ QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, bool 
         const QString text = r.text(QStringLiteral("SMS"));
         QString error;
         QStringList ids;
-        const double cost = double(partsOf(text)) * double(numbers.size());
+        m_sendCalls.append({op, numbers, {text}});
+        qsizetype reachable = 0;
+        for (const auto& number : numbers) {
+            reachable += deliverable(number) ? 1 : 0;
+        }
+        const double cost = kPartPrice * double(partsOf(text)) * double(reachable);
         if (login != 1) {
             error = login == -5000 ? QStringLiteral("شارژ سالیانه حساب پایان یافته است")
                                    : QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
@@ -233,10 +238,10 @@ QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, bool 
             error = QStringLiteral("اعتبار کافی نیست");
         } else {
             a->credit -= cost;
-            a->sendedCount += int(numbers.size());
+            a->sendedCount += int(reachable);
             for (const auto& number : numbers) {
                 const QString id = nextMessageId();
-                m_sent.insert(id, {number, nowMs()});
+                m_sent.insert(id, {number, nowMs(), !deliverable(number)});
                 ids.append(id);
             }
             if (fewerIds) {
@@ -316,6 +321,7 @@ QList<SimSoapValue> GatewaySimulator::smsV1(const SimSoapRequest& r, bool fewerI
         const QStringList numbers = r.list(QStringLiteral("RecipientNumbers"));
         const double cost = double(partsOf(r.text(QStringLiteral("MessageBodie")))) * double(numbers.size());
         QStringList ids;
+        m_sendCalls.append({op, numbers, {r.text(QStringLiteral("MessageBodie"))}});
         if (login == 1 && !numbers.isEmpty() && a->credit >= cost) {
             a->credit -= cost;
             a->sendedCount += int(numbers.size());

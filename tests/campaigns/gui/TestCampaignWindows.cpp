@@ -1,7 +1,10 @@
 #include "GuiTestMain.h"
 #include "../CampaignFixture.h"
 #include "../../sending/SimFixture.h"
+#include "../../export/XlsxReadBack.h"
 #include "CampaignWindow.h"
+#include "DesktopExport.h"
+#include "FileDialog.h"
 #include "Clock.h"
 #include "Dataset.h"
 #include "Jalali.h"
@@ -28,6 +31,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace venor;
@@ -72,6 +76,8 @@ private Q_SLOTS:
     void movingInTheGridFollowsTheHeader();
     void deletingAHeaderAsksFirst();
     void drawingWinners();
+    void exportsCarryTheirSheetNames_data();
+    void exportsCarryTheirSheetNames();
     void sentHistoryFilters();
     void sentHistoryUpdateAgainstTheSimulator();
     void sentHistoryUpdateWithAtlasSoftAsksNothing();
@@ -270,6 +276,49 @@ void TestCampaignWindows::drawingWinners()
     child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("7"));
     window.drawClick();
     QCOMPARE(MessageBox::shown().last().text, winners::tooFewMessage(6, 7));
+}
+
+void TestCampaignWindows::exportsCarryTheirSheetNames_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("firstCaption");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("headers") << "BitBtn3" << "لیست_نظر_سنجی_ها" << "شماره نظر سنجی" << 1;
+    QTest::newRow("options") << "BitBtn5" << "لیست_نظر_سنجی_ها" << "ردیف" << 3;
+    QTest::newRow("answers") << "BitBtn7" << "پیامهای دریافتی" << "فرستنده" << 7;
+    QTest::newRow("results") << "BitBtnResults" << "نتایج_مسابقه" << "گزینه نظر سنجی/مسابقه" << 3;
+    QTest::newRow("winners") << "BitBtnWinners" << "برندگان_مسابقه" << "شماره قرعه کشی" << 2;
+    QTest::newRow("sent list") << "Bxls" << "Venor_SendSmsList" << "ردیف" << 1;
+}
+
+void TestCampaignWindows::exportsCarryTheirSheetNames()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, sheet);
+    QFETCH(QString, firstCaption);
+    QFETCH(int, rows);
+    CampaignWindow competition(m_fx->data(), CampaignKind::Competition);
+    competition.show();
+    pollWithAnswers(competition);
+    competition.board()->drawWinners(QStringLiteral("2"), QStringLiteral("5"));
+    m_fx->sent(QStringLiteral("0912"), AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("a"));
+    SentHistoryWindow history(m_fx->data());
+    history.show();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.xlsx"));
+    DesktopExport::setOpener([](const QUrl&) { return true; });
+    FileDialog::setNextFileName(file);
+    QWidget* owner = button == QLatin1String("Bxls") ? static_cast<QWidget*>(&history) : &competition;
+    child<QPushButton>(owner, button)->click();
+    DesktopExport::setOpener(nullptr);
+    QVERIFY(MessageBox::shown().isEmpty());
+    test::XlsxReadBack book;
+    QVERIFY(book.load(file));
+    QCOMPARE(book.sheetName, sheet);
+    QCOMPARE(book.cells.value(QStringLiteral("A1")).text, firstCaption);
+    QCOMPARE(book.lastRowWithValue, rows + 1);
 }
 
 void TestCampaignWindows::sentHistoryFilters()

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace venor {
+
+class Dataset;
+
+// One row of a ready-to-send list as the send reads it.
+struct SendRow
+{
+    QString mob;       // MOB as stored
+    QString paramText; // the row's own text
+    int blockSts = 0;  // 1: the number is on the black list
+};
+
+// Where the send reads the rows of a list: a forward walk that can start again from the top
+// (the send walks the list twice: once to check it, once to send it). Every list reaches the send
+// through this interface, so the rows can come from an open dataset, a cursor or a plain list.
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    // The number of rows; throws venor::Error when the list cannot be read.
+    virtual int count() = 0;
+    // Back to the first row.
+    virtual void rewind() = 0;
+    // The next row; false after the last.
+    virtual bool next(SendRow& row) = 0;
+};
+
+// Rows held in memory (tests, the command line, reminders).
+class ListRowSource : public RowSource
+{
+public:
+    explicit ListRowSource(QList<SendRow> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+    int count() override { return int(m_rows.size()); }
+    void rewind() override { m_at = 0; }
+    bool next(SendRow& row) override
+    {
+        if (m_at >= m_rows.size()) {
+            return false;
+        }
+        row = m_rows.at(m_at++);
+        return true;
+    }
+
+private:
+    QList<SendRow> m_rows;
+    qsizetype m_at = 0;
+};
+
+// The rows of an open list dataset, read through Dataset::value. A list that is not open cannot
+// be counted: count() throws, so the send ends before anything is sent.
+class DatasetRowSource : public RowSource
+{
+public:
+    explicit DatasetRowSource(Dataset& dataset);
+    int count() override;
+    void rewind() override { m_at = 0; }
+    bool next(SendRow& row) override;
+
+private:
+    Dataset& m_dataset;
+    int m_at = 0;
+    int m_mob = -1;
+    int m_param = -1;
+    int m_block = -1;
+};
+
+} // namespace venor

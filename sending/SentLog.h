@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace venor {
+
+class DataModule;
+
+// The sent-message log of the send action (t_sms_sendbox): one row per number handed to a
+// gateway, with the text it received and the gateway's reference. Values are bound, so any text
+// (apostrophes, Persian, emoji, line breaks) is stored as it was sent.
+class SentLog
+{
+public:
+    // The widths of the columns that hold a sent message.
+    static constexpr int kTextLength = 400;      // SMS_TEXT
+    static constexpr int kNumberLength = 20;     // TO_NUM
+    static constexpr int kResponseIdLength = 50; // RESPONSE_ID
+    // FROM_NUM of the AtlasSoft rows; the delivery-status update leaves them out.
+    static const QString kAtlasSoftSender;
+    // USER_ZEREV of the ParsGreen rows.
+    static const QString kParsGreenUser;
+
+    explicit SentLog(DataModule& data);
+
+    // One row per number, all with the same text; then the newest id into now_sended_msg_id.
+    // Number i gets response id i; where the gateway gave fewer ids the rest are logged with an
+    // empty reference. A reference longer than its column is cut to fit.
+    void log_sended_msg(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
+                        const QStringList& responseIds);
+    // The same with one text per number: row i holds texts[i].
+    void log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
+                         const QString& user, const QStringList& responseIds);
+
+    // The (number, text) pairs logged today, by the database server's date, as pairKey() texts.
+    QSet<QString> sentToday() const;
+    static QString pairKey(const QString& number, const QString& text);
+
+    // The reference as it fits the column.
+    static QString fittedResponseId(const QString& id);
+
+private:
+    DataModule& m_data;
+};
+
+} // namespace venor

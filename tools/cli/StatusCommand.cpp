@@ -1,0 +1,106 @@
+#include "StatusCommand.h"
+
+#include "CliArguments.h"
+#include "CompanySettings.h"
+#include "DataModule.h"
+#include "Database.h"
+#include "DeliveryStatusUpdate.h"
+#include "GatewayEndpoints.h"
+#include "RuntimeSettings.h"
+#include "StartupConfig.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace venor::cli {
+
+namespace {
+
+const QString kConnection = QStringLiteral("venor-cli-status");
+const QStringList kPeriods{QStringLiteral("today"), QStringLiteral("week"), QStringLiteral("month"),
+                           QStringLiteral("quarter"), QStringLiteral("year"), QStringLiteral("all")};
+
+int update(const CliArguments& a, QTextStream& out)
+{
+    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
+        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
+    }
+    // The same items as the window's period filter, in its order.
+    const int period = a.choice(QStringLiteral("period"), kPeriods, 0);
+    sent::Filter filter;
+    filter.dayLimit = sent::periodItems().at(period).days;
+
+    if (a.has(QStringLiteral("gateway"))) {
+        const QUrl base(a.value(QStringLiteral("gateway")));
+        if (!base.isValid() || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https"))) {
+            throw UsageError(QStringLiteral("--gateway must be an http(s) URL: %1").arg(a.value(QStringLiteral("gateway"))));
+        }
+        GatewayEndpoints endpoints = GatewayEndpoints::current();
+        endpoints.serviceSoap = base;
+        GatewayEndpoints::setCurrent(endpoints);
+    } else if (a.has(QStringLiteral("config"))) {
+        GatewayEndpoints::load(a.value(QStringLiteral("config")));
+    }
+
+    Database db;
+    if (a.has(QStringLiteral("db"))) {
+        const QString path = a.value(QStringLiteral("db"));
+        if (!QFileInfo(path).isFile()) {
+            throw UsageError(QStringLiteral("no database file %1").arg(path));
+        }
+        db = Database::openSqlite(path, kConnection);
+    } else {
+        db = Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+    }
+    sent::UpdateResult result;
+    QString provider;
+    {
+        DataModule data(db);
+        RuntimeSettings settings;
+        company::load(data, settings);
+        provider = settings.sms_company.isEmpty() ? QStringLiteral("zerev") : settings.sms_company;
+        if (settings.sms_company.isEmpty()) {
+            settings.sms_company = provider;
+        }
+        const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(settings);
+        if (!source) {
+            out << "provider " << provider << " gives no delivery statuses: nothing asked" << Qt::endl;
+        }
+        result = sent::updateStatuses(data.database(), source.get(), filter);
+    }
+    db.db().close();
+    db = Database();
+    QSqlDatabase::removeDatabase(kConnection);
+
+    out << "selected " << result.selected << " rows, " << result.requests << " requests" << Qt::endl;
+    for (auto it = result.changed.cbegin(); it != result.changed.cend(); ++it) {
+        out << it.key() << '\t' << it.value() << Qt::endl;
+    }
+    out << "changed " << result.rowsChanged << " rows" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+QString statusUsage()
+{
+    return QStringLiteral(
+        "  status update (--db PATH | --config DIR) [--period today|week|month|quarter|year|all] [--gateway URL]\n"
+        "                               asks the gateway for the delivery status of the sent messages of the\n"
+        "                               period (default today) that are not delivered yet, and stores it;\n"
+        "                               prints the rows changed per status (--gateway: the ServiceSoap base URL)\n");
+}
+
+int statusCommand(const QStringList& args, QTextStream& out)
+{
+    if (args.isEmpty() || args.first() != QLatin1String("update")) {
+        throw UsageError(QStringLiteral("status needs a subcommand: update"));
+    }
+    const CliArguments a(args.mid(1), {QStringLiteral("db"), QStringLiteral("config"), QStringLiteral("period"), QStringLiteral("gateway")}, {});
+    if (!a.positional().isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected word %1").arg(a.positional().first()));
+    }
+    return update(a, out);
+}
+
+} // namespace venor::cli
