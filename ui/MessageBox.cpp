@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <optional>
 
 namespace venor {
@@ -10,6 +11,7 @@ namespace {
 bool g_recording = false;
 std::optional<MessageBox::Button> g_nextAnswer;
 QList<MessageBox::Shown> g_shown;
+std::optional<int> g_nextChoice;
 } // namespace
 
 void MessageBox::information(QWidget* parent, const QString& text)
@@ -30,6 +32,52 @@ void MessageBox::critical(QWidget* parent, const QString& text)
 bool MessageBox::question(QWidget* parent, const QString& text)
 {
     return show(parent, Kind::Question, text) == Button::Yes;
+}
+
+bool MessageBox::confirm(QWidget* parent, const QString& text)
+{
+    if (g_recording) {
+        return show(parent, Kind::Question, text) == Button::Yes;
+    }
+    QMessageBox box(parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(text);
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+int MessageBox::choose(QWidget* parent, const QString& text, const QStringList& buttons, int escapeIndex)
+{
+    if (g_recording) {
+        g_shown.append({Kind::Question, text});
+        const int answer = g_nextChoice.value_or(escapeIndex);
+        g_nextChoice.reset();
+        return answer;
+    }
+    QMessageBox box(parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QList<QAbstractButton*> added;
+    for (const QString& caption : buttons) {
+        added << box.addButton(caption, QMessageBox::ActionRole);
+    }
+    if (escapeIndex >= 0 && escapeIndex < added.size()) {
+        box.setEscapeButton(added.at(escapeIndex));
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.at(escapeIndex)));
+    }
+    box.exec();
+    const qsizetype index = added.indexOf(box.clickedButton());
+    return index < 0 ? escapeIndex : int(index);
+}
+
+void MessageBox::setNextChoice(int index)
+{
+    g_nextChoice = index;
 }
 
 MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text)
@@ -76,6 +124,7 @@ void MessageBox::setRecording(bool recording)
 {
     g_recording = recording;
     g_nextAnswer.reset();
+    g_nextChoice.reset();
 }
 
 void MessageBox::setNextAnswer(Button answer)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,10 +29,17 @@ public:
     static void critical(QWidget* parent, const QString& text);
     // A warning box with Yes and No; true for Yes.
     static bool question(QWidget* parent, const QString& text);
+    // The same question with the information icon (a confirmation); recorded as a Question.
+    static bool confirm(QWidget* parent, const QString& text);
+    // A question with its own buttons, right to left in the given order; returns the index of the
+    // button pressed, escapeIndex when the box is closed. Recorded as a Question and answered by
+    // setNextChoice (escapeIndex when none is queued).
+    static int choose(QWidget* parent, const QString& text, const QStringList& buttons, int escapeIndex);
 
     // Tests.
     static void setRecording(bool recording);
     static void setNextAnswer(Button answer);
+    static void setNextChoice(int index);
     static QList<Shown> shown();
     static void clearShown();
 

@@ -23,6 +23,7 @@
 #include "RibbonIcons.h"
 #include "RuntimeSettings.h"
 #include "ScheduledSendBox.h"
+#include "SendAction.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -118,6 +120,9 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     setCentralWidget(central);
 
     m_scheduled = new ScheduledSendBox(central);
+    m_send = new SendAction(this, m_settings, m_editor->gauge());
+    m_send->setCreditCheck([this] { BitBtn3(); });
+    m_scheduled->setSendAction([this] { return Image5Click(); });
     m_status = new MainStatusBar(m_settings, this);
     setStatusBar(m_status);
     m_balloon = new BalloonHint(this);
@@ -154,6 +159,12 @@ void MainWindow::buildRibbon()
     using Tab = MainRibbon::Tab;
     using ribbonIcons::Picture;
     // Buttons of windows and actions that are not part of this build yet are left out.
+    connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image5"), QStringLiteral("ارسال پیام"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::Image5Click);
+    connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image1"), QStringLiteral("ارسال پیام صوتی"),
+                                ribbonIcons::icon(Picture::Bell)),
+            &QToolButton::clicked, this, &MainWindow::Image1Click);
     connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image14"), QStringLiteral("ارسال زمان دار"),
                                 ribbonIcons::icon(Picture::Clock)),
             &QToolButton::clicked, this, &MainWindow::Image14Click);
@@ -226,6 +237,7 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
     m_data = std::move(data);
     m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
     m_account->setDataModule(m_data.get());
+    m_send->setDataModule(m_data.get());
     m_reports->setDataModule(m_data.get());
 }
 
@@ -374,6 +386,24 @@ void MainWindow::showCreditOutcome(const CreditCheckResult& result)
     }
     const QPoint anchor = m_status->mapTo(this, QPoint(m_status->width() / 2, 0));
     m_balloon->showAt(text, anchor);
+}
+
+bool MainWindow::Image5Click()
+{
+    SendInputs in;
+    in.text = m_editor->messageText();
+    in.structure = m_editor->structureChoice();
+    in.panels = panelState();
+    in.singleNumber = m_controls.Edit5 ? m_controls.Edit5->text() : QString();
+    in.scheduledDate = m_scheduled->scheduledDate();
+    in.editor = m_editor->memo();
+    in.structureChoice = m_editor->structureGroup()->button(0);
+    return m_send->Image5Click(in);
+}
+
+void MainWindow::Image1Click()
+{
+    m_send->Image1Click(m_controls.Edit5 ? m_controls.Edit5->text() : QString(), m_scheduled->scheduledDate());
 }
 
 void MainWindow::Image14Click()

@@ -31,6 +31,7 @@ class MessageEditorPane;
 class RecipientListPane;
 class RecipientSelectionController;
 class ScheduledSendBox;
+class SendAction;
 struct RuntimeSettings;
 
 // What the selection criteria do. The window installs its recipient selection here; tests may put
@@ -80,6 +81,9 @@ public:
     PanelState panelState() const;
 
     // Operator actions.
+    // "ارسال پیام": the send action; false when a failure ended it (its error box shown).
+    bool Image5Click();
+    void Image1Click();   // "ارسال پیام صوتی"
     void Image14Click();  // "ارسال زمان دار"
     void Image2Click();   // "ارسال فلش": no action
     void ImageReminderClick(); // "یادآوری رویداد": no action
@@ -104,6 +108,7 @@ public:
     RecipientListPane* listPane() const { return m_list; }
     MessageEditorPane* editorPane() const { return m_editor; }
     ScheduledSendBox* scheduledSendBox() const { return m_scheduled; }
+    SendAction* sendAction() const { return m_send; }
     MainStatusBar* mainStatusBar() const { return m_status; }
     BalloonHint* balloon() const { return m_balloon; }
     AccountSettingsGroup* accountSettings() const { return m_account; }
@@ -153,6 +158,7 @@ private:
     RecipientListPane* m_list = nullptr;
     MessageEditorPane* m_editor = nullptr;
     ScheduledSendBox* m_scheduled = nullptr;
+    SendAction* m_send = nullptr;
     MainStatusBar* m_status = nullptr;
     BalloonHint* m_balloon = nullptr;
     AccountSettingsGroup* m_account = nullptr;

@@ -160,6 +160,26 @@ void reportsFigure(const QString& dir, int rows, const QString& shell, int runs)
                 figures.sentTotal, figures.receivedTotal, qint64(figures.topRules.size()), qint64(figures.pollResults.size()));
     std::printf("reports: sqlite3 shell %.3f s   program/shell %.2f   under one second: %s\n", baseline,
                 baseline > 0 ? program / baseline : 0.0, program < 1.0 ? "yes" : "NO");
+
+    // The sent-messages window opens on today's messages of every status.
+    for (const auto& [name, days] : {std::pair{"today", 0}, std::pair{"month", 30}}) {
+        sent::Filter filter;
+        filter.dayLimit = days;
+        const SqlStatement search = sent::search(db.dialect(), filter);
+        double best = 1e9;
+        int found = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q = db.exec(search.sql, search.binds);
+            found = 0;
+            while (q.next()) {
+                ++found;
+            }
+            best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+        }
+        std::printf("sent history search (%s): %d rows in %.3f s\n", name, found, best);
+    }
 }
 
 void statusFigure(const QString& dir, int rows, int runs)

@@ -144,7 +144,11 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     auto* xls = button(QStringLiteral("اکسل"), "Bxls", this);
     auto* search = button(QStringLiteral("جستجو              "), "BSearch", this);
 
-    auto* side = new QVBoxLayout;
+    auto* sidePanel = new QWidget(this);
+    sidePanel->setObjectName(QStringLiteral("PanelFilters"));
+    sidePanel->setMaximumWidth(330);
+    auto* side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(statusBox);
     side->addWidget(periodBox);
     side->addWidget(rangeBox);
@@ -167,7 +171,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     main->addLayout(memos);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(side);
+    layout->addWidget(sidePanel);
     layout->addLayout(main, 1);
 
     connect(search, &QPushButton::clicked, this, &SentHistoryWindow::BSearchClick);

@@ -1,11 +1,20 @@
 #include "ScheduledSendBox.h"
 
+#include "Error.h"
+#include "Jalali.h"
+#include "MessageBox.h"
+
+#include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace venor {
+
+const QString ScheduledSendBox::kEmptyDate = QStringLiteral("تاریخ ارسال نمی تواند خالی باشد..!");
+const QString ScheduledSendBox::kPastDate = QStringLiteral("تاریخ ارسال نمی تواند کوچکتر از تاریخ روز باشد..!");
 
 ScheduledSendBox::ScheduledSendBox(QWidget* parent)
     : QFrame(parent)
@@ -30,8 +39,8 @@ ScheduledSendBox::ScheduledSendBox(QWidget* parent)
     auto* example = new QLabel(QStringLiteral("نمونه فرمت تاریخ:1401/06/20"), this);
     example->setObjectName(QStringLiteral("Label32"));
     m_send->setObjectName(QStringLiteral("BitBtn10"));
-    // Sending is wired by the send action; until then the box can only be cancelled.
-    m_send->setEnabled(false);
+    connect(m_send, &QPushButton::clicked, this, &ScheduledSendBox::BitBtn10Click);
+    m_date->installEventFilter(this);
     auto* cancelButton = new QPushButton(QStringLiteral("انصراف"), this);
     cancelButton->setObjectName(QStringLiteral("BitBtn11"));
     connect(cancelButton, &QPushButton::clicked, this, &ScheduledSendBox::cancel);
@@ -48,6 +57,7 @@ ScheduledSendBox::ScheduledSendBox(QWidget* parent)
 
 void ScheduledSendBox::open()
 {
+    m_date->clear();
     adjustSize();
     if (QWidget* host = parentWidget()) {
         move((host->width() - width()) / 2, (host->height() - height()) / 2);
@@ -59,6 +69,62 @@ void ScheduledSendBox::open()
 
 void ScheduledSendBox::cancel()
 {
+    m_date->clear();
+    hide();
+}
+
+} // namespace venor
+
+namespace venor {
+
+bool ScheduledSendBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_date) {
+        if (event->type() == QEvent::FocusOut) {
+            Edit8Exit();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_send->setFocus(); // the leave rule runs; the button is not pressed
+                return true;
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ScheduledSendBox::Edit8Exit()
+{
+    QString normal;
+    try {
+        normal = AddZeroToDate(m_date->text().trimmed());
+    } catch (const ConversionError&) {
+        normal.clear();
+    }
+    if (normal != m_date->text()) {
+        m_date->setText(normal);
+    }
+}
+
+QString ScheduledSendBox::scheduledDate() const
+{
+    return isVisible() || !m_date->text().isEmpty() ? m_date->text() : QString();
+}
+
+void ScheduledSendBox::BitBtn10Click()
+{
+    Edit8Exit();
+    if (m_date->text().isEmpty()) {
+        MessageBox::information(this, kEmptyDate);
+        return;
+    }
+    if (m_date->text() < todayJalali()) { // yyyy/mm/dd texts compare as dates
+        MessageBox::information(this, kPastDate);
+        return;
+    }
+    if (m_sendAction && !m_sendAction()) {
+        return; // the failure was shown; the date stays for another try
+    }
     m_date->clear();
     hide();
 }

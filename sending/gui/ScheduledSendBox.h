@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -8,25 +9,46 @@ class QPushButton;
 namespace venor {
 
 // The scheduled-send box (Panel2): hidden until the ribbon's "ارسال زمان دار" opens it over
-// the middle of the window; not modal. Its send button belongs to the send action.
+// the middle of the window; not modal. Its "ارسال" checks the date and runs the ordinary send
+// action while the date box holds the date; only the gateways that take a date use it.
 class ScheduledSendBox : public QFrame
 {
     Q_OBJECT
 
 public:
+    static const QString kEmptyDate;
+    static const QString kPastDate;
+
     explicit ScheduledSendBox(QWidget* parent);
 
-    // Shows the box centred over its parent.
+    // The send action that "ارسال" runs (the main window's Image5Click); it returns false when a
+    // failure ended it (its error box shown).
+    void setSendAction(std::function<bool()> send) { m_sendAction = std::move(send); }
+
+    // Image14Click: empties the date box, shows the box centred over its parent, focus in the date.
     void open();
     // "انصراف": hides the box and empties the date box.
     void cancel();
+    // Edit8Exit: the date box's text in normal form (yyyy/mm/dd), empty when it is not a date.
+    void Edit8Exit();
+    // BitBtn10Click: refuses an empty date or one before today; otherwise runs the send action
+    // and then, whatever it did, empties the date box and hides the box. An error raised by the
+    // send leaves the box open with its date.
+    void BitBtn10Click();
+
+    // The date the send reads; empty whenever the box is not in use.
+    QString scheduledDate() const;
 
     QLineEdit* dateBox() const { return m_date; }
     QPushButton* sendButton() const { return m_send; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* m_date;
     QPushButton* m_send;
+    std::function<bool()> m_sendAction;
 };
 
 } // namespace venor

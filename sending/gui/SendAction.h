@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ActiveCriterion.h"
+#include "SendCore.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace venor {
+
+class DataModule;
+class Dataset;
+struct RuntimeSettings;
+
+// The send mode of the main window's state: the first row of the mode table that holds.
+SendMode sendModeFor(const PanelState& state);
+
+// Shown over the main window while a list is being sent: which batch of how many is going, and
+// "توقف پس از این دسته", which ends the send cleanly after the batch on its way. Window-modal, so
+// the operator cannot start a second send meanwhile.
+class SendProgressBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SendProgressBox(QWidget* parent);
+
+    void showBatch(int index, int count);
+    void showRows(int done, int total);
+    bool stopRequested() const { return m_stop; }
+    void reset();
+
+    QLabel* batchLabel() const { return m_label; }
+    QPushButton* stopButton() const { return m_stopButton; }
+
+private:
+    QLabel* m_label;
+    QProgressBar* m_bar;
+    QPushButton* m_stopButton;
+    bool m_stop = false;
+};
+
+// What the send action reads from the main window.
+struct SendInputs
+{
+    QString text;          // Memo1
+    int structure = 0;     // rdg_msg_typ: 0 not chosen, 1 fixed, 2 parametric
+    PanelState panels;     // the criterion panels
+    QString singleNumber;  // Edit5
+    QString scheduledDate; // Edit8
+    QWidget* editor = nullptr;         // focused when the text is empty
+    QWidget* structureChoice = nullptr; // focused when no structure is chosen
+};
+
+// The send action of the main window ("ارسال پیام", Image5Click) and the voice send: the
+// refusals, the confirmation, the hand-off to the companion program or the send through the
+// send core with its progress, the duplicate question and the messages, then the credit check.
+// Every failure is shown in a box; nothing escapes to the event loop.
+class SendAction : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString kStopCaption;
+
+    SendAction(QWidget* window, RuntimeSettings& settings, QProgressBar* gauge);
+
+    void setDataModule(DataModule* data) { m_data = data; }
+    // The credit check that ends a send (BitBtn3).
+    void setCreditCheck(std::function<void()> check) { m_creditCheck = std::move(check); }
+    // Where the companion program lives (the folder of our executable unless set).
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+
+    // Image5Click. Returns false when a failure ended the send (its error box was shown).
+    bool Image5Click(const SendInputs& inputs);
+    // Image1Click: the voice send, which reaches no gateway.
+    void Image1Click(const QString& singleNumber, const QString& scheduledDate);
+
+    // The list dataset of a mode (nullptr for the single number and the number range).
+    Dataset* listFor(SendMode mode) const;
+    SendProgressBox* progressBox() const { return m_progress; }
+
+private:
+    bool handOff(const SendInputs& inputs, SendMode mode);
+
+    QWidget* m_window;
+    RuntimeSettings& m_settings;
+    QProgressBar* m_gauge;
+    DataModule* m_data = nullptr;
+    std::function<void()> m_creditCheck;
+    QString m_programFolder;
+    SendProgressBox* m_progress;
+};
+
+} // namespace venor

@@ -1,0 +1,260 @@
+// The send action in the main window against the simulator: the ribbon button, the refusals,
+// the confirmation, the progress per batch, stopping after a batch, the duplicate question and
+// the scheduled-send panel.
+#include "GuiTestMain.h"
+#include "MessageEditorPane.h"
+#include "ScheduledSendBox.h"
+#include "SendAction.h"
+#include "app/MainWindowFixture.h"
+#include "sending/SimFixture.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace venor;
+using test::MainWindowFixture;
+
+class TestSendWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusalsBeforeTheConfirmation_data();
+    void refusalsBeforeTheConfirmation();
+    void answeringNoLeavesProgressAndCreditAlone();
+    void listIsSentWithProgressPerBatch();
+    void stopAfterThisBatch();
+    void duplicateQuestionSkipsTheSentNumbers();
+    void scheduledPanelDates();
+    void scheduledSendReachesAtlasSoftWithItsDate();
+
+private:
+    // The party list as `rows` numbers with their texts, as a criterion would have opened it.
+    void openList(int rows);
+    void setText(const QString& text, int structure = 1);
+    void pressSend() { m_fx.window->findChild<QToolButton*>(QStringLiteral("Image5"))->click(); }
+    QList<int> callSizes()
+    {
+        QList<int> sizes;
+        for (const SimSendCall& c : m_sim.sim().sendCalls()) {
+            sizes << int(c.numbers.size());
+        }
+        return sizes;
+    }
+    bool creditWasAsked()
+    {
+        for (const SimLoggedRequest& r : m_sim.log()) {
+            if (r.body.contains("GetRemainingCredit")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    MainWindowFixture m_fx;
+    test::SimFixture m_sim;
+};
+
+void TestSendWindow::init()
+{
+    m_fx.start();
+    m_fx.show();
+    m_sim.start();
+    RuntimeSettings& s = RuntimeSettings::instance();
+    s.sms_company = QStringLiteral("zerev");
+    s.user_sts = 1;
+    s.InternetLineNumber = QStringLiteral("30001234567");
+    MessageBox::clearShown();
+}
+
+void TestSendWindow::cleanup()
+{
+    m_fx.stop();
+    m_sim.stop();
+}
+
+void TestSendWindow::openList(int rows)
+{
+    DataModule* data = m_fx.window->dataModule();
+    data->QP_TTHesab->open(data->database(),
+                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                          "SELECT 'x' AS NTH, '0912' || substr('0000000' || i, -7) AS MOB, '' AS TT, "
+                                          "'t' || i AS ParamText, 0 AS BlockSts FROM n")
+                               .arg(rows - 1));
+}
+
+void TestSendWindow::setText(const QString& text, int structure)
+{
+    m_fx.window->editorPane()->memo()->setPlainText(text);
+    m_fx.window->editorPane()->structureGroup()->button(structure)->setChecked(true);
+}
+
+void TestSendWindow::refusalsBeforeTheConfirmation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("structure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty text") << "" << 1 << SendCore::kEmptyText;
+    QTest::newRow("no structure") << "سلام" << 0 << SendCore::kNoStructure;
+}
+
+void TestSendWindow::refusalsBeforeTheConfirmation()
+{
+    QFETCH(QString, text);
+    QFETCH(int, structure);
+    QFETCH(QString, message);
+    m_fx.window->editorPane()->memo()->setPlainText(text);
+    m_fx.window->editorPane()->structureGroup()->button(structure)->setChecked(true);
+    openList(3);
+    MessageBox::clearShown();
+    pressSend();
+    QCOMPARE(MainWindowFixture::shownTexts(), QStringList{message}); // no confirmation asked
+    QVERIFY(m_sim.log().isEmpty());
+}
+
+void TestSendWindow::answeringNoLeavesProgressAndCreditAlone()
+{
+    setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
+    openList(3);
+    QProgressBar* gauge = m_fx.window->editorPane()->gauge();
+    gauge->setMaximum(10);
+    gauge->setValue(7);
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::No);
+    pressSend();
+    QCOMPARE(MainWindowFixture::shownTexts(), QStringList{SendCore::kConfirm});
+    QCOMPARE(gauge->value(), 7);
+    QVERIFY(m_sim.log().isEmpty()); // nothing sent, no credit asked
+}
+
+void TestSendWindow::listIsSentWithProgressPerBatch()
+{
+    setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
+    openList(200);
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    pressSend();
+    QCOMPARE(callSizes(), (QList<int>{80, 80, 40}));
+    QCOMPARE(m_fx.window->editorPane()->gauge()->value(), 200);
+    QCOMPARE(m_fx.window->editorPane()->gauge()->maximum(), 200);
+    QCOMPARE(MainWindowFixture::shownTexts(), (QStringList{SendCore::kConfirm, SendCore::kListSent}));
+    QCOMPARE(m_fx.window->sendAction()->progressBox()->batchLabel()->text(), QStringLiteral("ارسال دسته 3 از 3 ..."));
+    QVERIFY(!m_fx.window->sendAction()->progressBox()->isVisible());
+    QVERIFY(creditWasAsked()); // the credit check ends the send
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 200);
+}
+
+void TestSendWindow::stopAfterThisBatch()
+{
+    setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
+    openList(200);
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+    slow.delayMs = 400;
+    m_sim.sim().setFault(slow);
+    SendProgressBox* box = m_fx.window->sendAction()->progressBox();
+    bool shownDuringSend = false;
+    QTimer::singleShot(150, box, [box, &shownDuringSend, this] {
+        shownDuringSend = box->isVisible();
+        saveWindowPicture(box, QStringLiteral("send-progress.png"));
+        box->stopButton()->click();
+    });
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    pressSend();
+    QVERIFY(shownDuringSend);
+    QCOMPARE(callSizes(), QList<int>{80});
+    const QStringList shown = MainWindowFixture::shownTexts();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[1].contains(QStringLiteral("1 از 3")));
+    QCOMPARE(m_fx.window->editorPane()->gauge()->value(), 80);
+}
+
+void TestSendWindow::duplicateQuestionSkipsTheSentNumbers()
+{
+    setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
+    openList(3);
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    pressSend();
+    m_sim.sim().clearSendCalls();
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    MessageBox::setNextChoice(0); // skip those numbers
+    pressSend();
+    const QStringList shown = MainWindowFixture::shownTexts();
+    QVERIFY(shown.size() >= 2);
+    QCOMPARE(shown[1], SendCore::duplicateQuestion({3, 3}));
+    QVERIFY(callSizes().isEmpty());
+}
+
+void TestSendWindow::scheduledPanelDates()
+{
+    ScheduledSendBox* panel = m_fx.window->scheduledSendBox();
+    m_fx.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+    QVERIFY(panel->isVisible());
+    QLineEdit* date = panel->dateBox();
+    QCOMPARE(date->objectName(), QStringLiteral("Edit8"));
+
+    // Enter normalises the date and moves to "ارسال" without pressing it.
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("1403/1/6"));
+    QTest::keyClick(date, Qt::Key_Return);
+    QCOMPARE(date->text(), QStringLiteral("1403/01/06"));
+    QVERIFY(m_sim.log().isEmpty());
+    saveWindowPicture(m_fx.window.get(), QStringLiteral("scheduled-panel.png"));
+
+    MessageBox::clearShown();
+    date->setText(QStringLiteral("1403/01/05")); // yesterday
+    panel->sendButton()->click();
+    date->setText(QString());
+    panel->sendButton()->click();
+    QCOMPARE(MainWindowFixture::shownTexts(), (QStringList{ScheduledSendBox::kPastDate, ScheduledSendBox::kEmptyDate}));
+    QVERIFY(panel->isVisible());
+
+    // Today is accepted; answering no still closes the panel and empties the date.
+    setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
+    openList(3);
+    date->setText(QStringLiteral("1403/01/06"));
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::No);
+    panel->sendButton()->click();
+    QCOMPARE(MainWindowFixture::shownTexts(), QStringList{SendCore::kConfirm});
+    QVERIFY(!panel->isVisible());
+    QVERIFY(date->text().isEmpty());
+
+    // Cancel closes it too.
+    m_fx.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+    date->setText(QStringLiteral("1403/02/01"));
+    m_fx.window->findChild<QPushButton*>(QStringLiteral("BitBtn11"))->click();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(date->text().isEmpty());
+    QVERIFY(m_sim.log().isEmpty());
+}
+
+void TestSendWindow::scheduledSendReachesAtlasSoftWithItsDate()
+{
+    RuntimeSettings::instance().sms_company = QStringLiteral("AtlasSoft");
+    setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
+    openList(2);
+    m_fx.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+    m_fx.window->scheduledSendBox()->dateBox()->setText(QStringLiteral("1403/01/20"));
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    m_fx.window->scheduledSendBox()->sendButton()->click();
+    const auto log = m_sim.log();
+    QCOMPARE(log.size(), 2);
+    for (const SimLoggedRequest& r : log) {
+        QCOMPARE(r.target, QByteArray("/sms2.aspx"));
+        QVERIFY(r.body.endsWith("&date=1403-01-20"));
+    }
+    QVERIFY(!m_fx.window->scheduledSendBox()->isVisible());
+}
+
+VENOR_GUI_TEST_MAIN(TestSendWindow)
+#include "TestSendWindow.moc"
