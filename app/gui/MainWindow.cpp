@@ -1,6 +1,10 @@
 #include "MainWindow.h"
 
 #include "AccountSettingsGroup.h"
+#include "AutoResponseWindow.h"
+#include "InboundSettings.h"
+#include "PeriodicCycleController.h"
+#include "ReceivedMessagesWindow.h"
 #include "BalloonHint.h"
 #include "BlackList.h"
 #include "Database.h"
@@ -125,6 +129,9 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     m_scheduled->setSendAction([this] { return Image5Click(); });
     m_status = new MainStatusBar(m_settings, this);
     setStatusBar(m_status);
+    // The periodic cycle: every tick of the timer runs it off this thread.
+    m_cycle = new PeriodicCycleController(this, m_settings, m_status);
+    connect(this, &MainWindow::timerTicked, m_cycle, &PeriodicCycleController::tick);
     m_balloon = new BalloonHint(this);
     m_account = new AccountSettingsGroup(m_settings, this);
 
@@ -186,6 +193,12 @@ void MainWindow::buildRibbon()
     connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageVote"), QStringLiteral("نظر سنجی"),
                                 ribbonIcons::icon(Picture::Spreadsheet)),
             &QToolButton::clicked, this, &MainWindow::ImageVoteClick);
+    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageReceived"), QStringLiteral("پیامهای دریافتی"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::ImageReceivedClick);
+    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageSecretary"), QStringLiteral("منشی پیام"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::ImageSecretaryClick);
     m_ribbon->addGroup(Tab::Settings, m_account);
     m_reports = new ReportsTab(m_ribbon->tabs(), int(Tab::Reports));
     m_ribbon->addGroup(Tab::Reports, m_reports);
@@ -221,6 +234,11 @@ void MainWindow::openDataModule(const QString& configFolder)
     } catch (const Error& e) {
         m_dataModuleError = e.message();
     }
+    try {
+        m_cycle->setDailyLimit(InboundSettings::read(configFolder).repliesPerNumberPerDay);
+    } catch (const Error& e) {
+        m_cycle->statusLabel()->setText(e.message()); // the default limit stays
+    }
 }
 
 void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
@@ -234,7 +252,13 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
     delete m_poll;
     m_poll = nullptr;
     m_selection->forgetDataModule();
+    delete m_received; // the inbound windows show the data module's datasets
+    m_received = nullptr;
+    delete m_secretary;
+    m_secretary = nullptr;
+    m_cycle->setDataModule(nullptr);
     m_data = std::move(data);
+    m_cycle->setDataModule(m_data.get());
     m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
     m_account->setDataModule(m_data.get());
     m_send->setDataModule(m_data.get());
@@ -462,6 +486,28 @@ void MainWindow::ImageVoteClick()
         m_poll = new CampaignWindow(*m_data, CampaignKind::Poll, this);
     }
     m_poll->exec();
+}
+
+void MainWindow::ImageReceivedClick()
+{
+    if (!m_data) {
+        return; // no database: the start-up has shown why
+    }
+    if (!m_received) {
+        m_received = new ReceivedMessagesWindow(*m_data, m_settings, m_cycle->runner(), this);
+    }
+    m_received->exec();
+}
+
+void MainWindow::ImageSecretaryClick()
+{
+    if (!m_data) {
+        return;
+    }
+    if (!m_secretary) {
+        m_secretary = new AutoResponseWindow(*m_data, this);
+    }
+    m_secretary->exec();
 }
 
 void MainWindow::BitBtn12Click()

@@ -19,7 +19,10 @@ namespace venor {
 class AccountSettingsGroup;
 class Database;
 class BalloonHint;
+class AutoResponseWindow;
 class BlackListWindow;
+class PeriodicCycleController;
+class ReceivedMessagesWindow;
 class CampaignWindow;
 class ReportsTab;
 class SentHistoryWindow;
@@ -88,6 +91,8 @@ public:
     void Image2Click();   // "ارسال فلش": no action
     void ImageReminderClick(); // "یادآوری رویداد": no action
     void ImageBlackListClick(); // "لیست سیاه": the black-list window, modally
+    void ImageReceivedClick();  // "پیامهای دریافتی": the received-messages window, modally
+    void ImageSecretaryClick(); // "منشی پیام": the message secretary's window, modally
     void ImageSentClick();        // "پیامهای ارسالی": the sent-messages window, modally
     void ImageCompetitionClick(); // "مسابقه": the competition window, modally
     void ImageVoteClick();        // "نظر سنجی": the poll window, modally
@@ -122,6 +127,7 @@ public:
     const SelectionControls& selectionControls() const { return m_controls; }
     RecipientSelectionController* selection() const { return m_selection; }
     QTimer* periodicTimer() { return &m_timer; }
+    PeriodicCycleController* periodicCycle() const { return m_cycle; }
 
 Q_SIGNALS:
     // The periodic cycle's tick (every 30 seconds once start-up enabled the timer).
@@ -166,6 +172,9 @@ private:
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
+    PeriodicCycleController* m_cycle = nullptr;
+    ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
+    AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
     SentHistoryWindow* m_sentHistory = nullptr; // likewise
     CampaignWindow* m_competition = nullptr;    // likewise
     CampaignWindow* m_poll = nullptr;           // likewise

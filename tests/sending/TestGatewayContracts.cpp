@@ -29,7 +29,10 @@ private Q_SLOTS:
     void sendBulkSmsShortAnswersComeAsTheyAre();
     void statusesMoveThroughTheSixWords();
     void inboundQueue();
-    void inboundErrorsAreNegativeCodes();
+    void inboundCountErrorsAreMinusOneToFive_data();
+    void inboundCountErrorsAreMinusOneToFive();
+    void inboundRecordErrorsAreIdZeroWithBody();
+    void inboundBulkAndRepeatControls();
     void chargeTransfer_data();
     void chargeTransfer();
     void smsV1SendMessageAndGeCredit();
@@ -155,8 +158,10 @@ void TestGatewayContracts::inboundQueue()
     ServiceSoapClient client;
     QCOMPARE(client.GetRecSMSCount(kUser, kPass), 0);
     const RecSMSType none = client.GetFirstRec(kUser, kPass);
+    // An empty inbox is the service's failure form: ID 0 with the reason in Body.
     QCOMPARE(none.ID, 0);
-    QVERIFY(none.From.isEmpty() && none.Body.isEmpty());
+    QVERIFY(none.From.isEmpty());
+    QVERIFY(!none.Body.isEmpty());
 
     const QDateTime when(QDate(2024, 3, 20), QTime(9, 30, 15));
     const int first = m_fx.sim().injectInbound(kUser, QStringLiteral("09121234567"), QStringLiteral("بله"), when);
@@ -182,14 +187,74 @@ void TestGatewayContracts::inboundQueue()
     QCOMPARE(client.GetNextRecWithID(kUser, kPass, QString::number(third)).ID, 0);
 }
 
-void TestGatewayContracts::inboundErrorsAreNegativeCodes()
+void TestGatewayContracts::inboundCountErrorsAreMinusOneToFive_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("systemError");
+    QTest::addColumn<int>("result");
+    QTest::newRow("empty user") << "" << kPass << false << -1;
+    QTest::newRow("empty password") << kUser << "" << false << -2;
+    QTest::newRow("too long") << kUser << QString(101, u'x') << false << -3;
+    QTest::newRow("wrong password") << kUser << "bad" << false << -4;
+    QTest::newRow("system error") << kUser << kPass << true << -5;
+    QTest::newRow("charge ended still counts") << "expired_user" << "expired_pass" << false << 0;
+}
+
+void TestGatewayContracts::inboundCountErrorsAreMinusOneToFive()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, systemError);
+    QFETCH(int, result);
+    if (systemError) {
+        SimFault fault;
+        fault.kind = SimFault::Kind::ErrorCode;
+        fault.target = QStringLiteral("GetRecSMSCount");
+        fault.code = -5;
+        m_fx.sim().setFault(fault);
+    }
+    QCOMPARE(ServiceSoapClient().GetRecSMSCount(user, password), result);
+}
+
+void TestGatewayContracts::inboundRecordErrorsAreIdZeroWithBody()
 {
     ServiceSoapClient client;
-    QCOMPARE(client.GetRecSMSCount(kUser, QStringLiteral("bad")), -4000);
-    QCOMPARE(client.GetRecSMSCount(QStringLiteral("expired_user"), QStringLiteral("expired_pass")), -5000);
-    QCOMPARE(client.GetFirstRec(kUser, QStringLiteral("bad")).ID, -4000);
-    QCOMPARE(client.GetNextRecWithID(kUser, kPass, QStringLiteral("abc")).ID, -1);
+    m_fx.sim().injectInbound(kUser, QStringLiteral("09121234567"), QStringLiteral("x"));
+    const RecSMSType wrong = client.GetFirstRec(kUser, QStringLiteral("bad"));
+    QCOMPARE(wrong.ID, 0);
+    QCOMPARE(wrong.Body, QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
+    const RecSMSType notANumber = client.GetNextRecWithID(kUser, kPass, QStringLiteral("abc"));
+    QCOMPARE(notANumber.ID, 0);
+    QVERIFY(!notANumber.Body.isEmpty());
+
+    SimFault fault;
+    fault.kind = SimFault::Kind::ErrorCode;
+    fault.target = QStringLiteral("GetLastRec");
+    fault.text = QStringLiteral("سرویس در حال به روز رسانی است");
+    m_fx.sim().setFault(fault);
+    const RecSMSType failed = client.GetLastRec(kUser, kPass);
+    QCOMPARE(failed.ID, 0);
+    QCOMPARE(failed.Body, fault.text);
+    QVERIFY(client.GetLastRec(kUser, kPass).ID > 0); // the fault hit one request
     QCOMPARE(client.GetRemainingCredit(kUser, QStringLiteral("bad")), -4000);
+}
+
+void TestGatewayContracts::inboundBulkAndRepeatControls()
+{
+    ServiceSoapClient client;
+    const int first = m_fx.sim().injectInboundBulk(kUser, 3, QStringLiteral("0912"), QStringLiteral("m"));
+    QCOMPARE(client.GetRecSMSCount(kUser, kPass), 3);
+    const RecSMSType second = client.GetNextRecWithID(kUser, kPass, QString::number(first));
+    QCOMPARE(second.ID, first + 1);
+    QCOMPARE(second.From, QStringLiteral("0912") + QString::number(first + 1));
+    QCOMPARE(second.Body, QStringLiteral("m") + QString::number(first + 1));
+    QCOMPARE(m_fx.sim().injectInboundBulk(QStringLiteral("nobody"), 3, {}, {}), 0);
+
+    SimFault repeat;
+    repeat.kind = SimFault::Kind::RepeatRecord;
+    m_fx.sim().setFault(repeat);
+    QCOMPARE(client.GetNextRecWithID(kUser, kPass, QString::number(first)).ID, first);
 }
 
 void TestGatewayContracts::chargeTransfer_data()

@@ -50,6 +50,9 @@ void TestGatewaySimulator::controlEndpoints()
     const RecSMSType rec = client.GetFirstRec(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
     QCOMPARE(QByteArray::number(rec.ID), id);
     QCOMPARE(rec.Body, QStringLiteral("بله"));
+    const QByteArray range = control("POST", "/sim/inbound/bulk", "user=bwmhp_0000&count=3&from=0935&body=b");
+    QCOMPARE(range, QByteArray::number(id.toInt() + 1) + ' ' + QByteArray::number(id.toInt() + 3));
+    QVERIFY_THROWS_EXCEPTION(Error, control("POST", "/sim/inbound/bulk", "user=bwmhp_0000&count=0"));
 
     control("POST", "/sim/fault", "kind=soapfault&target=GetRecSMSCount&text=locked");
     try {

@@ -78,6 +78,8 @@ SimFault::Kind SimFault::kindFromName(const QString& name, bool* ok)
         {QStringLiteral("truncated"), Kind::TruncatedBody},
         {QStringLiteral("drop"), Kind::DropConnection},
         {QStringLiteral("fewerids"), Kind::FewerIds},
+        {QStringLiteral("errorcode"), Kind::ErrorCode},
+        {QStringLiteral("repeat"), Kind::RepeatRecord},
     };
     *ok = kinds.contains(name);
     return kinds.value(name, Kind::None);
@@ -111,6 +113,15 @@ GatewaySimulator::GatewaySimulator(QObject* parent)
     shared.lineNumber = QStringLiteral("1000");
     shared.shared = QStringLiteral("اشتراکی (خط 1000 میان چند مشترک)");
     addAccount(shared);
+
+    // The one account that receives on a shared line.
+    SimAccount exempt;
+    exempt.user = QStringLiteral("dazovoviruz");
+    exempt.password = QStringLiteral("dazovoviruz#");
+    exempt.credit = 1000;
+    exempt.lineNumber = QStringLiteral("1000");
+    exempt.shared = shared.shared;
+    addAccount(exempt);
 
     SimAccount expired;
     expired.user = QStringLiteral("expired_user");
@@ -199,6 +210,25 @@ int GatewaySimulator::injectInbound(const QString& user, const QString& from, co
         ++a->recivedCount;
     }
     return id;
+}
+
+int GatewaySimulator::injectInboundBulk(const QString& user, int count, const QString& from, const QString& body,
+                                        const QDateTime& date)
+{
+    SimAccount* a = account(user);
+    if (!a || count < 1) {
+        return 0;
+    }
+    QList<SimInboundMessage>& queue = m_inbound[user];
+    queue.reserve(queue.size() + count);
+    const int first = m_nextInboundId;
+    for (int i = 0; i < count; ++i) {
+        const int id = m_nextInboundId++;
+        const QString n = QString::number(id);
+        queue.append({id, from.isEmpty() ? QString() : from + n, date, body.isEmpty() ? QString() : body + n});
+    }
+    a->recivedCount += count;
+    return first;
 }
 
 bool GatewaySimulator::deliverable(const QString& number) const
@@ -411,6 +441,19 @@ GatewaySimulator::Answer GatewaySimulator::control(const SimHttpRequest& request
         const int id = injectInbound(user, field(form, QStringLiteral("from")), field(form, QStringLiteral("body")));
         return plain(200, QByteArray::number(id));
     }
+    if (path == QLatin1String("/sim/inbound/bulk") && request.method == "POST") {
+        bool ok = false;
+        const int count = field(form, QStringLiteral("count")).toInt(&ok);
+        if (!ok || count < 1 || count > 1000000) {
+            return plain(400, "count must be 1 to 1000000");
+        }
+        const int first = injectInboundBulk(field(form, QStringLiteral("user")), count, field(form, QStringLiteral("from")),
+                                            field(form, QStringLiteral("body")));
+        if (first == 0) {
+            return plain(404, "unknown user");
+        }
+        return plain(200, QByteArray::number(first) + ' ' + QByteArray::number(first + count - 1));
+    }
     if (path == QLatin1String("/sim/fault") && request.method == "POST") {
         bool ok = false;
         SimFault fault;
@@ -423,6 +466,9 @@ GatewaySimulator::Answer GatewaySimulator::control(const SimHttpRequest& request
             fault.count = field(form, QStringLiteral("count")).toInt();
         }
         fault.delayMs = field(form, QStringLiteral("delay")).toInt();
+        if (hasField(form, QStringLiteral("code"))) {
+            fault.code = field(form, QStringLiteral("code")).toInt();
+        }
         fault.after = field(form, QStringLiteral("after")).toInt();
         if (hasField(form, QStringLiteral("text"))) {
             fault.text = field(form, QStringLiteral("text"));

@@ -57,12 +57,16 @@ struct SimFault
         TruncatedBody,  // half the normal body, with an honest length
         DropConnection, // announces the whole body, sends half and closes the connection
         FewerIds,       // SendBulkSMS, GetSMSStatus, SendMessage: the last item left out
+        ErrorCode,      // GetRecSMSCount answers code; GetFirstRec, GetLastRec, GetNextRecWithID
+                        // answer ID 0 with text as Body (the service's own error form)
+        RepeatRecord,   // GetNextRecWithID answers the message asked about instead of the next one
     };
 
     Kind kind = Kind::None;
     QString target;   // a SOAP operation or a form path such as "/sms1.aspx"; empty: every request
     int count = 1;    // how many requests it hits; 0 or less: until cleared
     int delayMs = 0;  // Delay
+    int code = -5;    // ErrorCode
     QString text = QStringLiteral("Server was unable to process request.");
     int after = 0;    // matching requests answered normally before it starts
 
@@ -93,8 +97,10 @@ struct SimLoggedRequest
 // (SOAP 1.1 and 1.2, with ?wsdl) and the AtlasSoft and ParsGreen form gateways, on 127.0.0.1
 // only. Tests drive it in-process; the same controls exist over HTTP under /sim/:
 //   POST /sim/inbound     form user, from, body: queues a received message, answers its id
-//   POST /sim/fault       form kind (none|http500|soapfault|delay|truncated|drop|fewerids),
-//                         target, count, after, delay, text
+//   POST /sim/inbound/bulk form user, count, from, body: queues count messages (from and body
+//                         get the message's number appended), answers "first last"
+//   POST /sim/fault       form kind (none|http500|soapfault|delay|truncated|drop|fewerids|
+//                         errorcode|repeat), target, count, after, delay, text, code
 //   GET  /sim/log         the request log as JSON; POST /sim/log/clear empties it
 //   GET  /sim/accounts    accounts and credit as JSON
 //   POST /sim/credit      form user, credit: sets an account's credit
@@ -133,8 +139,14 @@ public:
     QUrl baseUrl() const;
 
     // Accounts. A demo account exists from the start: bwmhp_0000 / bwmhp_0000#, 100000
-    // messages, plus "shared_user"/"shared_pass" on a shared line and "expired_user"/"expired_pass"
+    // messages, plus "shared_user"/"shared_pass" on a shared line, "dazovoviruz"/"dazovoviruz#" on
+    // a shared line too (the one account that may receive there) and "expired_user"/"expired_pass"
     // whose yearly charge has ended.
+    //
+    // Received messages: a failed GetFirstRec, GetLastRec or GetNextRecWithID answers ID 0 with
+    // the error's description in Body (also when there is no such message); GetRecSMSCount
+    // answers -1 empty user name, -2 empty password, -3 a parameter over 100 characters, -4 wrong
+    // user name or password, -5 system error (only through the errorcode fault).
     void addAccount(const SimAccount& account);
     SimAccount* account(const QString& user);
     QList<SimAccount> accounts() const { return m_accounts; }
@@ -142,6 +154,10 @@ public:
     // Queues a received message for user's line; returns its id (ids only grow).
     int injectInbound(const QString& user, const QString& from, const QString& body,
                       const QDateTime& date = QDateTime::currentDateTime());
+    // Queues count messages at once (from and body followed by each message's number); returns
+    // the first id, or 0 for an unknown user or a count below 1.
+    int injectInboundBulk(const QString& user, int count, const QString& from, const QString& body,
+                          const QDateTime& date = QDateTime::currentDateTime());
     // Price of one part of a message, in ServiceSoap's credit.
     static constexpr double kPartPrice = 16.9;
 
@@ -193,10 +209,11 @@ private:
     Answer atlasSoft(const SimHttpRequest& request, bool dated);
     Answer parsGreen(const SimHttpRequest& request);
 
-    QList<SimSoapValue> serviceSoap(const SimSoapRequest& request, bool fewerIds, bool* known);
+    QList<SimSoapValue> serviceSoap(const SimSoapRequest& request, const SimFault& fault, bool* known);
     QList<SimSoapValue> smsV1(const SimSoapRequest& request, bool fewerIds, bool* known);
     QList<SimSoapValue> profile(const SimSoapRequest& request, bool* known);
-    QList<SimSoapValue> record(const QString& resultName, const SimInboundMessage* message, int errorId);
+    QList<SimSoapValue> record(const QString& resultName, const SimInboundMessage* message,
+                               const QString& error = QString());
 
     // 1 valid, -4000 unknown user or wrong password, -5000 charge ended.
     int check(const QString& user, const QString& password, SimAccount** found = nullptr);

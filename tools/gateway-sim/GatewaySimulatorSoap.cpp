@@ -117,7 +117,7 @@ GatewaySimulator::Answer GatewaySimulator::soap(Service service, const SimHttpRe
     QList<SimSoapValue> values;
     switch (service) {
     case Service::Service:
-        values = serviceSoap(soapRequest, fewerIds, &known);
+        values = serviceSoap(soapRequest, *fault, &known);
         break;
     case Service::SmsV1:
         values = smsV1(soapRequest, fewerIds, &known);
@@ -167,21 +167,25 @@ GatewaySimulator::Answer GatewaySimulator::description(Service service, const Si
     }
 }
 
-QList<SimSoapValue> GatewaySimulator::record(const QString& resultName, const SimInboundMessage* message, int errorId)
+QList<SimSoapValue> GatewaySimulator::record(const QString& resultName, const SimInboundMessage* message,
+                                             const QString& error)
 {
+    // The service's failure form: ID 0 and the description in Body.
     SimSoapValue rec{resultName, {}, {}, false};
     const QDateTime date = message ? message->date : QDateTime::currentDateTime();
+    const QString body = message ? message->body : error;
     rec.children = {
-        value(QStringLiteral("ID"), message ? message->id : errorId),
+        value(QStringLiteral("ID"), message ? message->id : 0),
         SimSoapValue{QStringLiteral("From"), message ? message->from : QString(), {}, !message || message->from.isEmpty()},
         value(QStringLiteral("Date"), date.toString(Qt::ISODate)),
-        SimSoapValue{QStringLiteral("Body"), message ? message->body : QString(), {}, !message || message->body.isEmpty()},
+        SimSoapValue{QStringLiteral("Body"), body, {}, body.isEmpty()},
     };
     return {rec};
 }
 
-QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, bool fewerIds, bool* known)
+QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, const SimFault& fault, bool* known)
 {
+    const bool fewerIds = fault.kind == SimFault::Kind::FewerIds;
     *known = true;
     const QString op = r.operation;
     const QString result = op + QStringLiteral("Result");
@@ -267,30 +271,50 @@ QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, bool 
     }
     if (op == QLatin1String("GetFirstRec") || op == QLatin1String("GetLastRec")
         || op == QLatin1String("GetNextRecWithID")) {
-        if (login != 1) {
-            return record(result, nullptr, login);
+        if (fault.kind == SimFault::Kind::ErrorCode) {
+            return record(result, nullptr, fault.text);
+        }
+        if (login == -4000) {
+            return record(result, nullptr, QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
+        }
+        // Received messages stay readable after the yearly charge has ended.
+        if (!a) {
+            a = account(r.text(QStringLiteral("UserName")));
         }
         const QList<SimInboundMessage>& queue = m_inbound[a->user];
         if (op == QLatin1String("GetNextRecWithID")) {
             bool ok = false;
             const int after = r.text(QStringLiteral("SMSID")).trimmed().toInt(&ok);
             if (!ok) {
-                return record(result, nullptr, -1);
+                return record(result, nullptr, QStringLiteral("شناسه پیام معتبر نیست"));
             }
             for (const auto& message : queue) {
-                if (message.id > after) {
-                    return record(result, &message, 0);
+                if (fault.kind == SimFault::Kind::RepeatRecord ? message.id >= after : message.id > after) {
+                    return record(result, &message);
                 }
             }
-            return record(result, nullptr, 0);
+            return record(result, nullptr, QStringLiteral("پیام بعدی وجود ندارد"));
         }
         if (queue.isEmpty()) {
-            return record(result, nullptr, 0);
+            return record(result, nullptr, QStringLiteral("پیامی دریافت نشده است"));
         }
-        return record(result, op == QLatin1String("GetFirstRec") ? &queue.first() : &queue.last(), 0);
+        return record(result, op == QLatin1String("GetFirstRec") ? &queue.first() : &queue.last());
     }
     if (op == QLatin1String("GetRecSMSCount")) {
-        return {value(result, login == 1 ? int(m_inbound.value(a->user).size()) : login)};
+        const QString user = r.text(QStringLiteral("UserName"));
+        const QString password = r.text(QStringLiteral("Password"));
+        if (fault.kind == SimFault::Kind::ErrorCode) {
+            return {value(result, fault.code)};
+        }
+        const int code = user.isEmpty()                             ? -1
+                         : password.isEmpty()                       ? -2
+                         : user.size() > 100 || password.size() > 100 ? -3
+                         : login == -4000                           ? -4
+                                                                    : 0;
+        if (code != 0) {
+            return {value(result, code)};
+        }
+        return {value(result, int(m_inbound.value(user).size()))};
     }
     if (op == QLatin1String("ChargeTransfer")) {
         SimAccount* from = nullptr;

@@ -1,0 +1,165 @@
+#include "AutoResponder.h"
+
+#include "AutoResponseRepository.h"
+#include "Error.h"
+#include "HttpCaller.h"
+#include "ServiceSoapClient.h"
+
+namespace venor {
+
+QString CycleReport::error() const
+{
+    if (pull.status == PullResult::Status::Failed) {
+        return pull.text;
+    }
+    return replies.error;
+}
+
+QString CycleReport::summary() const
+{
+    if (!ran) {
+        return QStringLiteral("منشی پیام: اجرا نشد");
+    }
+    QString text = QStringLiteral("دریافت: %1، پاسخ: %2").arg(pull.stored).arg(replies.answered);
+    if (replies.capped > 0) {
+        text += QStringLiteral("، بیش از سقف روزانه: %1").arg(replies.capped);
+    }
+    if (replies.waiting > 0) {
+        text += QStringLiteral("، در انتظار ورود: %1").arg(replies.waiting);
+    }
+    if (failed()) {
+        text += QStringLiteral("، خطا: ") + QString(error()).replace(u'\n', u' ');
+    } else if (!replies.gatewayErrors.isEmpty()) {
+        text += QStringLiteral("، پاسخ سرور: ") + replies.gatewayErrors.last();
+    }
+    return text;
+}
+
+AutoResponder::AutoResponder(ReplySender sender)
+    : m_sender(std::move(sender))
+{
+}
+
+ReplySender AutoResponder::soapSender(ServiceSoapClient& client)
+{
+    return [&client](const ReplyAccount& account, const QString& number, const QString& text, QString& error) {
+        SoapRequest req = client.request(QStringLiteral("SendBulkSMS"));
+        req.addString(QStringLiteral("UserName"), account.user)
+            .addString(QStringLiteral("Password"), account.password)
+            .addStringArray(QStringLiteral("MobNum"), {number})
+            .addString(QStringLiteral("SMS"), text)
+            .addString(QStringLiteral("Error"), QString());
+        const SoapElement response = client.call(req);
+        error = response.childText(QStringLiteral("Error"));
+        return response.childItems(QStringLiteral("SendBulkSMSResult"));
+    };
+}
+
+namespace {
+// A send that failed before anything reached the gateway may go again in a later cycle; any
+// other failure may have delivered the reply, so it is never repeated by itself.
+bool nothingReachedTheGateway(const Error& e)
+{
+    const auto* transport = dynamic_cast<const TransportError*>(&e);
+    if (!transport) {
+        return false;
+    }
+    switch (transport->code()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+        return true;
+    case QNetworkReply::OperationCanceledError:
+        return transport->message() == HttpCaller::busyMessage();
+    default:
+        return false;
+    }
+}
+} // namespace
+
+ReplyRound AutoResponder::run(Database& db, const ReplyAccount& account, const std::atomic<bool>* stop)
+{
+    ReplyRound round;
+    if (!m_sender) {
+        return round;
+    }
+    AutoResponseRepository repo(db);
+    qint64 current = 0; // the message being answered, while its send is under way
+    bool sending = false;
+    try {
+        const QList<AutoResponseRule> rules = repo.activeRules();
+        round.rules = int(rules.size());
+        if (rules.isEmpty()) {
+            return round;
+        }
+        QHash<QString, int> sentToday = repo.repliesToday();
+        QSet<qint64> capped;
+        QSet<qint64> waiting;
+        for (const AutoResponseRule& rule : rules) {
+            // Opened after the earlier rules' replies were linked: a message they answered is
+            // not picked up again.
+            const QList<UnansweredMessage> messages = repo.unanswered(rule);
+            for (const UnansweredMessage& message : messages) {
+                if (stop && stop->load()) {
+                    round.stopped = true;
+                    return round;
+                }
+                if (m_remembered.contains(message.msgId)) {
+                    continue;
+                }
+                if (account.userSts != 1) {
+                    waiting.insert(message.msgId);
+                    continue;
+                }
+                int& count = sentToday[message.from];
+                if (m_dailyLimit >= 0 && count >= m_dailyLimit) {
+                    capped.insert(message.msgId);
+                    continue;
+                }
+                current = message.msgId;
+                sending = true;
+                QString gatewayError;
+                const QStringList ids = m_sender(account, message.from, rule.responseText, gatewayError);
+                sending = false;
+                // From here the reply is out: whatever fails below, it is not sent again.
+                m_remembered.insert(message.msgId);
+                ++count;
+                if (ids.isEmpty() && !gatewayError.trimmed().isEmpty()) {
+                    round.gatewayErrors.append(gatewayError.trimmed());
+                }
+                const qint64 sendId = repo.logReply(account.lineNumber, message.from, rule.responseText, account.user,
+                                                    ids.isEmpty() ? QString() : ids.first());
+                repo.link(rule.id, message.msgId, sendId);
+                m_remembered.remove(message.msgId); // the link row remembers it now
+                ++round.answered;
+            }
+        }
+        round.capped = int(capped.size());
+        round.waiting = int(waiting.size());
+    } catch (const Error& e) {
+        if (sending && !nothingReachedTheGateway(e)) {
+            m_remembered.insert(current);
+        }
+        round.error = e.message();
+    }
+    return round;
+}
+
+CycleReport AutoResponder::cycle(Database& db, ServiceSoapClient* client, const PullAccount& pullAccount,
+                                 const ReplyAccount& replyAccount, const std::atomic<bool>* stop)
+{
+    CycleReport report;
+    report.ran = true;
+    report.pull = InboxPull::run(db, client, pullAccount, {}, stop);
+    // The pull's own texts (shared line, gateway codes) are not the cycle's errors; a raised
+    // database or service error ends the cycle where it stands.
+    if (report.pull.status == PullResult::Status::Failed || (stop && stop->load())) {
+        report.replies.stopped = stop && stop->load();
+        return report;
+    }
+    if (client) {
+        report.replies = run(db, replyAccount, stop);
+    }
+    return report;
+}
+
+} // namespace venor

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "InboxPull.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace venor {
+
+class Database;
+class ServiceSoapClient;
+
+// The account the replies go out from, as the settings hold it at the start of a cycle.
+struct ReplyAccount
+{
+    QString user;
+    QString password;
+    QString lineNumber;
+    int userSts = 0; // 1: signed in; anything else sends nothing
+};
+
+// Sends one reply text to one number; returns the gateway's ids (possibly fewer than one) and
+// its error text. Throws venor::Error when the call itself failed.
+using ReplySender = std::function<QStringList(const ReplyAccount& account, const QString& number,
+                                              const QString& text, QString& error)>;
+
+// What one run of the rules did.
+struct ReplyRound
+{
+    int rules = 0;      // active, currently valid rules
+    int answered = 0;   // replies sent and linked
+    int capped = 0;     // messages left unanswered by the daily limit per number
+    int waiting = 0;    // messages left for after a sign-in (user_sts is not 1)
+    QStringList gatewayErrors; // the gateway's own refusals (logged and linked all the same)
+    QString error;      // the database or service error that ended the round
+    bool stopped = false;
+};
+
+// The whole of one tick: the pull, then the replies.
+struct CycleReport
+{
+    PullResult pull;
+    ReplyRound replies;
+    bool ran = false; // false: skipped (no client, or another cycle was running)
+
+    // The error that ended the cycle (the pull's raised error or the round's), empty when none.
+    QString error() const;
+    bool failed() const { return !error().isEmpty(); }
+    // One line for a status bar or a log: pulled n, answered n, limits and errors.
+    QString summary() const;
+};
+
+// The message secretary: answers each unanswered received message that an active, currently
+// valid rule matches, the first matching rule in the server's order and only that one, logs
+// the reply and links it to the message and the rule.
+//
+// Beyond the rules themselves:
+// - a reply that went out but whose log or link row could not be written, or whose send ended
+//   without a clear answer, is remembered as answered for the rest of the run, so it is never
+//   sent again by a later cycle;
+// - at most dailyLimit automatic replies go to one number per day across all rules (two
+//   auto-responders could otherwise answer each other forever).
+class AutoResponder
+{
+public:
+    static constexpr int kDefaultDailyLimit = 5;
+
+    explicit AutoResponder(ReplySender sender = {});
+
+    // SendBulkSMS of the ServiceSoap contract for one number, reading the answer as it comes
+    // (an answer without ids is not an error here: the reply is logged with an empty id).
+    static ReplySender soapSender(ServiceSoapClient& client);
+
+    void setSender(ReplySender sender) { m_sender = std::move(sender); }
+    bool hasSender() const { return bool(m_sender); }
+    void setDailyLimit(int limit) { m_dailyLimit = limit; }
+    int dailyLimit() const { return m_dailyLimit; }
+
+    // One round over the rules. Never throws: an error ends the round and is reported.
+    ReplyRound run(Database& db, const ReplyAccount& account, const std::atomic<bool>* stop = nullptr);
+
+    // Messages remembered as answered without a link row, for the rest of the run.
+    const QSet<qint64>& remembered() const { return m_remembered; }
+
+    // The pull (dropping its text) and the round, as a tick does. Without a sender (no zerev
+    // client) nothing is asked and nothing is sent.
+    CycleReport cycle(Database& db, ServiceSoapClient* client, const PullAccount& pullAccount,
+                      const ReplyAccount& replyAccount, const std::atomic<bool>* stop = nullptr);
+
+private:
+    ReplySender m_sender;
+    int m_dailyLimit = kDefaultDailyLimit;
+    QSet<qint64> m_remembered;
+};
+
+} // namespace venor

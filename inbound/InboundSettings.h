@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace venor {
+
+// The inbound side's own settings, in Inbound.ini in the configuration folder (QSettings INI):
+//
+//   [AutoReply]
+//   RepliesPerNumberPerDay=5   ; automatic replies one number may get per day; -1: no limit
+//
+// A missing file or key keeps the default.
+struct InboundSettings
+{
+    static constexpr const char* kFileName = "Inbound.ini";
+
+    int repliesPerNumberPerDay = 5;
+
+    // Throws venor::Error naming a value that is not a whole number of at least -1.
+    static InboundSettings read(const QString& folder);
+};
+
+} // namespace venor

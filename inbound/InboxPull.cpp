@@ -1,0 +1,169 @@
+#include "InboxPull.h"
+
+#include "Error.h"
+#include "InboxRepository.h"
+#include "ServiceSoapClient.h"
+
+#include <QMutex>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+namespace venor {
+
+const QString InboxPull::kDoneText = QStringLiteral(".عملیات به روز رسانی با موفقیت به اتمام رسید");
+const QString InboxPull::kErrorHeading = QStringLiteral("خطای زیر رخ داده است:");
+const QString InboxPull::kExemptUser = QStringLiteral("dazovoviruz");
+
+namespace {
+QMutex g_pullLock;
+} // namespace
+
+QString InboxPull::sharedLineText()
+{
+    return QStringLiteral("قابلیت دریافت برای خط اشتراکی وجود ندارد\n"
+                          "برای خرید خط اختصاصی به سایت شرکت مراجعه فرمایید\n"
+                          "www.venor.ir\n"
+                          "تلفن پشتیبانی: 021-88000000");
+}
+
+QString InboxPull::noClientText()
+{
+    return QStringLiteral(".دریافت پیامها فقط از طریق سامانه zerev ممکن است و ارتباط با آن در این اجرا برقرار نشده است\n"
+                          "(شرکت ارسال دیگری تنظیم شده یا هنگام شروع برنامه اینترنت وصل نبود)");
+}
+
+QString InboxPull::busyText()
+{
+    return QStringLiteral(".دریافت پیامها هم اکنون در حال انجام است؛ لطفا پس از پایان آن دوباره تلاش کنید");
+}
+
+QString InboxPull::countErrorText(int code)
+{
+    switch (code) {
+    case -1:
+        return QStringLiteral("نام کاربري حساب کاربري مورد نظر خالی است");
+    case -2:
+        return QStringLiteral("رمز عبور حساب کاربري مورد نظر خالی است");
+    case -3:
+        return QStringLiteral("طول پارامترهاي ورودي از حد مجاز بیشتر است");
+    case -4:
+        return QStringLiteral("نام کاربري یا رمز عبور اشتباه است");
+    case -5:
+        return QStringLiteral("خطاي سیستمی");
+    default:
+        return {};
+    }
+}
+
+QString InboxPull::gatewayErrorText(const QString& body)
+{
+    return kErrorHeading + u'\n' + body;
+}
+
+QString InboxPull::notIncreasingText(qint64 asked, qint64 answered)
+{
+    return gatewayErrorText(QStringLiteral(".سرور پس از پیام شماره %1 پیام شماره %2 را فرستاد؛ دریافت متوقف شد")
+                                .arg(asked)
+                                .arg(answered));
+}
+
+bool InboxPull::refusesSharedLine(const QString& shared, const QString& user)
+{
+    return shared.left(6) == QStringLiteral("اشتراک") && user != kExemptUser;
+}
+
+PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAccount& account, const Progress& progress,
+                          const std::atomic<bool>* stop)
+{
+    PullResult result;
+    if (refusesSharedLine(account.shared, account.user)) {
+        return {PullResult::Status::SharedLine, sharedLineText(), 0};
+    }
+    if (!client) {
+        return {PullResult::Status::NoClient, noClientText(), 0};
+    }
+    std::unique_lock<QMutex> lock(g_pullLock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return {PullResult::Status::Busy, busyText(), 0};
+    }
+
+    auto report = [&](int position, int maximum) {
+        if (progress) {
+            progress(position, maximum);
+        }
+    };
+    try {
+        InboxRepository inbox(db);
+        const QString& user = account.user;
+        const QString& pass = account.password;
+        const QString& line = account.lineNumber;
+
+        // The last error written wins: the count over the end mark over the first message.
+        PullResult::Status status = PullResult::Status::Done;
+        qint64 current = inbox.position(line);
+        if (current == 0) {
+            const RecSMSType first = client->GetFirstRec(user, pass);
+            if (first.ID == 0) {
+                status = PullResult::Status::GatewayError;
+                result.text = gatewayErrorText(first.Body);
+            } else {
+                inbox.store(first, line, user);
+                ++result.stored;
+                current = first.ID;
+            }
+        }
+        const RecSMSType lastRec = client->GetLastRec(user, pass);
+        const qint64 last = lastRec.ID;
+        if (last == 0) {
+            status = PullResult::Status::GatewayError;
+            result.text = gatewayErrorText(lastRec.Body);
+        }
+        const qint64 local = inbox.count(line);
+        const int remote = client->GetRecSMSCount(user, pass);
+        int maximum = 0;
+        if (remote < 0) {
+            const QString text = countErrorText(remote);
+            if (!text.isEmpty()) {
+                status = PullResult::Status::GatewayError;
+                result.text = text;
+            }
+        } else {
+            // More stored than the gateway holds (another line's history, a cleared account)
+            // would make the range negative: the bar then simply fills in one step.
+            maximum = int(std::clamp<qint64>(remote - local + 1, 1, INT_MAX));
+        }
+        if (status != PullResult::Status::Done) {
+            result.status = status;
+            return result;
+        }
+
+        int position = 0;
+        report(position, maximum);
+        while (current < last) {
+            if (stop && stop->load()) {
+                return {PullResult::Status::Stopped, QStringLiteral(".دریافت پیامها به درخواست متوقف شد"), result.stored};
+            }
+            const RecSMSType next = client->GetNextRecWithID(user, pass, QString::number(current));
+            if (next.ID == 0) {
+                return {PullResult::Status::GatewayError, gatewayErrorText(next.Body), result.stored};
+            }
+            if (next.ID <= current) {
+                return {PullResult::Status::GatewayError, notIncreasingText(current, next.ID), result.stored};
+            }
+            current = next.ID;
+            inbox.store(next, line, user);
+            ++result.stored;
+            report(std::min(++position, maximum), maximum);
+        }
+        report(maximum, maximum);
+        result.status = PullResult::Status::Done;
+        result.text = kDoneText;
+        return result;
+    } catch (const Error& e) {
+        return {PullResult::Status::Failed, e.message(), result.stored};
+    }
+}
+
+} // namespace venor

@@ -1,0 +1,69 @@
+#include "PeriodicCycleController.h"
+
+#include "CycleRunner.h"
+#include "DataModule.h"
+#include "MessageBox.h"
+#include "RuntimeSettings.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace venor {
+
+PeriodicCycleController::PeriodicCycleController(QWidget* window, RuntimeSettings& settings, QStatusBar* statusBar)
+    : QObject(window)
+    , m_window(window)
+    , m_settings(settings)
+    , m_status(new QLabel(statusBar))
+{
+    m_status->setObjectName(QStringLiteral("CycleStatus"));
+    m_status->setLayoutDirection(Qt::RightToLeft);
+    m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (statusBar) {
+        statusBar->addPermanentWidget(m_status, 1);
+    }
+}
+
+PeriodicCycleController::~PeriodicCycleController() = default;
+
+void PeriodicCycleController::setDataModule(DataModule* data)
+{
+    m_runner.reset();
+    if (!data) {
+        return;
+    }
+    m_runner = std::make_unique<CycleRunner>(data->database().db().connectionName());
+    m_runner->setDailyLimit(m_dailyLimit);
+    connect(m_runner.get(), &CycleRunner::cycleFinished, this, &PeriodicCycleController::onCycleFinished);
+}
+
+void PeriodicCycleController::setDailyLimit(int limit)
+{
+    m_dailyLimit = limit;
+    if (m_runner) {
+        m_runner->setDailyLimit(limit);
+    }
+}
+
+void PeriodicCycleController::tick()
+{
+    // A cycle still under way, or its error box still open: this tick passes.
+    if (!m_runner || !m_gate.mayStartCycle() || m_runner->isBusy()) {
+        return;
+    }
+    m_runner->startCycle(CycleInputs::fromSettings(m_settings));
+}
+
+void PeriodicCycleController::onCycleFinished(const CycleReport& report)
+{
+    const QString box = m_gate.afterCycle(report);
+    m_status->setText(m_gate.statusText());
+    m_status->setToolTip(report.error());
+    if (!box.isEmpty()) {
+        MessageBox::critical(m_window, box);
+        m_gate.boxClosed();
+    }
+    Q_EMIT cycleDone();
+}
+
+} // namespace venor

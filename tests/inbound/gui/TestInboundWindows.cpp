@@ -1,0 +1,361 @@
+// The received-messages window, the message secretary's window and the cycle's place in the
+// main window, offscreen, on the embedded database and the gateway simulator.
+#include "AutoResponseRepository.h"
+#include "AutoResponseWindow.h"
+#include "Clock.h"
+#include "CycleRunner.h"
+#include "DataModule.h"
+#include "GuiTestMain.h"
+#include "InboxPull.h"
+#include "MessageBox.h"
+#include "PeriodicCycleController.h"
+#include "ReceivedMessagesWindow.h"
+#include "RuntimeSettings.h"
+#include "ServiceSoapClient.h"
+#include "TempDatabase.h"
+#include "sending/SimFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+
+using namespace venor;
+
+namespace {
+const QString kUser = QStringLiteral("bwmhp_0000");
+const QString kLine = QStringLiteral("30001234567");
+} // namespace
+
+class TestInboundWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Clock::setFixedToday(QDate(2024, 3, 20)); // 1403/01/01
+        MessageBox::setRecording(true);
+    }
+    void cleanupTestCase() { Clock::setFixedToday({}); }
+    void init()
+    {
+        m_fx.start();
+        RuntimeSettings& s = RuntimeSettings::instance();
+        s.InternetLineNumber = kLine;
+        s.Shared = QStringLiteral("اختصاصی");
+        s.user_sts = 1;
+        s.sms = std::make_shared<ServiceSoapClient>();
+        m_db = std::make_unique<TempDatabase>();
+        m_data = std::make_unique<DataModule>(m_db->db());
+        MessageBox::clearShown();
+    }
+    void cleanup()
+    {
+        m_data.reset();
+        m_db.reset();
+        m_fx.stop();
+    }
+
+    void receivedFilters_data();
+    void receivedFilters();
+    void receivedSortAndText();
+    void receivedUpdateButtonPulls();
+    void receivedPicture();
+
+    void secretaryFirstRuleAndSave();
+    void secretaryRepliesOfARule();
+    void secretaryDeleteAsks();
+    void secretaryStatusFilterOnNew();
+    void secretaryPicture();
+
+    void cycleErrorIsBoxedOnceAndTheTickSurvives();
+
+private:
+    void addMessage(int msgId, const QString& date, const QString& text = QStringLiteral("سلام"),
+                    const QString& from = QStringLiteral("09121111111"))
+    {
+        m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, Receive_SA, "
+                                       "USER_ZEREV, Msg_ID) values(:f, :l, :t, :d, '10:00:00', :u, :m)"),
+                        {{":f", from}, {":l", kLine}, {":t", text}, {":d", date}, {":u", kUser}, {":m", msgId}});
+    }
+    void addRule(qint64 id, const QString& receive, const QString& sts = QStringLiteral("فعال"))
+    {
+        AutoResponseRepository(m_db->db()).insertRule({id, receive, QStringLiteral("پاسخ ") + receive,
+                                                       QStringLiteral("1402/01/01"), QStringLiteral("1404/12/29"), sts});
+    }
+    template <typename T> T* child(QWidget* w, const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& s : MessageBox::shown()) {
+            texts << s.text;
+        }
+        return texts;
+    }
+
+    test::SimFixture m_fx;
+    std::unique_ptr<TempDatabase> m_db;
+    std::unique_ptr<DataModule> m_data;
+};
+
+void TestInboundWindows::receivedFilters_data()
+{
+    QTest::addColumn<int>("radio");
+    QTest::addColumn<bool>("byDate");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("nothing chosen: all") << -1 << false << "" << "" << 4;
+    QTest::newRow("a week") << 0 << false << "" << "" << 2;
+    QTest::newRow("all messages") << 4 << false << "" << "" << 4;
+    QTest::newRow("from a date only") << -1 << true << "1402/12/1" << "" << 3;
+    QTest::newRow("up to a date only, Persian digits") << -1 << true << "" << "۱۴۰۲/۱۲/۱۰" << 2;
+    QTest::newRow("range with both ends empty") << -1 << true << "" << "" << 4;
+}
+
+void TestInboundWindows::receivedFilters()
+{
+    QFETCH(int, radio);
+    QFETCH(bool, byDate);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, rows);
+    addMessage(1, QStringLiteral("1403/01/01"));
+    addMessage(2, QStringLiteral("1402/12/25"));
+    addMessage(3, QStringLiteral("1402/12/10"));
+    addMessage(4, QStringLiteral("1401/05/05"));
+    ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
+    w.show();
+    QCOMPARE(w.countLabel()->text(), QStringLiteral("4"));
+    QCOMPARE(child<QLineEdit>(&w, "Edit3")->text(), kLine);
+    auto* edit1 = child<QLineEdit>(&w, "Edit1");
+    auto* edit2 = child<QLineEdit>(&w, "Edit2");
+    QVERIFY(!edit1->isEnabled() && !edit2->isEnabled());
+    if (radio >= 0) {
+        child<QRadioButton>(&w, QStringLiteral("RadioGroup2Item%1").arg(radio).toLatin1().constData())->click();
+    }
+    if (byDate) {
+        child<QCheckBox>(&w, "CheckBox1")->click();
+        QVERIFY(edit1->isEnabled() && edit2->isEnabled());
+        for (auto [box, text] : {std::pair{edit1, from}, std::pair{edit2, to}}) {
+            box->setText(text);
+            Q_EMIT box->editingFinished(); // the focus leaves the box
+        }
+        child<QPushButton>(&w, "BSearch")->click();
+    }
+    QCOMPARE(w.countLabel()->text(), QString::number(rows));
+    QCOMPARE(w.shownRows(), rows);
+    QVERIFY(shownTexts().isEmpty());
+}
+
+void TestInboundWindows::receivedSortAndText()
+{
+    addMessage(30, QStringLiteral("1403/01/01"), QStringLiteral("سوم"), QStringLiteral("09123333333"));
+    addMessage(10, QStringLiteral("1403/01/01"), QStringLiteral("اول"), QStringLiteral("09121111111"));
+    addMessage(20, QStringLiteral("1403/01/01"), QStringLiteral("دوم"), QStringLiteral("09122222222"));
+    ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
+    w.show();
+    QCOMPARE(w.shownValue(0, QStringLiteral("Msg_ID")).toInt(), 30); // by row number first
+    const int msgColumn = m_data->QT_sms_Inbox->columnIndex(QStringLiteral("Msg_ID"));
+    for (int click = 0; click < 2; ++click) { // a second click keeps the ascending order
+        Q_EMIT w.grid()->horizontalHeader()->sectionClicked(msgColumn);
+        QCOMPARE(w.shownValue(0, QStringLiteral("Msg_ID")).toInt(), 10);
+        QCOMPARE(w.shownValue(2, QStringLiteral("Msg_ID")).toInt(), 30);
+    }
+    w.grid()->setCurrentIndex(w.grid()->model()->index(1, msgColumn));
+    QCOMPARE(child<QPlainTextEdit>(&w, "DBMemo1")->toPlainText(), QStringLiteral("دوم"));
+    // Esc closes.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void TestInboundWindows::receivedUpdateButtonPulls()
+{
+    m_fx.sim().injectInboundBulk(kUser, 3, QStringLiteral("0912"), QStringLiteral("m"));
+    CycleRunner runner(m_db->db().db().connectionName());
+    ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), &runner);
+    w.show();
+    QSignalSpy done(&w, &ReceivedMessagesWindow::pullDone);
+    child<QPushButton>(&w, "BitBtn2")->click();
+    QVERIFY(w.pulling());
+    QVERIFY(!child<QPushButton>(&w, "BitBtn2")->isEnabled());
+    // A second press meanwhile is told, not queued.
+    w.BitBtn2Click();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(shownTexts(), (QStringList{InboxPull::busyText(), InboxPull::kDoneText}));
+    QCOMPARE(w.countLabel()->text(), QStringLiteral("3"));
+    QVERIFY(child<QPushButton>(&w, "BitBtn2")->isEnabled());
+
+    // Without the zerev client the button explains and asks nothing.
+    RuntimeSettings::instance().sms.reset();
+    m_fx.sim().clearRequests();
+    MessageBox::clearShown();
+    child<QPushButton>(&w, "BitBtn2")->click();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(shownTexts(), QStringList{InboxPull::noClientText()});
+    QVERIFY(m_fx.log().isEmpty());
+}
+
+void TestInboundWindows::receivedPicture()
+{
+    for (int i = 0; i < 12; ++i) {
+        addMessage(100 + i, QStringLiteral("1403/01/01"), QStringLiteral("پیام شماره ") + QString::number(i));
+    }
+    ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
+    w.resize(1000, 600);
+    w.show();
+    QVERIFY(saveWindowPicture(&w, QStringLiteral("received-messages.png")));
+}
+
+void TestInboundWindows::secretaryFirstRuleAndSave()
+{
+    AutoResponseWindow w(*m_data);
+    w.show();
+    auto* group = child<QGroupBox>(&w, "GroupBox1");
+    QVERIFY(!group->isEnabled());
+    child<QPushButton>(&w, "BNew")->click();
+    QCOMPARE(w.state(), AutoResponseWindow::State::Insert);
+    QVERIFY(group->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "BSave")->isVisible());
+    QVERIFY(!child<QPushButton>(&w, "BNew")->isVisible());
+    QCOMPARE(w.shownRule().id, 1);
+
+    child<QLineEdit>(&w, "DBEdit1")->setText(QStringLiteral("*"));
+    child<QLineEdit>(&w, "DBEdit2")->setText(QStringLiteral("پیام شما رسید"));
+    auto* begin = child<QLineEdit>(&w, "DBEdit3");
+    begin->setText(QStringLiteral("1402/1/5"));
+    Q_EMIT begin->editingFinished();
+    QCOMPARE(begin->text(), QStringLiteral("1402/01/05"));
+    // No end date: told, and still entering.
+    child<QPushButton>(&w, "BSave")->click();
+    QCOMPARE(shownTexts(), QStringList{AutoResponseWindow::kPeriodMissing});
+    QCOMPARE(w.state(), AutoResponseWindow::State::Insert);
+
+    child<QLineEdit>(&w, "DBEdit4")->setText(QStringLiteral("1403/12/29"));
+    child<QComboBox>(&w, "DBComboBox1")->setCurrentText(QStringLiteral("فعال"));
+    child<QPushButton>(&w, "BSave")->click();
+    QCOMPARE(w.state(), AutoResponseWindow::State::Browse);
+    QVERIFY(!group->isEnabled());
+    QCOMPARE(m_db->scalar(QStringLiteral("select BEGIN_DT || '|' || END_DT || '|' || Receive_Text from T_Auto_Response where ID=1"))
+                 .toString(),
+             QStringLiteral("1402/01/05|1403/12/29|*"));
+
+    // Editing changes the same row; cancel leaves it as it was.
+    child<QPushButton>(&w, "BEdit")->click();
+    child<QLineEdit>(&w, "DBEdit2")->setText(QStringLiteral("دیگر"));
+    child<QPushButton>(&w, "BCancel")->click();
+    QCOMPARE(child<QLineEdit>(&w, "DBEdit2")->text(), QStringLiteral("پیام شما رسید"));
+    child<QPushButton>(&w, "BEdit")->click();
+    child<QLineEdit>(&w, "DBEdit2")->setText(QStringLiteral("دیگر"));
+    child<QPushButton>(&w, "BSave")->click();
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_Auto_Response")).toInt(), 1);
+    QCOMPARE(m_db->scalar(QStringLiteral("select Response_Text from T_Auto_Response")).toString(), QStringLiteral("دیگر"));
+}
+
+void TestInboundWindows::secretaryRepliesOfARule()
+{
+    addRule(1, QStringLiteral("الف"));
+    addRule(2, QStringLiteral("ب"));
+    for (int i = 0; i < 3; ++i) {
+        m_db->db().exec(QStringLiteral("insert into t_sms_sendbox(TO_NUM, SMS_TEXT) values('0912', 'x')"));
+        m_db->db().exec(QStringLiteral("insert into T_Auto_Response_Dt(id, Secretary_id, Receive_Msg_id, Send_Msg_id) "
+                                       "values(:i, 2, :i, last_insert_rowid())"), {{":i", i + 1}});
+    }
+    AutoResponseWindow w(*m_data);
+    w.show();
+    QCOMPARE(w.countLabel()->text(), QStringLiteral("تعداد پیام: 0"));
+    const QModelIndex second = w.rulesGrid()->model()->index(1, 0);
+    w.rulesGrid()->setCurrentIndex(second);
+    Q_EMIT w.rulesGrid()->clicked(second);
+    QCOMPARE(w.repliesGrid()->model()->rowCount(), 3);
+    QCOMPARE(w.countLabel()->text(), QStringLiteral("تعداد پیام: 3"));
+}
+
+void TestInboundWindows::secretaryDeleteAsks()
+{
+    addRule(1, QStringLiteral("الف"));
+    AutoResponseWindow w(*m_data);
+    w.show();
+    MessageBox::setNextAnswer(MessageBox::Button::No);
+    child<QPushButton>(&w, "BDelete")->click();
+    QCOMPARE(shownTexts(), QStringList{AutoResponseWindow::kDeleteQuestion});
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 1);
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    child<QPushButton>(&w, "BDelete")->click();
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 0);
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_Auto_Response")).toInt(), 0);
+}
+
+void TestInboundWindows::secretaryStatusFilterOnNew()
+{
+    addRule(1, QStringLiteral("الف"));
+    addRule(2, QStringLiteral("ب"), QStringLiteral("غیرفعال"));
+    addRule(3, QStringLiteral("ج"));
+    AutoResponseWindow w(*m_data);
+    w.show();
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 3);
+    child<QRadioButton>(&w, "RadioGroup1Item1")->click();
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 3); // choosing alone does not reload
+    child<QPushButton>(&w, "BNew")->click();
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 1);
+    QCOMPARE(w.shownRule().id, 4);
+    child<QPushButton>(&w, "BCancel")->click();
+    // The search box looks in both texts.
+    auto* search = child<QLineEdit>(&w, "Edit1");
+    search->setText(QStringLiteral("پاسخ ج"));
+    child<QRadioButton>(&w, "RadioGroup1Item0")->click();
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 1);
+    // Each opening clears the filter and the search.
+    w.hide();
+    w.show();
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 3);
+}
+
+void TestInboundWindows::secretaryPicture()
+{
+    addRule(1, QStringLiteral("*"));
+    addRule(2, QStringLiteral("قیمت"), QStringLiteral("غیرفعال"));
+    AutoResponseWindow w(*m_data);
+    w.show();
+    child<QPushButton>(&w, "BNew")->click();
+    QVERIFY(saveWindowPicture(&w, QStringLiteral("auto-response.png")));
+}
+
+void TestInboundWindows::cycleErrorIsBoxedOnceAndTheTickSurvives()
+{
+    QMainWindow main;
+    main.setStatusBar(new QStatusBar(&main));
+    PeriodicCycleController cycle(&main, RuntimeSettings::instance(), main.statusBar());
+    cycle.setDataModule(m_data.get());
+    QSignalSpy done(&cycle, &PeriodicCycleController::cycleDone);
+    m_db->db().exec(QStringLiteral("alter table T_Auto_Response rename to T_Auto_Response_away"));
+    for (int i = 0; i < 3; ++i) {
+        cycle.tick();
+        cycle.tick(); // a tick while the cycle still runs passes
+        QVERIFY(done.wait(10000));
+    }
+    QCOMPARE(done.size(), 3);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
+    QVERIFY(cycle.statusLabel()->text().contains(QStringLiteral("خطا")));
+
+    m_db->db().exec(QStringLiteral("alter table T_Auto_Response_away rename to T_Auto_Response"));
+    cycle.tick();
+    QVERIFY(done.wait(10000));
+    QVERIFY(!cycle.statusLabel()->text().contains(QStringLiteral("خطا")));
+    QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+VENOR_GUI_TEST_MAIN(TestInboundWindows)
+#include "TestInboundWindows.moc"
