@@ -4,7 +4,11 @@
 #include "InboxRepository.h"
 #include "ServiceSoapClient.h"
 
+#include "Database.h"
+
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QSqlError>
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +22,61 @@ const QString InboxPull::kExemptUser = QStringLiteral("dazovoviruz");
 
 namespace {
 QMutex g_pullLock;
+
+// Stores in short transactions instead of one commit per message (a commit waits for the disk):
+// a batch ends after 200 messages or 100 ms, so the table is never held for long against the
+// other writers of the program. What a failure rolls back is fetched again by the next pull,
+// which starts after the largest Msg_ID stored.
+class StoreBatch
+{
+public:
+    explicit StoreBatch(Database& db)
+        : m_db(db.db())
+    {
+    }
+    ~StoreBatch() { rollback(); }
+
+    void store(InboxRepository& inbox, const RecSMSType& rec, const PullAccount& account)
+    {
+        if (m_pending == 0) {
+            m_open = m_db.transaction(); // without one each statement commits by itself
+            m_age.start();
+        }
+        inbox.store(rec, account.lineNumber, account.user);
+        ++m_pending;
+        if (m_pending >= 200 || m_age.elapsed() >= 100) {
+            commit();
+        }
+    }
+    // The messages kept for good so far.
+    int committed() const { return m_committed + (m_open ? 0 : m_pending); }
+    void commit()
+    {
+        if (m_open && !m_db.commit()) {
+            const QString text = Database::errorText(m_db.lastError());
+            rollback();
+            throw Error(text);
+        }
+        m_committed += m_pending;
+        m_pending = 0;
+        m_open = false;
+    }
+    void rollback()
+    {
+        if (m_open) {
+            m_db.rollback();
+            m_pending = 0;
+            m_open = false;
+        }
+    }
+
+private:
+    QSqlDatabase m_db;
+    QElapsedTimer m_age;
+    int m_pending = 0;
+    int m_committed = 0;
+    bool m_open = false;
+};
 } // namespace
 
 QString InboxPull::sharedLineText()
@@ -94,8 +153,9 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
             progress(position, maximum);
         }
     };
+    InboxRepository inbox(db);
+    StoreBatch batch(db);
     try {
-        InboxRepository inbox(db);
         const QString& user = account.user;
         const QString& pass = account.password;
         const QString& line = account.lineNumber;
@@ -109,8 +169,8 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
                 status = PullResult::Status::GatewayError;
                 result.text = gatewayErrorText(first.Body);
             } else {
-                inbox.store(first, line, user);
-                ++result.stored;
+                batch.store(inbox, first, account);
+                batch.commit(); // kept whatever the later steps say
                 current = first.ID;
             }
         }
@@ -136,6 +196,7 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
         }
         if (status != PullResult::Status::Done) {
             result.status = status;
+            result.stored = batch.committed();
             return result;
         }
 
@@ -143,26 +204,31 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
         report(position, maximum);
         while (current < last) {
             if (stop && stop->load()) {
-                return {PullResult::Status::Stopped, QStringLiteral(".دریافت پیامها به درخواست متوقف شد"), result.stored};
+                batch.commit();
+                return {PullResult::Status::Stopped, QStringLiteral(".دریافت پیامها به درخواست متوقف شد"), batch.committed()};
             }
             const RecSMSType next = client->GetNextRecWithID(user, pass, QString::number(current));
             if (next.ID == 0) {
-                return {PullResult::Status::GatewayError, gatewayErrorText(next.Body), result.stored};
+                batch.commit();
+                return {PullResult::Status::GatewayError, gatewayErrorText(next.Body), batch.committed()};
             }
             if (next.ID <= current) {
-                return {PullResult::Status::GatewayError, notIncreasingText(current, next.ID), result.stored};
+                batch.commit();
+                return {PullResult::Status::GatewayError, notIncreasingText(current, next.ID), batch.committed()};
             }
             current = next.ID;
-            inbox.store(next, line, user);
-            ++result.stored;
+            batch.store(inbox, next, account);
             report(std::min(++position, maximum), maximum);
         }
+        batch.commit();
+        result.stored = batch.committed();
         report(maximum, maximum);
         result.status = PullResult::Status::Done;
         result.text = kDoneText;
         return result;
     } catch (const Error& e) {
-        return {PullResult::Status::Failed, e.message(), result.stored};
+        batch.rollback();
+        return {PullResult::Status::Failed, e.message(), batch.committed()};
     }
 }
 

@@ -1,6 +1,7 @@
 // The inbox pull against the gateway simulator, on the embedded database.
 #include "Clock.h"
 #include "InboxPull.h"
+#include "AutoResponseRepository.h"
 #include "InboxRepository.h"
 #include "Jalali.h"
 #include "ServiceSoapClient.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void moreStoredThanTheGatewayHoldsKeepsTheBarSane();
     void onlyOnePullAtATime();
     void databaseErrorEndsThePullKeepingWhatWasStored();
+    void statementsInTheOfficeDatabaseText();
     void listStatementFilters_data();
     void listStatementFilters();
 
@@ -328,8 +330,31 @@ void TestInboxPull::databaseErrorEndsThePullKeepingWhatWasStored()
     const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount());
     QCOMPARE(r.status, PullResult::Status::Failed);
     QVERIFY2(r.text.contains(QStringLiteral("disk full")), qPrintable(r.text));
-    QCOMPARE(r.stored, 2);
-    QCOMPARE(rows(), 2);
+    // The first message is kept at once; what the failure rolled back comes again next time.
+    QVERIFY(r.stored >= 1);
+    QCOMPARE(rows(), r.stored);
+    m_db->db().exec(QStringLiteral("drop trigger stop_third"));
+    QVERIFY(InboxPull::run(m_db->db(), m_client.get(), demoAccount()).ok());
+    QCOMPARE(rows(), 3);
+}
+
+void TestInboxPull::statementsInTheOfficeDatabaseText()
+{
+    const SqlDialect server(SqlDialect::Kind::SqlServer);
+    QCOMPARE(InboxRepository::positionSql(), QStringLiteral("select max(msg_id) as my_id from t_sms_inbox where to_num=:p1  "));
+    const BoundStatement week = InboxRepository::listStatement({7, true, QStringLiteral("1403/01/01"), {}}, server);
+    QCOMPARE(week.sql, QStringLiteral(" select * from t_sms_inbox where 1=1 \r\n and dbo.fn_daydiff(receive_dt , "
+                                      "dbo.fn_miladi2shamsi(getdate()) ) <=:p2\r\n and receive_dt>=:p3\r\n order by id"));
+    QCOMPARE(week.binds.value(QStringLiteral(":p2")).toInt(), 7);
+    QCOMPARE(AutoResponseRepository::activeRulesSql(server),
+             QStringLiteral("select * from t_auto_response where 1=1 and sts=:p1 \r\nand dbo.Fn_Miladi2shamsi(getdate()) "
+                            "between begin_dt and end_dt"));
+    QCOMPARE(AutoResponseRepository::unansweredSql(true),
+             QStringLiteral("select * from T_sms_Inbox where 1=1 \r\nand Msg_ID not in (select Receive_Msg_id from "
+                            "T_Auto_Response_Dt)\r\n and SMS_TEXT =:p1"));
+    // The reply's log row gives back its own identity on both databases.
+    QVERIFY(AutoResponseRepository::logReplySql(server).contains(QStringLiteral(" output inserted.ID values(")));
+    QVERIFY(AutoResponseRepository::logReplySql(SqlDialect()).endsWith(QStringLiteral(" returning ID")));
 }
 
 void TestInboxPull::listStatementFilters_data()

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DemoAgency.h"
 #include "Error.h"
+#include "InboundCommand.h"
 #include "Jalali.h"
 #include "ListCommand.h"
 #include "Schema.h"
@@ -109,7 +110,7 @@ QString usage()
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage();
+        + listUsage() + statusUsage() + inboundUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -132,6 +133,12 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("list")) {
             return listCommand(rest, out);
+        }
+        if (command == QLatin1String("inbox")) {
+            return inboxCommand(rest, out, err);
+        }
+        if (command == QLatin1String("cycle")) {
+            return cycleCommand(rest, out, err);
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);

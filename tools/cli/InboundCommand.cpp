@@ -1,0 +1,183 @@
+#include "InboundCommand.h"
+
+#include "AutoResponder.h"
+#include "CliArguments.h"
+#include "DataModule.h"
+#include "Database.h"
+#include "GatewayEndpoints.h"
+#include "InboundSettings.h"
+#include "InboxPull.h"
+#include "RuntimeSettings.h"
+#include "ServiceSoapClient.h"
+#include "StartupSequence.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+
+namespace venor::cli {
+
+namespace {
+
+const QString kConnection = QStringLiteral("venor-cli-inbound");
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void onStopSignal(int)
+{
+    g_stop = true;
+}
+
+// The program's start-up without a window: the database, the account and the sign-in.
+struct Session
+{
+    std::unique_ptr<DataModule> data;
+    QString folder; // where Gateways.ini and Inbound.ini are read
+
+    ~Session()
+    {
+        if (data) {
+            data->database().db().close();
+            data.reset();
+        }
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+};
+
+void open(Session& session, const CliArguments& a, QTextStream& err)
+{
+    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
+        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
+    }
+    RuntimeSettings& settings = RuntimeSettings::instance();
+    StartupSequence startup(settings);
+    if (a.has(QStringLiteral("db"))) {
+        const QString path = a.value(QStringLiteral("db"));
+        if (!QFileInfo(path).isFile()) {
+            throw UsageError(QStringLiteral("no database file %1").arg(path));
+        }
+        session.folder = QFileInfo(path).absolutePath();
+        GatewayEndpoints::load(session.folder);
+        session.data = std::make_unique<DataModule>(Database::openSqlite(path, kConnection));
+    } else {
+        session.folder = a.value(QStringLiteral("config"));
+        if (!QFileInfo(session.folder).isDir()) {
+            throw UsageError(QStringLiteral("no configuration folder %1").arg(session.folder));
+        }
+        session.data = startup.createDataModule(session.folder, kConnection);
+    }
+    const FirstShowResult result = startup.loadAccountAndSignIn(session.data.get());
+    for (const StartupMessage& message : result.messages) {
+        err << "venor-sms-cli: " << QString(message.text).replace(u'\n', u' ') << Qt::endl;
+    }
+}
+
+PullAccount pullAccount()
+{
+    const RuntimeSettings& s = RuntimeSettings::instance();
+    return {s.sms_user, s.sms_pass, s.InternetLineNumber, s.Shared};
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
+} // namespace
+
+QString inboundUsage()
+{
+    return QStringLiteral(
+        "  inbox pull (--db PATH | --config DIR)\n"
+        "                               pulls the gateway's new received messages once, prints the result\n"
+        "  cycle (--db PATH | --config DIR) [--once | --every SECONDS]\n"
+        "                               the periodic cycle without a window: pull, then the automatic replies;\n"
+        "                               one line per cycle; --every repeats until SIGINT or SIGTERM\n");
+}
+
+int inboxCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.isEmpty() || args.first() != QLatin1String("pull")) {
+        throw UsageError(QStringLiteral("inbox needs a subcommand: pull"));
+    }
+    const CliArguments a(args.mid(1), {QStringLiteral("db"), QStringLiteral("config")}, {});
+    if (!a.positional().isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected word %1").arg(a.positional().first()));
+    }
+    Session session;
+    open(session, a, err);
+    const PullResult result =
+        InboxPull::run(session.data->database(), RuntimeSettings::instance().sms.get(), pullAccount());
+    out << oneLine(result.text) << Qt::endl;
+    if (result.ok()) {
+        out << "stored " << result.stored << Qt::endl;
+        return 0;
+    }
+    return 1;
+}
+
+int cycleCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const CliArguments a(args, {QStringLiteral("db"), QStringLiteral("config"), QStringLiteral("every")},
+                         {QStringLiteral("once")});
+    if (!a.positional().isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected word %1").arg(a.positional().first()));
+    }
+    if (a.has(QStringLiteral("once")) && a.has(QStringLiteral("every"))) {
+        throw UsageError(QStringLiteral("--once and --every exclude each other"));
+    }
+    const int every = int(a.integer(QStringLiteral("every"), 0, 1, 24 * 3600));
+    Session session;
+    open(session, a, err);
+    const RuntimeSettings& s = RuntimeSettings::instance();
+    AutoResponder responder;
+    responder.setDailyLimit(InboundSettings::read(session.folder).repliesPerNumberPerDay);
+    if (s.sms) {
+        responder.setSender(AutoResponder::soapSender(*s.sms));
+    } else {
+        err << "venor-sms-cli: " << oneLine(InboxPull::noClientText()) << Qt::endl;
+    }
+
+    g_stop = false;
+    auto previousInt = std::signal(SIGINT, onStopSignal);
+    auto previousTerm = std::signal(SIGTERM, onStopSignal);
+    int failures = 0;
+    do {
+        const ReplyAccount reply{s.sms_user, s.sms_pass, s.InternetLineNumber, s.user_sts};
+        const CycleReport report = responder.cycle(session.data->database(), s.sms.get(), pullAccount(), reply, &g_stop);
+        out << "pulled " << report.pull.stored << ", answered " << report.replies.answered << ", over the daily limit "
+            << report.replies.capped << ", waiting for sign-in " << report.replies.waiting << Qt::endl;
+        if (!report.pull.ok() && report.pull.status != PullResult::Status::Stopped) {
+            out << "pull: " << oneLine(report.pull.text) << Qt::endl;
+        }
+        for (const QString& refusal : report.replies.gatewayErrors) {
+            out << "gateway: " << oneLine(refusal) << Qt::endl;
+        }
+        if (report.failed()) {
+            ++failures;
+            out << "error: " << oneLine(report.error()) << Qt::endl;
+        }
+        if (every <= 0) {
+            break;
+        }
+        // Wait for the next cycle, in short steps so a signal ends the wait at once.
+        const QDeadlineTimer next(qint64(every) * 1000);
+        while (!g_stop && !next.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+    } while (!g_stop);
+    if (g_stop) {
+        out << "stopped" << Qt::endl;
+    }
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    return every <= 0 && failures > 0 ? 1 : 0;
+}
+
+} // namespace venor::cli
