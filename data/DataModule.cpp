@@ -62,9 +62,11 @@ DataModule::DataModule(Database db, QObject* parent)
                             {{"ID", QStringLiteral("ردیف")}, {"Receive_Text", QStringLiteral("متن دریافتی")},
                              {"Response_Text", QStringLiteral("متن پاسخ")}, {"BEGIN_DT", QStringLiteral("شروع دروه")},
                              {"END_DT", QStringLiteral("اتمام دوره")}, {"Sts", QStringLiteral("وضعیت")}});
-    // The per-row message text is a field of 250 characters: longer texts are cut.
+    // The per-row message text is a field of 250 characters: longer texts are cut. The lists are
+    // read as the grid scrolls, whatever their size.
     for (Dataset* list : {QP_TTHesab, QP_Others_sms, QP_TTHESAB_Adv, QAqsat}) {
         list->setMaxLength(QStringLiteral("ParamText"), 250);
+        list->setStreamed(true);
     }
     QT_Outbox = make("QT_Outbox", QStringLiteral("SELECT * FROM T_Outbox\r\n WHERE 1=0"), {});
 }

@@ -67,6 +67,25 @@ Database Database::openSqlite(const QString& path, const QString& connectionName
     return database;
 }
 
+Database Database::openCopy(const QString& sourceConnection, const SqlDialect& dialect, const QString& connectionName)
+{
+    QSqlDatabase copy = QSqlDatabase::cloneDatabase(sourceConnection, connectionName);
+    if (!copy.open()) {
+        throw Error(errorText(copy.lastError()));
+    }
+    if (dialect.kind() == SqlDialect::Kind::Sqlite) {
+        registerSqliteFunctions(copy);
+    }
+    return Database(copy, dialect);
+}
+
+void Database::interrupt() const
+{
+    if (m_dialect.kind() == SqlDialect::Kind::Sqlite && m_db.isValid()) {
+        interruptSqlite(m_db);
+    }
+}
+
 QSqlQuery Database::exec(const QString& sql, const QVariantMap& binds, bool forwardOnly) const
 {
     QSqlQuery query(m_db);

@@ -26,6 +26,14 @@ public:
     // Opens (creating when missing) an SQLite file with the server functions registered.
     static Database openSqlite(const QString& path, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
 
+    // A second connection to the same database under connectionName, for work on another thread:
+    // call it on the thread that will use it (a connection belongs to the thread that opens it).
+    // Throws Error with the driver's text when it cannot be opened.
+    static Database openCopy(const QString& sourceConnection, const SqlDialect& dialect, const QString& connectionName);
+    // Stops the statement running on this connection, from any thread; the statement then fails.
+    // Only SQLite can be stopped; elsewhere this does nothing.
+    void interrupt() const;
+
     bool isOpen() const { return m_db.isOpen(); }
     QSqlDatabase& db() { return m_db; }
     const QSqlDatabase& db() const { return m_db; }

@@ -179,6 +179,17 @@ void registerSqliteFunctions(QSqlDatabase& db)
     }
 }
 
+void interruptSqlite(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (auto* sqlite = *static_cast<sqlite3* const*>(handle.data())) {
+            sqlite3_interrupt(sqlite);
+        }
+    }
+}
+
 int registerSqliteFunctions(void* sqliteHandle)
 {
     auto* sqlite = static_cast<sqlite3*>(sqliteHandle);

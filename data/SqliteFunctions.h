@@ -19,6 +19,9 @@ void registerSqliteFunctions(QSqlDatabase& db);
 // Returns an SQLite result code.
 int registerSqliteFunctions(void* sqliteHandle);
 
+// Makes the statement running on an SQLite connection fail with "interrupted"; safe from any thread.
+void interruptSqlite(const QSqlDatabase& db);
+
 // The pieces behind those functions, for the tests and for the client side.
 QDate parseGregorianText(const QString& text);
 QString moneyText(double amount);

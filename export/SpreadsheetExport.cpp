@@ -1,6 +1,8 @@
 #include "SpreadsheetExport.h"
 
 #include "Clock.h"
+#include "Dataset.h"
+#include "ForwardCursor.h"
 #include "Error.h"
 #include "Jalali.h"
 
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace venor {
 
@@ -124,30 +127,49 @@ void writeExportWorkbook(QAbstractItemModel& model, const QString& sheetName, co
         }
     }
 
+    // A dataset is read through a forward cursor over its statement, one row at a time, so a long
+    // list costs no more memory than a short one; any other model row by row as it fetches.
+    std::optional<ForwardCursor> cursor;
+    if (auto* dataset = qobject_cast<Dataset*>(&model); dataset && dataset->isOpen()) {
+        cursor.emplace(dataset->cursor());
+    }
     const QModelIndex root;
     int row = 0;
-    for (;; ++row) {
-        if (row >= model.rowCount(root)) {
-            if (!model.canFetchMore(root)) {
-                break;
+    try {
+        for (;; ++row) {
+            if (cursor) {
+                if (!cursor->next()) {
+                    break;
+                }
+            } else if (row >= model.rowCount(root)) {
+                if (!model.canFetchMore(root)) {
+                    break;
+                }
+                model.fetchMore(root);
+                if (row >= model.rowCount(root)) {
+                    break;
+                }
             }
-            model.fetchMore(root);
-            if (row >= model.rowCount(root)) {
-                break;
+            const lxw_row_t sheetRow = lxw_row_t(row + 1);
+            const bool centredRow = sheetRow < kCentredRows;
+            const int width = centredRow ? std::max<int>(int(columns.size()), kFramedColumns) : int(columns.size());
+            for (int c = 0; c < width; ++c) {
+                lxw_format* format = centredRow && c < kFramedColumns ? centred : nullptr;
+                if (c >= columns.size()) {
+                    worksheet_write_blank(ws, sheetRow, lxw_col_t(c), format);
+                    continue;
+                }
+                const QVariant value =
+                    cursor ? cursor->value(columns.at(c)) : model.data(model.index(row, columns.at(c), root), Qt::DisplayRole);
+                const QByteArray text = value.toString().toUtf8();
+                worksheet_write_string(ws, sheetRow, lxw_col_t(c), text.constData(), format);
             }
         }
-        const lxw_row_t sheetRow = lxw_row_t(row + 1);
-        const bool centredRow = sheetRow < kCentredRows;
-        const int width = centredRow ? std::max<int>(int(columns.size()), kFramedColumns) : int(columns.size());
-        for (int c = 0; c < width; ++c) {
-            lxw_format* format = centredRow && c < kFramedColumns ? centred : nullptr;
-            if (c >= columns.size()) {
-                worksheet_write_blank(ws, sheetRow, lxw_col_t(c), format);
-                continue;
-            }
-            const QByteArray text = model.data(model.index(row, columns.at(c), root), Qt::DisplayRole).toString().toUtf8();
-            worksheet_write_string(ws, sheetRow, lxw_col_t(c), text.constData(), format);
-        }
+    } catch (const Error&) {
+        // A list that cannot be read to its end leaves no sheet that looks whole.
+        wb.reset();
+        QFile::remove(path);
+        throw;
     }
     for (lxw_row_t sheetRow = lxw_row_t(row + 1); sheetRow < kCentredRows; ++sheetRow) {
         for (int c = 0; c < kFramedColumns; ++c) {

@@ -49,7 +49,9 @@ bool isExportedCaption(const QString& caption);
 // Documents folder / "<sheetName>_<yyyy-mm-dd Jalali>_<hhmmss>.xlsx".
 QString defaultExportPath(const QString& sheetName);
 
-// Writes the sheet of model (fetching every row it can still fetch) to path. Throws venor::Error
+// Writes the sheet of model to path: an open Dataset through a forward cursor over its statement
+// (the memory stays flat; a read error partway removes the file and throws), any other model row by
+// row, fetching every row it can still fetch. Throws venor::Error
 // with a Persian text naming the file or the sheet name when it cannot.
 void writeExportWorkbook(QAbstractItemModel& model, const QString& sheetName, const QString& path);
 

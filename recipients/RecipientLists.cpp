@@ -1,6 +1,7 @@
 #include "RecipientLists.h"
 
 #include "DataModule.h"
+#include "ListCounter.h"
 
 namespace venor {
 
@@ -48,25 +49,10 @@ void RecipientLists::open(ListKind kind, const RecipientQuery& q)
 
 ListStatistic RecipientLists::count(Dataset& dataset)
 {
-    ListStatistic sts{0, 0, 0};
     if (!dataset.isOpen()) {
-        return sts;
+        return {0, 0, 0};
     }
-    dataset.fetchAll();
-    const int rows = dataset.rowCount();
-    const int mob = dataset.columnIndex(QStringLiteral("MOB"));
-    const int block = dataset.columnIndex(QStringLiteral("BlockSts"));
-    sts[0] = rows;
-    for (int row = 0; row < rows; ++row) {
-        const QString number = mob < 0 ? QString() : dataset.QSqlQueryModel::data(dataset.index(row, mob)).toString();
-        if (number.size() != 11) {
-            ++sts[1];
-        }
-        if (block >= 0 && dataset.QSqlQueryModel::data(dataset.index(row, block)).toInt() == 1) {
-            ++sts[2];
-        }
-    }
-    return sts;
+    return countInDatabase(dataset.database(), dataset.statement(), dataset.binds(), dataset.record());
 }
 
 ListStatistic RecipientLists::GetListSts(const QString& key) const

@@ -43,7 +43,9 @@ public:
     // dataset stays closed and venor::Error carries the database's text.
     void open(ListKind kind, const RecipientQuery& q);
 
-    // Counts the list of a kind; a key outside the four (or a closed list) gives zeros.
+    // Counts the list of a kind; a key outside the four (or a closed list) gives zeros. The
+    // database counts, in one pass over the list's statement; the list itself is not walked.
+    // Throws venor::Error when the database cannot read the list.
     ListStatistic GetListSts(const QString& key) const;
     static ListStatistic count(Dataset& dataset);
 

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Error.h"
+#include "ForwardCursor.h"
 
 namespace venor {
 
@@ -15,29 +16,41 @@ int DatasetRowSource::count()
     if (!m_dataset.isOpen()) {
         throw Error(QStringLiteral(".لیست %1 باز نیست؛ ابتدا معیار انتخاب گیرندگان را اجرا کنید").arg(m_dataset.name()));
     }
-    m_dataset.fetchAll();
-    m_mob = m_dataset.columnIndex(QStringLiteral("MOB"));
-    m_param = m_dataset.columnIndex(QStringLiteral("ParamText"));
-    m_block = m_dataset.columnIndex(QStringLiteral("BlockSts"));
-    if (m_mob < 0) {
+    if (m_dataset.columnIndex(QStringLiteral("MOB")) < 0) {
         throw Error(QStringLiteral(".لیست %1 ستون MOB ندارد").arg(m_dataset.name()));
     }
-    return m_dataset.rowCount();
+    if (m_count < 0) {
+        // One walk of the statement; a read error partway throws instead of giving a short count.
+        ForwardCursor cursor = m_dataset.cursor();
+        int rows = 0;
+        while (cursor.next()) {
+            ++rows;
+        }
+        m_count = rows;
+    }
+    return m_count;
+}
+
+void DatasetRowSource::rewind()
+{
+    m_cursor.reset();
 }
 
 bool DatasetRowSource::next(SendRow& row)
 {
-    if (m_mob < 0) {
+    if (!m_cursor) {
         count();
+        m_cursor.emplace(m_dataset.cursor());
+        m_mob = m_cursor->columnIndex(QStringLiteral("MOB"));
+        m_param = m_cursor->columnIndex(QStringLiteral("ParamText"));
+        m_block = m_cursor->columnIndex(QStringLiteral("BlockSts"));
     }
-    if (m_at >= m_dataset.rowCount()) {
+    if (!m_cursor->next()) {
         return false;
     }
-    auto at = [this](int column) { return column < 0 ? QVariant() : m_dataset.data(m_dataset.index(m_at, column)); };
-    row.mob = at(m_mob).toString();
-    row.paramText = at(m_param).toString();
-    row.blockSts = at(m_block).toInt();
-    ++m_at;
+    row.mob = m_cursor->value(m_mob).toString();
+    row.paramText = m_cursor->value(m_param).toString();
+    row.blockSts = m_cursor->value(m_block).toInt();
     return true;
 }
 

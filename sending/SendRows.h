@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ForwardCursor.h"
+
 #include <QList>
+#include <optional>
 #include <QString>
 
 namespace venor {
@@ -54,19 +57,22 @@ private:
     qsizetype m_at = 0;
 };
 
-// The rows of an open list dataset, read through Dataset::value. A list that is not open cannot
-// be counted: count() throws, so the send ends before anything is sent.
+// The rows of an open list dataset, read through forward cursors over its statement with the
+// same values (Dataset::cursor), so a long list is never copied into memory. A list that is not
+// open cannot be counted: count() throws, so the send ends before anything is sent; so does a
+// read error partway through, rather than a list cut short.
 class DatasetRowSource : public RowSource
 {
 public:
     explicit DatasetRowSource(Dataset& dataset);
     int count() override;
-    void rewind() override { m_at = 0; }
+    void rewind() override;
     bool next(SendRow& row) override;
 
 private:
     Dataset& m_dataset;
-    int m_at = 0;
+    std::optional<ForwardCursor> m_cursor;
+    int m_count = -1;
     int m_mob = -1;
     int m_param = -1;
     int m_block = -1;

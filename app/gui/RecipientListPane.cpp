@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
@@ -72,6 +73,9 @@ RecipientListPane::RecipientListPane(QWidget* parent)
     , m_addBlack(new QPushButton(QStringLiteral("افزودن به لیست سیاه"), this))
     , m_removeBlack(new QToolButton(this))
     , m_export(new QToolButton(this))
+    , m_counting(new QWidget(this))
+    , m_countingBar(new QProgressBar(m_counting))
+    , m_stopCounting(new QPushButton(QStringLiteral("توقف"), m_counting))
 {
     setObjectName(QStringLiteral("GroupBox1"));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -81,6 +85,8 @@ RecipientListPane::RecipientListPane(QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setSortingEnabled(false);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    // Row numbers of a list of a million rows and more stay readable: seven digits wide.
+    m_grid->verticalHeader()->setMinimumWidth(m_grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     m_grid->horizontalHeader()->setSectionsClickable(false);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &RecipientListPane::layoutColumns);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &RecipientListPane::layoutColumns);
@@ -97,8 +103,24 @@ RecipientListPane::RecipientListPane(QWidget* parent)
     m_export->setToolTip(QStringLiteral("خروجی اکسل"));
     connect(m_export, &QToolButton::clicked, this, &RecipientListPane::exportRequested);
 
+    // A list that takes long to count: a busy bar with its stop button under the grid.
+    m_counting->setObjectName(QStringLiteral("ListCounting"));
+    m_countingBar->setObjectName(QStringLiteral("ListCountingBar"));
+    m_countingBar->setRange(0, 0);
+    m_countingBar->setTextVisible(false);
+    m_countingBar->setMaximumHeight(m_grid->fontMetrics().height());
+    m_stopCounting->setObjectName(QStringLiteral("ListCountingStop"));
+    auto* counting = new QHBoxLayout(m_counting);
+    counting->setContentsMargins(0, 0, 0, 0);
+    counting->addWidget(new QLabel(QStringLiteral("در حال خواندن لیست..."), m_counting));
+    counting->addWidget(m_countingBar, 1);
+    counting->addWidget(m_stopCounting);
+    m_counting->hide();
+    connect(m_stopCounting, &QPushButton::clicked, this, &RecipientListPane::countingStopRequested);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_counting);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("تعداد در لیست:"), this));
     bottom->addWidget(m_count);
@@ -147,8 +169,18 @@ void RecipientListPane::moveToLastRow(const Dataset* dataset)
     const int rows = m_proxy->rowCount();
     if (rows > 0) {
         const int column = std::max(0, m_proxy->fieldColumn(QStringLiteral("NTH")));
-        m_grid->setCurrentIndex(m_proxy->index(rows - 1, column));
+        m_grid->setCurrentIndex(m_proxy->index(dataset->canFetchMore() ? 0 : rows - 1, column));
     }
+}
+
+void RecipientListPane::setCounting(bool counting)
+{
+    m_counting->setVisible(counting);
+}
+
+bool RecipientListPane::isCounting() const
+{
+    return !m_counting->isHidden();
 }
 
 void RecipientListPane::layoutColumns()

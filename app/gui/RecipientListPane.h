@@ -6,6 +6,7 @@
 #include "Dataset.h"
 
 class QLabel;
+class QProgressBar;
 class QTableView;
 class QToolButton;
 class QPushButton;
@@ -37,17 +38,25 @@ public:
     QString thirdColumnTitle() const;
     // The grid's current row, -1 when there is none.
     int currentRow() const;
-    // Makes the last row current when the grid shows dataset.
+    // Makes the last row current when the grid shows dataset and all of its rows are fetched
+    // (fetching the rest of a long list only to point at its end would read all of it); otherwise
+    // the first row.
     void moveToLastRow(const Dataset* dataset);
+    // Shows or hides the indication that the list is still being counted, with its stop button.
+    void setCounting(bool counting);
+    bool isCounting() const;
 
     QTableView* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_count; }
     QPushButton* addToBlackListButton() const { return m_addBlack; }
     QToolButton* removeFromBlackListButton() const { return m_removeBlack; }
     QToolButton* exportButton() const { return m_export; }
+    QPushButton* stopCountingButton() const { return m_stopCounting; }
 
 Q_SIGNALS:
     void exportRequested();
+    // The operator stops a list that takes long to count.
+    void countingStopRequested();
 
 private:
     void layoutColumns();
@@ -59,6 +68,9 @@ private:
     QPushButton* m_addBlack;
     QToolButton* m_removeBlack;
     QToolButton* m_export;
+    QWidget* m_counting;
+    QProgressBar* m_countingBar;
+    QPushButton* m_stopCounting;
 };
 
 } // namespace venor

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "DataModule.h"
 #include "InstalmentQuery.h"
+#include "ListCounter.h"
 #include "Jalali.h"
 #include "MessageBox.h"
 #include "MessageEditorPane.h"
@@ -17,6 +18,7 @@
 #include "RuntimeSettings.h"
 #include "SelectionControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -56,8 +58,12 @@ RecipientSelectionController::RecipientSelectionController(MainWindow& window, S
     , m_window(window)
     , m_c(controls)
     , m_settings(settings)
+    , m_counter(new ListCounter(this))
 {
     connectControls();
+    connect(m_counter, &ListCounter::counted, this, &RecipientSelectionController::showStatistic);
+    connect(m_counter, &ListCounter::failed, this, &RecipientSelectionController::countFailed);
+    connect(m_window.listPane(), &RecipientListPane::countingStopRequested, this, &RecipientSelectionController::stopCounting);
 }
 
 SelectionHooks RecipientSelectionController::hooks()
@@ -173,19 +179,81 @@ void RecipientSelectionController::showList(ListKind kind)
 
 void RecipientSelectionController::open(ListKind kind, const RecipientQuery& query)
 {
+    // A count still running belongs to the list this opening replaces.
+    m_counter->cancel();
+    setBusy(false);
+    Dataset* list = RecipientLists(*data()).dataset(kind);
+    connect(list, &Dataset::fetchFailed, this, &RecipientSelectionController::listFetchFailed, Qt::UniqueConnection);
     RecipientLists(*data()).open(kind, query);
 }
 
 void RecipientSelectionController::statistics(ListKind kind)
 {
-    RecipientLists lists(*data());
-    const ListStatistic sts = lists.GetListSts(listKindKey(kind));
+    m_counter->cancel();
+    Dataset* list = RecipientLists(*data()).dataset(kind);
+    m_counted = list;
+    if (!list->isOpen()) {
+        showStatistic({0, 0, 0});
+        return;
+    }
+    m_counter->start(*list);
+    if (!m_counter->wait(500)) {
+        setBusy(true);
+    }
+}
+
+void RecipientSelectionController::showStatistic(const ListStatistic& sts)
+{
+    setBusy(false);
     m_settings.list_statistic = sts;
     m_window.listPane()->countLabel()->setText(QString::number(sts[0]));
     m_window.editorPane()->invalidMobileLabel()->setText(QStringLiteral("موبایل نامعتبر: ") + QString::number(sts[1]));
     m_window.editorPane()->blackListLabel()->setText(QStringLiteral("لیست سیاه: ") + QString::number(sts[2]));
-    // Counting walks the list to its end, so its last row becomes the current one.
-    m_window.listPane()->moveToLastRow(lists.dataset(kind));
+    // A list read to its end leaves its last row current.
+    m_window.listPane()->moveToLastRow(m_counted);
+}
+
+void RecipientSelectionController::countFailed(const QString& text)
+{
+    // The database could not read the whole list: none of it is shown as if it were all.
+    setBusy(false);
+    if (m_counted) {
+        m_counted->close();
+    }
+    MessageBox::critical(&m_window, text);
+}
+
+void RecipientSelectionController::listFetchFailed(const QString& text)
+{
+    m_counter->cancel();
+    setBusy(false);
+    MessageBox::critical(&m_window, text);
+}
+
+void RecipientSelectionController::stopCounting()
+{
+    if (!m_counter->isRunning()) {
+        return;
+    }
+    m_counter->cancel();
+    if (m_counted) {
+        m_counted->close();
+    }
+    showStatistic({0, 0, 0});
+}
+
+void RecipientSelectionController::setBusy(bool busy)
+{
+    if (busy == m_busy) {
+        return;
+    }
+    m_busy = busy;
+    m_window.listPane()->setCounting(busy);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 // --- Reset and radio buttons -------------------------------------------------------------------

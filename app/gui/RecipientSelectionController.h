@@ -4,12 +4,14 @@
 #include "MainWindow.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QComboBox;
 
 namespace venor {
 
+class ListCounter;
 class PartyPickerWindow;
 class SelectionControls;
 struct RuntimeSettings;
@@ -61,6 +63,11 @@ public:
     void BitBtn6Click();
     void BitBtn7Click();
 
+    // The running count of the list just opened, if any.
+    ListCounter* counter() const { return m_counter; }
+    // Stops counting a list that takes long: the list closes and the counters show zeros.
+    void stopCounting();
+
     // The values of the last Btn_dateClick.
     int zarib() const { return m_zarib; }
     const QString& baseDate() const { return m_baseDate; }
@@ -93,7 +100,15 @@ private:
     MessageSpec message() const;
     void showList(ListKind kind);
     void open(ListKind kind, const RecipientQuery& query);
+    // The statistics step: the database counts the list while the window stays responsive; when
+    // that takes more than half a second the grid shows a busy bar with a stop button and the
+    // counters follow when the count is known. A list that cannot be read to its end closes
+    // with the database's message in the error box.
     void statistics(ListKind kind);
+    void showStatistic(const ListStatistic& sts);
+    void countFailed(const QString& text);
+    void listFetchFailed(const QString& text);
+    void setBusy(bool busy);
     // The first column of every row of sql, in the order returned.
     QStringList firstColumn(const QString& sql, int column = 0) const;
     void reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items);
@@ -107,6 +122,9 @@ private:
     int m_zarib = 0;
     QString m_baseDate;
     PartyPickerWindow* m_picker = nullptr; // created at its first opening, kept for the run
+    ListCounter* m_counter;
+    QPointer<Dataset> m_counted; // the list being counted
+    bool m_busy = false;
 };
 
 } // namespace venor

@@ -1,8 +1,11 @@
 // Times every criterion's list on a large demo agency: the program's own path (statement built,
-// bound, opened into the list dataset and counted) beside the same statement with the same values
-// run by the sqlite3 shell with the same functions loaded, in the same run. The figure is the ratio.
+// bound, opened into the list dataset with its first screen of rows, then counted by the database
+// on a connection of its own, as the window does) beside the same statement with the same values
+// run by the sqlite3 shell with the same functions loaded, in the same run. The figure is the
+// ratio. Each list is opened in a process of its own, so the peak memory printed is the program's
+// with that list open; --scroll also reads every row into the grid's store first.
 //
-//   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R]
+//   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll]
 #include "AdvancedQuery.h"
 #include "Clock.h"
 #include "Database.h"
@@ -10,6 +13,7 @@
 #include "DemoAgency.h"
 #include "DataModule.h"
 #include "InstalmentQuery.h"
+#include "ListCounter.h"
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
 #include "RecipientLists.h"
@@ -123,19 +127,63 @@ int main(int argc, char* argv[])
         {"advanced by line", ListKind::THesab_Adv, advanced::query(d, param, advanced::Criterion{0, {}, {}, {}, QStringLiteral("1")})},
     };
 
+    const int only = option("--case", "-1").toInt();
+    if (only >= 0) {
+        // One list in this process: "rows first-screen-s total-s peak-KiB".
+        const Case& c = cases.at(only);
+        Dataset& list = *lists.dataset(c.kind);
+        QElapsedTimer t;
+        t.start();
+        lists.open(c.kind, c.query);
+        const double first = t.nsecsElapsed() / 1e9;
+        ListCounter counter;
+        ListStatistic sts{};
+        QString error;
+        QObject::connect(&counter, &ListCounter::counted, [&](const ListStatistic& s) { sts = s; });
+        QObject::connect(&counter, &ListCounter::failed, [&](const QString& text) { error = text; });
+        counter.start(list);
+        counter.wait(-1);
+        const double total = t.nsecsElapsed() / 1e9;
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        if (args.contains("--scroll")) {
+            list.fetchAll();
+        }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%d %.6f %.6f %ld\n", sts[0], first, total, usage.ru_maxrss);
+        return 0;
+    }
+
     const double shellStart = shellSeconds(shell, path, ".load " + extension + "\nSELECT 1;\n", runs);
     std::printf("sqlite3 shell start-up (subtracted): %.3f s\n\n", shellStart);
-    std::printf("%-26s %9s %10s %10s %7s\n", "criterion", "rows", "ours s", "shell s", "ratio");
-    for (const Case& c : cases) {
-        double best = 1e9;
-        ListStatistic sts{};
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            lists.open(c.kind, c.query);
-            sts = RecipientLists::count(*lists.dataset(c.kind));
-            best = std::min(best, t.nsecsElapsed() / 1e9);
-            lists.dataset(c.kind)->close();
+    std::printf("| %-24s | %9s | %7s | %7s | %5s | %12s | %9s |\n", "criterion", "rows", "ours s", "shell s", "ratio",
+                "first rows s", "peak MiB");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        double best = 1e9, first = 1e9;
+        long peak = 0;
+        int rows = 0;
+        for (int r = 0; r < runs; ++r) {
+            QProcess child;
+            QStringList childArgs{"--db", path, "--case", QString::number(i)};
+            if (args.contains("--scroll")) {
+                childArgs << "--scroll";
+            }
+            child.start(QCoreApplication::applicationFilePath(), childArgs);
+            child.waitForFinished(-1);
+            const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+            if (child.exitCode() != 0 || answer.size() != 4) {
+                std::fprintf(stderr, "%s failed: %s\n", c.name, child.readAllStandardError().constData());
+                return 1;
+            }
+            rows = answer.at(0).toInt();
+            first = std::min(first, answer.at(1).toDouble());
+            best = std::min(best, answer.at(2).toDouble());
+            peak = std::max(peak, answer.at(3).toLong());
         }
         QString script = ".load " + extension + "\n.parameter init\n";
         for (auto it = c.query.binds().cbegin(); it != c.query.binds().cend(); ++it) {
@@ -143,10 +191,9 @@ int main(int argc, char* argv[])
         }
         script += c.query.sql() + ";\n";
         const double sh = shellSeconds(shell, path, script, runs) - shellStart;
-        std::printf("%-26s %9d %10.3f %10.3f %7.2f\n", c.name, sts[0], best, sh, sh > 0 ? best / sh : 0.0);
+        std::printf("| %-24s | %9d | %7.2f | %7.2f | %5.2f | %12.3f | %9.1f |\n", c.name, rows, best, sh, sh > 0 ? best / sh : 0.0, first,
+                    peak / 1024.0);
+        std::fflush(stdout);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak memory of this process: %.1f MiB\n", usage.ru_maxrss / 1024.0);
     return 0;
 }

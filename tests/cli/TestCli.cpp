@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 #include "Clock.h"
+#include "CorruptPage.h"
 #include "Database.h"
 #include "Schema.h"
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void dbInitRefusesAnExistingFile();
     void listRows();
     void listStatsAndRange();
+    void listReadErrorFailsTheCommand();
     void listBadOptions_data();
     void listBadOptions();
 };
@@ -147,6 +149,27 @@ QString listFixture(QTemporaryDir& dir)
     return path;
 }
 } // namespace
+
+void TestCli::listReadErrorFailsTheCommand()
+{
+    // A damaged page in the middle of the parties: neither the rows nor the counts pass for whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.sqlite"));
+    {
+        Database db = Database::openSqlite(path, QStringLiteral("damaged"));
+        schema::createSqlite(db);
+        db.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000) "
+                               "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) SELECT 2, i, 'party ' || i, '0912' || substr('0000000' || i, -7) FROM k"));
+        QVERIFY(corruptMiddleOfTable(db, path, QStringLiteral("P_TTHESAB")));
+        db.db().close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+    for (const QStringList& extra : {QStringList{"--stats"}, QStringList{}}) {
+        const Result r = runCli(QStringList{"list", "group", "--db", path, "--insured"} + extra);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("malformed")), qPrintable(r.err));
+    }
+}
 
 void TestCli::listRows()
 {

@@ -7,7 +7,13 @@
 #include "RecipientLists.h"
 #include "PolicyQueries.h"
 
+#include "CorruptPage.h"
 #include "Error.h"
+#include "ForwardCursor.h"
+#include "InstalmentQuery.h"
+#include "ListCounter.h"
+
+#include <QSignalSpy>
 
 using namespace venor;
 
@@ -23,6 +29,11 @@ private Q_SLOTS:
     void paramTextIsCutAt250();
     void nullColumnEmptiesTheRowsText();
     void failedSelectionLeavesTheListClosed();
+    void listOpensWithItsFirstRowsAndReadsTheRestOnDemand();
+    void readErrorPartwayFailsTheWholeList_data();
+    void readErrorPartwayFailsTheWholeList();
+    void countsInTheDatabase_data();
+    void countsInTheDatabase();
 
     void range_data();
     void range();
@@ -114,6 +125,187 @@ void TestListsAndEntries::failedSelectionLeavesTheListClosed()
     QVERIFY_THROWS_EXCEPTION(Error, lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false)));
     QVERIFY(!data.QP_TTHesab->isOpen());
     QCOMPARE(data.QP_TTHesab->rowCount(), 0);
+}
+
+namespace {
+// Insured parties 1..n with numbers of 11 characters, added by the database itself.
+void manyParties(RecipientFixture& f, int n)
+{
+    f.db().exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                               "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) "
+                               "SELECT 2, i, 'party ' || i, '0912' || substr('0000000' || i, -7), '1370/01/01' FROM k")
+                    .arg(n));
+}
+} // namespace
+
+void TestListsAndEntries::listOpensWithItsFirstRowsAndReadsTheRestOnDemand()
+{
+    RecipientFixture f;
+    manyParties(f, 1000);
+    DataModule data(f.db());
+    RecipientLists lists(data);
+    Dataset& list = *data.QP_TTHesab;
+    const MessageSpec message{MessageStructure::Parametric, QString(300, u'x') + QStringLiteral("{NTH2}")};
+    lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), message, true, false, false));
+    QCOMPARE(list.rowCount(), Dataset::kFetchRows);
+    QVERIFY(list.canFetchMore());
+    list.fetchMore();
+    QCOMPARE(list.rowCount(), 2 * Dataset::kFetchRows);
+    list.fetchAll();
+    QCOMPARE(list.rowCount(), 1000);
+    QVERIFY(!list.canFetchMore());
+
+    // The rows kept match the statement's, value for value and type for type, the text cut at 250.
+    const RecipientQuery q = occasion::partyGroup(f.dialect(), message, true, false, false);
+    QSqlQuery plain = f.db().exec(q.sql(), q.binds());
+    int row = 0;
+    while (plain.next()) {
+        for (int c = 0; c < plain.record().count(); ++c) {
+            QVariant expected = plain.value(c);
+            if (plain.record().fieldName(c) == QLatin1String("ParamText")) {
+                expected = expected.toString().left(250);
+            }
+            const QVariant got = list.data(list.index(row, c));
+            QCOMPARE(got.toString(), expected.toString());
+            QCOMPARE(got.typeId() == QMetaType::QString, expected.typeId() == QMetaType::QString);
+        }
+        ++row;
+    }
+    QCOMPARE(row, 1000);
+    QCOMPARE(list.headerData(list.columnIndex("MOB"), Qt::Horizontal).toString(), QStringLiteral("موبایل"));
+    QCOMPARE(list.headerData(list.columnIndex("CTH"), Qt::Horizontal).toString(), QStringLiteral("CTH"));
+
+    // Whatever walks the whole list reads it again through a forward cursor, with the same values.
+    ForwardCursor cursor = list.cursor();
+    int walked = 0;
+    while (cursor.next()) {
+        QCOMPARE(cursor.value("ParamText").toString(), list.value(walked, "ParamText").toString());
+        ++walked;
+    }
+    QCOMPARE(walked, 1000);
+    list.close();
+    QVERIFY_THROWS_EXCEPTION(Error, list.cursor());
+}
+
+void TestListsAndEntries::readErrorPartwayFailsTheWholeList_data()
+{
+    QTest::addColumn<bool>("damagedPage");
+    QTest::newRow("a damaged page in the middle of the parties") << true;
+    QTest::newRow("an amount the money conversion refuses") << false;
+}
+
+void TestListsAndEntries::readErrorPartwayFailsTheWholeList()
+{
+    QFETCH(bool, damagedPage);
+    RecipientFixture f;
+    std::function<RecipientQuery(const SqlDialect&)> build;
+    ListKind kind = ListKind::THesab;
+    if (damagedPage) {
+        manyParties(f, 3000);
+        QVERIFY(corruptMiddleOfTable(f.db(), f.t.path(), QStringLiteral("P_TTHESAB")));
+        build = [](const SqlDialect& d) { return occasion::partyGroup(d, {}, true, false, false); };
+    } else {
+        // Instalments due one a day; the 400th carries a remaining amount that is not a number.
+        manyParties(f, 1);
+        for (int i = 0; i < 600; ++i) {
+            const QDate due = QDate(2020, 1, 1).addDays(i);
+            f.instalment(2, 1, 0, due.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("دریافتنی"), QStringLiteral("جاری"), 1000,
+                         i == 400 ? QVariant(QStringLiteral("abc")) : QVariant(500));
+        }
+        kind = ListKind::Aqsat;
+        build = [](const SqlDialect& d) {
+            instalment::Criterion all;
+            all.unitIndex = 0;
+            return instalment::query(d, {MessageStructure::Parametric, QStringLiteral("{QEST_REM}")}, all);
+        };
+    }
+    // A connection opened after the damage, as the program's would be.
+    Database db = Database::openSqlite(f.t.path(), QStringLiteral("read-error"));
+    {
+        DataModule data(db);
+        RecipientLists lists(data);
+        Dataset& list = *lists.dataset(kind);
+        const RecipientQuery q = build(db.dialect());
+
+        // The first screen may well come before the damage; the count never does.
+        try {
+            lists.open(kind, q);
+        } catch (const Error&) {
+            QVERIFY(!list.isOpen());
+        }
+        if (list.isOpen()) {
+            QVERIFY_THROWS_EXCEPTION(Error, RecipientLists::count(list));
+            QVERIFY_THROWS_EXCEPTION(Error, list.fetchAll());
+            QVERIFY(!list.isOpen());
+            QCOMPARE(list.rowCount(), 0);
+        }
+        // The worker's count meets it too, and says so.
+        list.setStreamed(false);
+        QVERIFY_THROWS_EXCEPTION(Error, {
+            list.open(db, q.sql(), q.binds());
+            list.fetchAll();
+        });
+        QVERIFY(!list.isOpen());
+        list.setStreamed(true);
+
+        ForwardCursor cursor(db, q.sql(), q.binds());
+        QVERIFY_THROWS_EXCEPTION(Error, {
+            while (cursor.next()) {
+            }
+        });
+        QVERIFY(cursor.rowsRead() > 0); // it did fail partway, not at the start
+    }
+    db.db().close();
+    db = Database();
+    QSqlDatabase::removeDatabase(QStringLiteral("read-error"));
+}
+
+void TestListsAndEntries::countsInTheDatabase_data()
+{
+    QTest::addColumn<bool>("inWorker");
+    QTest::newRow("here") << false;
+    QTest::newRow("in a worker, on a connection of its own") << true;
+}
+
+void TestListsAndEntries::countsInTheDatabase()
+{
+    QFETCH(bool, inWorker);
+    RecipientFixture f;
+    DataModule data(f.db());
+    RecipientLists lists(data);
+    f.party(2, 1, "ok", "09120000001", QVariant());
+    f.party(2, 2, "ten", "0912000002", QVariant());
+    f.party(2, 3, "ten and a blank", "0912000003 ", QVariant()); // 11 characters as the list shows it
+    f.party(2, 4, "blocked ten", "0912000004", QVariant());
+    f.party(2, 5, "blocked ok", "09120000005", QVariant());
+    f.blackList("0912000004", 0);
+    f.blackList("09120000005", 1);
+    lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false));
+    const ListStatistic expected{5, 2, 2};
+    if (!inWorker) {
+        QCOMPARE(RecipientLists::count(*data.QP_TTHesab), expected);
+        return;
+    }
+    ListCounter counter;
+    QSignalSpy counted(&counter, &ListCounter::counted);
+    QSignalSpy failed(&counter, &ListCounter::failed);
+    counter.start(*data.QP_TTHesab);
+    QVERIFY(counter.wait(10000));
+    QCOMPARE(counted.size(), 1);
+    QCOMPARE(counted.first().first().value<ListStatistic>(), expected);
+    QCoreApplication::processEvents(); // the thread's end is not a second answer
+    QCOMPARE(counted.size(), 1);
+    QCOMPARE(failed.size(), 0);
+
+    // A count that fails says so; a cancelled one says nothing.
+    f.db().exec("DROP TABLE T_SMS_BlackList");
+    counter.start(*data.QP_TTHesab);
+    QVERIFY(counter.wait(10000));
+    QCOMPARE(failed.size(), 1);
+    counter.start(*data.QP_TTHesab);
+    counter.cancel();
+    QTest::qWait(200);
+    QCOMPARE(counted.size() + failed.size(), 2);
 }
 
 void TestListsAndEntries::range_data()

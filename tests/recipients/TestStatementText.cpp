@@ -3,11 +3,14 @@
 #include "AdvancedQuery.h"
 #include "BlackList.h"
 #include "InstalmentQuery.h"
+#include "ListCounter.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
 #include "PartyPicker.h"
 #include "PolicyQueries.h"
 
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace venor;
@@ -32,7 +35,26 @@ private Q_SLOTS:
     void paramTextForms_data();
     void paramTextForms();
     void valuesAreBound();
+    void listCountStatement();
 };
+
+void TestStatementText::listCountStatement()
+{
+    // One aggregate pass over the list's own statement; SQL Server refuses an ORDER BY in a derived
+    // table, so it is left out, and a number's length counts its trailing blanks as the list does.
+    QSqlRecord columns;
+    for (const char* name : {"NTH", "MOB", "TT", "ParamText", "BlockSts"}) {
+        columns.append(QSqlField(QString::fromLatin1(name)));
+    }
+    const QString list = QStringLiteral("SELECT DISTINCT V.NTH,V.MOB,TA_QEST AS TT\r\n FROM V_AQSAT_STS V\r\n ORDER BY TA_QEST");
+    QCOMPARE(statisticsSql(ms, list, columns),
+             QStringLiteral("SELECT COUNT(*) AS list_rows, SUM(CASE WHEN DATALENGTH(CAST(L.[MOB] AS nvarchar(4000)))/2 = 11 THEN 0 ELSE 1 END)"
+                            " AS invalid_mobiles, SUM(CASE WHEN L.[BlockSts] = 1 THEN 1 ELSE 0 END) AS black_listed\r\n"
+                            "FROM (\r\nSELECT DISTINCT V.NTH,V.MOB,TA_QEST AS TT\r\n FROM V_AQSAT_STS V\r\n) L"));
+    // Without a BlockSts column (the stored number range) nothing is black-listed.
+    columns.remove(columns.indexOf(QStringLiteral("BlockSts")));
+    QVERIFY(statisticsSql(ms, QStringLiteral("select * from p_others_sms"), columns).contains(QStringLiteral(", 0 AS black_listed")));
+}
 
 void TestStatementText::statements_data()
 {

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DateWindow.h"
+#include "ForwardCursor.h"
 #include "DataModule.h"
 #include "InstalmentQuery.h"
 #include "Jalali.h"
@@ -56,16 +57,25 @@ QString field(const QVariant& value)
     return text;
 }
 
-void printList(Dataset& list, QTextStream& out)
+// Walks the list with a forward cursor, so the first row is out at once and memory stays flat
+// whatever the list's size; a read error partway through fails the command.
+void printList(ForwardCursor& cursor, QTextStream& out)
 {
     out << "NTH\tMOB\tTT\tParamText\tBlockSts\n";
-    list.fetchAll();
-    for (int row = 0; row < list.rowCount(); ++row) {
+    int columns[5];
+    int i = 0;
+    for (const char* column : {"NTH", "MOB", "TT", "ParamText", "BlockSts"}) {
+        columns[i++] = cursor.columnIndex(QString::fromLatin1(column));
+    }
+    while (cursor.next()) {
         QStringList fields;
-        for (const char* column : {"NTH", "MOB", "TT", "ParamText", "BlockSts"}) {
-            fields << field(list.value(row, QString::fromLatin1(column)));
+        for (int column : columns) {
+            fields << field(cursor.value(column));
         }
         out << fields.join(u'\t') << '\n';
+        if (cursor.rowsRead() == 1 || cursor.rowsRead() % 4096 == 0) {
+            out.flush();
+        }
     }
 }
 
@@ -189,6 +199,8 @@ int run(const QStringList& args, QTextStream& out)
     DataModule data(db);
     RecipientLists lists(data);
     Dataset& list = *lists.dataset(kind);
+    QString sql;
+    QVariantMap binds;
     if (criterion == QLatin1String("range")) {
         if (a.has("delete")) {
             range::remove(db);
@@ -198,16 +210,21 @@ int run(const QStringList& args, QTextStream& out)
                 throw Error(r.message);
             }
         }
-        list.open(db, range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
+        sql = range::showSql();
+        binds = {{QStringLiteral(":p1"), range::groupName()}};
     } else {
-        lists.open(kind, build(db.dialect()));
+        const RecipientQuery q = build(db.dialect());
+        sql = q.sql();
+        binds = q.binds();
     }
 
     if (a.has("stats")) {
+        list.open(db, sql, binds);
         const ListStatistic sts = RecipientLists::count(list);
         out << sts[0] << '\t' << sts[1] << '\t' << sts[2] << '\n';
     } else {
-        printList(list, out);
+        ForwardCursor cursor(db, sql, binds, list.maxLengths());
+        printList(cursor, out);
     }
     return 0;
 }
