@@ -8,7 +8,8 @@
 
 // Damages one leaf page in the middle of a table of an SQLite file, as a failing disk does: the
 // database then fails partway through reading the table. Run it while no connection reads the
-// table; connections opened afterwards meet the damage.
+// table; connections opened afterwards meet the damage. The database leaves write-ahead mode
+// first, so every page is in the file itself and no later checkpoint writes over the damage.
 inline bool corruptMiddleOfTable(venor::Database& db, const QString& path, const QString& table)
 {
     QList<qint64> leaves;
@@ -24,6 +25,11 @@ inline bool corruptMiddleOfTable(venor::Database& db, const QString& path, const
     const qint64 pageSize = size.value(0).toLongLong();
     q = QSqlQuery();
     size = QSqlQuery();
+    QSqlQuery journal = db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    if (!journal.next() || journal.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    journal = QSqlQuery();
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !file.seek((leaves.at(leaves.size() / 2) - 1) * pageSize)) {
         return false;
