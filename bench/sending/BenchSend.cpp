@@ -1,6 +1,8 @@
 // A list sent through the send core to the simulator, with every message logged in an SQLite
 // database, beside a raw loop that posts the same request bytes in the same run (no batching
 // logic, no log, no XML or form reading). The figure is the send core's rate over the raw rate.
+// For zerev a third loop sends the same batches through the SOAP client alone (no list, no log),
+// which splits the send core's cost between the gateway layer and the log's commit per batch.
 //
 //   venor-send-bench [--rows N]        (10,000 by default)
 #include "DataModule.h"
@@ -140,6 +142,7 @@ int main(int argc, char** argv)
         // Three rounds, core and raw in turn; the best of each counts (the machine is shared).
         double core = 1e9;
         double raw = 1e9;
+        double client = 1e9;
         for (int round = 0; round < 3; ++round) {
             clearLog();
             ListRowSource source(listRows(rows, text + QString::number(round)));
@@ -176,6 +179,19 @@ int main(int argc, char** argv)
                 const SoapRequest sample(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
                 raw = qMin(raw, rawSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
                                            sample.headers(SoapVersion::Soap12), bodies));
+                clearLog();
+                ServiceSoapClient soap;
+                QString error;
+                QElapsedTimer clientClock;
+                clientClock.start();
+                for (int first = 0; first < rows; first += SendCore::kBatchSize) {
+                    QStringList numbers;
+                    for (int i = first; i < qMin(rows, first + SendCore::kBatchSize); ++i) {
+                        numbers << list.at(i).mob;
+                    }
+                    soap.SendBulkSMS(kUser, kPass, numbers, request.text, error);
+                }
+                client = qMin(client, double(clientClock.nsecsElapsed()) / 1e9);
             } else {
                 for (const SendRow& row : list) {
                     FormBody form;
@@ -191,6 +207,12 @@ int main(int argc, char** argv)
             }
         }
         report(key == QLatin1String("zerev") ? "zerev, batches of 80" : "AtlasSoft, one post per number", rows, core, raw);
+        if (key == QLatin1String("zerev")) {
+            std::printf("%-32s SOAP client %6.1f numbers/s   raw loop %8.1f numbers/s   client/raw rate %.2f\n",
+                        "zerev, the client alone", rows / client, rows / raw, raw / client);
+            std::printf("%-32s %.3f ms per batch of %d (the send core's time beyond the client's)\n", "zerev, log and list",
+                        (core - client) * 1000.0 / ((rows + SendCore::kBatchSize - 1) / SendCore::kBatchSize), SendCore::kBatchSize);
+        }
         clearLog();
     }
     std::printf("log rows written: %lld\n", data.QID(QStringLiteral("select count(*) as my_id from t_sms_sendbox where 1=1")));
