@@ -12,7 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace venor {
@@ -49,6 +48,20 @@ QTableWidgetItem* cell(const QString& text)
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
+}
+
+// A time typed as H:MM (or a whole hour); Persian and Arabic-Indic digits count as digits.
+QTime typedTime(const QString& typed)
+{
+    QString text;
+    for (const QChar c : typed.trimmed()) {
+        const char16_t u = c.unicode();
+        text += u >= 0x06F0 && u <= 0x06F9   ? QChar(u'0' + (u - 0x06F0))
+                : u >= 0x0660 && u <= 0x0669 ? QChar(u'0' + (u - 0x0660))
+                                             : c;
+    }
+    const QTime t = QTime::fromString(text, QStringLiteral("H:mm"));
+    return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H"));
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
@@ -84,7 +97,7 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     top->addWidget(m_grid, 1);
     buildEditor(this);
     top->addWidget(m_editor);
-    column->addLayout(top, 3);
+    column->addLayout(top, 1);
 
     auto* buttons = new QHBoxLayout;
     m_new = button(this, "BtnNew", QStringLiteral("جدید"));
@@ -122,7 +135,7 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     m_history->setColumnWidth(3, 140);
     m_history->setColumnWidth(4, 140);
     m_tabs->addTab(m_history, QStringLiteral("سابقه اجرا"));
-    column->addWidget(m_tabs, 2);
+    column->addWidget(m_tabs, 1);
 
     connect(m_new, &QPushButton::clicked, this, &ReminderWindow::BtnNewClick);
     connect(m_edit, &QPushButton::clicked, this, &ReminderWindow::BtnEditClick);
@@ -144,9 +157,8 @@ void ReminderWindow::buildEditor(QWidget* parent)
 {
     m_editor = new QGroupBox(QStringLiteral("مشخصات یادآوری"), parent);
     m_editor->setObjectName(QStringLiteral("GroupEditor"));
-    m_editor->setMinimumWidth(420);
-    auto* form = new QFormLayout(m_editor);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_editor->setMinimumWidth(520);
+    auto* form = new QGridLayout(m_editor);
     m_name = new QLineEdit(m_editor);
     m_name->setObjectName(QStringLiteral("EditName"));
     m_criterion = new QComboBox(m_editor);
@@ -174,34 +186,52 @@ void ReminderWindow::buildEditor(QWidget* parent)
     m_structure->setObjectName(QStringLiteral("ComboStructure"));
     m_structure->addItem(QStringLiteral("ثابت"), 1);
     m_structure->addItem(QStringLiteral("پارامتریک"), 2);
-    m_time = new QTimeEdit(m_editor);
-    m_time->setObjectName(QStringLiteral("TimeSend"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    // A plain box: the time edit of this Qt shows a time's sections reversed in a right-to-left
+    // program ("00:09" for nine o'clock).
+    m_time = new QLineEdit(m_editor);
+    m_time->setObjectName(QStringLiteral("EditTime"));
+    m_time->setLayoutDirection(Qt::LeftToRight);
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_time->setPlaceholderText(QStringLiteral("HH:MM"));
     m_enabled = new QCheckBox(QStringLiteral("فعال"), m_editor);
     m_enabled->setObjectName(QStringLiteral("CheckEnabled"));
     m_text = new QPlainTextEdit(m_editor);
     m_text->setObjectName(QStringLiteral("MemoText"));
     m_text->setPlaceholderText(QStringLiteral("{NTH2} نام، {TT} تاریخ، {SH_B} شماره بیمه نامه، {QEST_DT} سررسید قسط ..."));
-    m_text->setMinimumHeight(70);
+    m_text->setMinimumHeight(60);
+    m_text->setMaximumHeight(110);
 
-    form->addRow(QStringLiteral("نام:"), m_name);
-    form->addRow(QStringLiteral("رویداد:"), m_criterion);
-    form->addRow(QStringLiteral("روز مانده به رویداد:"), m_days);
-    form->addRow(QStringLiteral("رشته بیمه:"), m_line);
-    form->addRow(QStringLiteral("نوع قسط:"), m_kind);
-    form->addRow(QStringLiteral("وضعیت قسط:"), m_state);
-    form->addRow(QStringLiteral("گروه:"), m_group);
-    form->addRow(QStringLiteral("ساختار پیام:"), m_structure);
-    form->addRow(QStringLiteral("ساعت ارسال:"), m_time);
-    form->addRow(QString(), m_enabled);
-    form->addRow(QStringLiteral("متن پیام:"), m_text);
+    // Two pairs of label and field a line, so the window fits a 1366x768 screen with room for
+    // the preview below.
+    auto pair = [&](int line, int at, const QString& caption, QWidget* field) {
+        if (!caption.isEmpty()) {
+            auto* label = new QLabel(caption, m_editor);
+            label->setBuddy(field);
+            form->addWidget(label, line, at);
+        }
+        form->addWidget(field, line, at + 1);
+    };
+    pair(0, 0, QStringLiteral("نام:"), m_name);
+    pair(0, 2, QStringLiteral("رویداد:"), m_criterion);
+    pair(1, 0, QStringLiteral("روز مانده:"), m_days);
+    pair(1, 2, QStringLiteral("ساعت ارسال:"), m_time);
+    pair(2, 0, QStringLiteral("رشته بیمه:"), m_line);
+    pair(2, 2, QStringLiteral("گروه:"), m_group);
+    pair(3, 0, QStringLiteral("نوع قسط:"), m_kind);
+    pair(3, 2, QStringLiteral("وضعیت قسط:"), m_state);
+    pair(4, 0, QStringLiteral("ساختار پیام:"), m_structure);
+    pair(4, 2, QString(), m_enabled);
+    form->addWidget(new QLabel(QStringLiteral("متن پیام:"), m_editor), 5, 0, Qt::AlignTop);
+    form->addWidget(m_text, 5, 1, 1, 3);
     auto* row = new QHBoxLayout;
     m_save = button(m_editor, "BtnSave", QStringLiteral("ثبت"));
     m_cancel = button(m_editor, "BtnCancel", QStringLiteral("انصراف"));
     row->addWidget(m_save);
     row->addWidget(m_cancel);
     row->addStretch(1);
-    form->addRow(row);
+    form->addLayout(row, 6, 0, 1, 4);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
 }
 
 void ReminderWindow::fillChoices()
@@ -256,7 +286,7 @@ void ReminderWindow::reload()
         }
     }
     if (select >= 0) {
-        m_grid->selectRow(select);
+        m_grid->setCurrentCell(select, 0);
     }
     block.unblock();
     selectionChanged();
@@ -293,7 +323,7 @@ void ReminderWindow::showReminder(const Reminder& r)
     m_state->setCurrentIndex(r.instalmentState);
     m_group->setCurrentIndex(std::max(0, m_group->findData(r.group)));
     m_structure->setCurrentIndex(std::max(0, m_structure->findData(r.structure)));
-    m_time->setTime(r.sendTime);
+    m_time->setText(r.sendTime.toString(QStringLiteral("HH:mm")));
     m_enabled->setChecked(r.enabled);
     m_text->setPlainText(r.text);
     criterionChanged();
@@ -311,7 +341,7 @@ Reminder ReminderWindow::editedReminder() const
     r.instalmentState = r.criterion == ReminderCriterion::Instalments ? m_state->currentIndex() : 0;
     r.group = r.criterion == ReminderCriterion::OtherGroupBirthday ? m_group->currentData().toString() : QString();
     r.structure = m_structure->currentData().toInt();
-    r.sendTime = m_time->time();
+    r.sendTime = typedTime(m_time->text());
     r.enabled = m_enabled->isChecked();
     r.text = m_text->toPlainText();
     return r;
@@ -405,6 +435,9 @@ void ReminderWindow::BtnCancelClick()
 
 void ReminderWindow::BtnSaveClick()
 {
+    if (m_editingId < 0) {
+        return; // nothing is being edited
+    }
     const Reminder r = editedReminder();
     if (const QString refusal = reminder::check(r); !refusal.isEmpty()) {
         MessageBox::warning(this, refusal);
@@ -421,7 +454,7 @@ void ReminderWindow::BtnSaveClick()
     reload();
     for (int i = 0; i < m_reminders.size(); ++i) {
         if (m_reminders.at(i).id == id) {
-            m_grid->selectRow(i);
+            m_grid->setCurrentCell(i, 0);
         }
     }
     MessageBox::information(this, QStringLiteral("اطلاعات با موفقیت ثبت گردید."));

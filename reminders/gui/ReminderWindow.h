@@ -16,7 +16,6 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QLineEdit;
-class QTimeEdit;
 
 namespace venor {
 
@@ -81,7 +80,7 @@ private:
     QComboBox* m_state = nullptr;
     QComboBox* m_group = nullptr;
     QComboBox* m_structure = nullptr;
-    QTimeEdit* m_time = nullptr;
+    QLineEdit* m_time = nullptr;
     QCheckBox* m_enabled = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_save = nullptr;

@@ -5,6 +5,7 @@
 #include "ReminderQueries.h"
 #include "ReminderRunner.h"
 #include "ReminderStore.h"
+#include "SentLog.h"
 #include "sending/SendFixture.h"
 
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ private Q_SLOTS:
     void parametricTextsReachEachNumber();
 
 private:
-    QStringList gatewayNumbers() const
+    QStringList gatewayNumbers()
     {
         QStringList numbers;
         for (const SimSendCall& call : m_fx.sim.sim().sendCalls()) {

@@ -88,12 +88,19 @@ void TestReminderWindow::addChecksAndStores()
     QCOMPARE(find<QTableWidget>("GridReminders")->rowCount(), 1);
     QVERIFY(!find<QLineEdit>("EditName")->isEnabled());
 
-    // Edit: the days and the text change, the id stays.
+    // Edit: the days and the time change, the id stays; Persian digits count as digits.
     m_window->BtnEditClick();
     find<QSpinBox>("SpinDays")->setValue(3);
+    MessageBox::clearShown();
+    find<QLineEdit>("EditTime")->setText(QStringLiteral("25:00"));
+    m_window->BtnSaveClick();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, QStringLiteral(".ساعت ارسال معتبر نیست"));
+    find<QLineEdit>("EditTime")->setText(QStringLiteral("۷:۳۰"));
     m_window->BtnSaveClick();
     QCOMPARE(m_window->reminders().size(), 1);
     QCOMPARE(m_window->reminders().first().daysAhead, 3);
+    QCOMPARE(m_window->reminders().first().sendTime, QTime(7, 30));
 }
 
 void TestReminderWindow::previewListsTodayAndSendsNothing()
@@ -105,7 +112,7 @@ void TestReminderWindow::previewListsTodayAndSendsNothing()
     structure->setCurrentIndex(structure->findData(2));
     m_window->BtnSaveClick();
     add(QStringLiteral("سررسید بیمه نامه"), ReminderCriterion::PolicyExpiry, 30, QStringLiteral("بیمه نامه {SH_B} رو به پایان است"));
-    find<QTableWidget>("GridReminders")->selectRow(0);
+    find<QTableWidget>("GridReminders")->setCurrentCell(0, 0);
     m_window->BtnPreviewClick();
     auto* grid = find<QTableWidget>("GridPreview");
     QCOMPARE(grid->rowCount(), 4);
@@ -122,6 +129,7 @@ void TestReminderWindow::previewListsTodayAndSendsNothing()
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("reminders-preview.png")));
 
     m_window->BtnEditClick();
+    QCOMPARE(find<QLineEdit>("EditTime")->text(), QStringLiteral("09:00"));
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("reminders-editing.png")));
     m_window->BtnCancelClick();
 }
