@@ -90,3 +90,5 @@ private:
 };
 
 } // namespace venor
+
+Q_DECLARE_METATYPE(venor::ReminderResult)

@@ -1,6 +1,7 @@
 // Event reminders against a fixed today and the gateway simulator: each criterion's daily window,
 // what never reaches the gateway, quiet hours, the claim of the day's run and the continuation
 // of a run that failed midway.
+#include "ReminderCycle.h"
 #include "ReminderFixture.h"
 #include "ReminderQueries.h"
 #include "ReminderRunner.h"
@@ -8,6 +9,10 @@
 #include "SentLog.h"
 #include "sending/SendFixture.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -27,6 +32,7 @@ private Q_SLOTS:
     void checksInPersian();
     void quietHours_data();
     void quietHours();
+    void quietHoursSetting();
     void neverHandsOverBlackListedOrInvalid();
     void skipsNumbersThatGotTheTextToday();
     void runsOncePerDayAndWaitsForItsTime();
@@ -34,6 +40,7 @@ private Q_SLOTS:
     void claimIsWonOnce();
     void continuesAfterAFailureInTheMiddle();
     void parametricTextsReachEachNumber();
+    void roundRunsOffTheCallersThread();
 
 private:
     QStringList gatewayNumbers()
@@ -169,6 +176,32 @@ void TestReminders::quietHours()
     QFETCH(QTime, now);
     QFETCH(bool, due);
     QCOMPARE(QuietHours{}.isDue(sendTime, now), due);
+}
+
+void TestReminders::quietHoursSetting()
+{
+    QTemporaryDir dir;
+    const QuietHours defaults = QuietHours::read(dir.path()); // no file
+    QCOMPARE(defaults.start, QTime(21, 0));
+    QCOMPARE(defaults.end, QTime(8, 0));
+    auto write = [&](const QByteArray& text) {
+        QFile f(dir.filePath(QStringLiteral("Reminders.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write("[Reminders]\nQuietStart=22:00\nQuietEnd=7:30\n");
+    const QuietHours set = QuietHours::read(dir.path());
+    QCOMPARE(set.start, QTime(22, 0));
+    QCOMPARE(set.end, QTime(7, 30));
+    QVERIFY(!set.isDue(QTime(7, 0), QTime(7, 15)));
+    QVERIFY(set.isDue(QTime(7, 0), QTime(7, 30)));
+    write("[Reminders]\nQuietStart=ده شب\n");
+    try {
+        QuietHours::read(dir.path());
+        QFAIL("a value that is not a time was accepted");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("ساعت معتبری نیست")), qPrintable(e.message()));
+    }
 }
 
 void TestReminders::neverHandsOverBlackListedOrInvalid()
@@ -336,6 +369,35 @@ void TestReminders::parametricTextsReachEachNumber()
     }
     texts.sort();
     QCOMPARE(texts, (QStringList{"ارقام فارسی عزیز، تولدت مبارک", "نوروز عزیز، تولدت مبارک"}));
+}
+
+void TestReminders::roundRunsOffTheCallersThread()
+{
+    // Today is 1403/01/15: instalments due in 3 days. The simulator answers on this thread and
+    // takes a while: the round can only finish if start() returned at once.
+    Reminder r = reminderOf(ReminderCriterion::Instalments, 3, QStringLiteral("قسط شما نزدیک است"), 1);
+    r.sendTime = QTime(0, 0);
+    store(r);
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+    slow.delayMs = 700;
+    m_fx.sim.sim().setFault(slow);
+
+    ReminderCycle cycle(m_fx.db->db().db().connectionName(), QStringLiteral("WS1"));
+    cycle.setQuietHours(QuietHours{QTime(0, 0), QTime(0, 0)}); // none, whatever the hour of the test
+    QSignalSpy finished(&cycle, &ReminderCycle::finished);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(cycle.start(RuntimeSettings::instance()));
+    QVERIFY(clock.elapsed() < 300);
+    QVERIFY(cycle.isBusy());
+    QVERIFY(!cycle.start(RuntimeSettings::instance())); // refused, never queued
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    const auto results = finished.first().at(0).value<QList<ReminderResult>>();
+    QCOMPARE(finished.first().at(1).toString(), QString());
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().outcome, ReminderResult::Outcome::Done);
+    QCOMPARE(gatewayNumbers(), (QStringList{"09120000001", "09120000004"}));
+    QVERIFY(!cycle.isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestReminders)
