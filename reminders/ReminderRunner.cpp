@@ -68,6 +68,7 @@ QString rowFateCaption(RowFate fate)
     case RowFate::Send: return QStringLiteral("ارسال");
     case RowFate::BlackListed: return QStringLiteral("لیست سیاه");
     case RowFate::Invalid: return QStringLiteral("شماره نامعتبر");
+    case RowFate::BadText: return QStringLiteral("متن خالی یا بیش از 400 حرف");
     case RowFate::SentToday: return QStringLiteral("امروز همین متن را گرفته");
     case RowFate::SentByRun: return QStringLiteral("ارسال شده در اجرای قبلی");
     case RowFate::Uncertain: return QStringLiteral("نامعلوم (دوباره ارسال نمی شود)");
@@ -168,6 +169,8 @@ QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today
         } else if (row.mob.isEmpty()) {
             row.fate = RowFate::Invalid;
             row.mob = stored;
+        } else if (row.text.trimmed().isEmpty() || row.text.size() > SentLog::kTextLength) {
+            row.fate = RowFate::BadText;
         } else {
             const QString k = ReminderStore::key(row.mob, row.text);
             if (handed.contains(k)) {
@@ -254,7 +257,8 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
         for (const ReminderRow& row : rows) {
             switch (row.fate) {
             case RowFate::BlackListed: ++run.skippedBlack; break;
-            case RowFate::Invalid: ++run.skippedInvalid; break;
+            case RowFate::Invalid:
+            case RowFate::BadText: ++run.skippedInvalid; break;
             case RowFate::SentToday: ++run.skippedSent; break;
             case RowFate::SentByRun:
             case RowFate::Uncertain: break;

@@ -18,6 +18,7 @@ enum class RowFate {
     Send,         // goes to the gateway
     BlackListed,  // on the black list: never handed over, not even masked
     Invalid,      // not a mobile number (11 digits starting 09)
+    BadText,      // the row's text came out empty (a placeholder's column is empty) or too long
     SentToday,    // the number already received the same text today
     SentByRun,    // an earlier run of this reminder today handed it over
     Uncertain,    // an earlier run's batch ended without a clear answer: not sent again

@@ -25,7 +25,7 @@ struct ReminderRun
     int sent = 0;           // numbers handed to the gateway so far this day
     int uncertain = 0;      // numbers whose batch ended without a clear answer: never sent again
     int skippedBlack = 0;   // black-listed rows
-    int skippedInvalid = 0; // rows without a valid mobile number
+    int skippedInvalid = 0; // rows without a valid mobile number, or whose text is empty or too long
     int skippedSent = 0;    // numbers that already received the same text today
     QString error;
 

@@ -520,7 +520,7 @@ void ReminderWindow::BtnPreviewClick()
         if (r.fate != RowFate::Send) {
             for (int c = 0; c < 4; ++c) {
                 m_previewGrid->item(i, c)->setBackground(r.fate == RowFate::BlackListed ? QColor(255, 128, 0)
-                                                         : r.fate == RowFate::Invalid   ? QColor(254, 252, 175)
+                                                         : r.fate == RowFate::Invalid || r.fate == RowFate::BadText ? QColor(254, 252, 175)
                                                                                         : QColor(225, 225, 225));
             }
         }

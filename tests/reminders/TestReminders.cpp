@@ -40,6 +40,7 @@ private Q_SLOTS:
     void claimIsWonOnce();
     void continuesAfterAFailureInTheMiddle();
     void parametricTextsReachEachNumber();
+    void rowsWithoutATextAreNotSent();
     void roundRunsOffTheCallersThread();
 
 private:
@@ -369,6 +370,26 @@ void TestReminders::parametricTextsReachEachNumber()
     }
     texts.sort();
     QCOMPARE(texts, (QStringList{"ارقام فارسی عزیز، تولدت مبارک", "نوروز عزیز، تولدت مبارک"}));
+}
+
+void TestReminders::rowsWithoutATextAreNotSent()
+{
+    // An instalment without its remaining amount: the placeholder empties the whole text.
+    m_fx.db->db().exec(QStringLiteral("INSERT INTO P_AQSAT (SUDUR_ID, CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST)"
+                                      " VALUES (3, 2, 3, '1403/01/18', 'قسط در', 'جاری', 1000000, NULL)"));
+    store(reminderOf(ReminderCriterion::Instalments, 3, QStringLiteral("مانده قسط شما {QEST_REM} ریال"), 2));
+    const ReminderResult r = runner().runDue(jalaliDay(1403, 1, 15), QTime(9, 0)).first();
+    QCOMPARE(r.outcome, ReminderResult::Outcome::Done);
+    QCOMPARE(r.run.listRows, 3);
+    QCOMPARE(r.run.skippedInvalid, 1);
+    QCOMPARE(r.run.sent, 2);
+    QCOMPARE(r.run.uncertain, 0);
+    QStringList numbers = gatewayNumbers();
+    numbers.sort();
+    QCOMPARE(numbers, (QStringList{"09120000001", "09120000004"}));
+    for (const SimSendCall& call : m_fx.sim.sim().sendCalls()) {
+        QVERIFY(!call.texts.value(0).trimmed().isEmpty());
+    }
 }
 
 void TestReminders::roundRunsOffTheCallersThread()
