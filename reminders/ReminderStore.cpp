@@ -195,6 +195,19 @@ bool ReminderStore::claim(int reminderId, const QString& day, const QString& mac
     return true;
 }
 
+bool ReminderStore::release(int reminderId, const QString& day, const QString& now)
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE T_Reminder_Run SET STS=:FAILED, ENDED_DT=:NOW, ERROR_TEXT=:ERR"
+                                           " WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND STS=:RUNNING"),
+                            {{QStringLiteral(":FAILED"), kFailed},
+                             {QStringLiteral(":NOW"), now},
+                             {QStringLiteral(":ERR"), QStringLiteral(".اجرا به دست کاربر آزاد شد")},
+                             {QStringLiteral(":ID"), reminderId},
+                             {QStringLiteral(":DAY"), day},
+                             {QStringLiteral(":RUNNING"), kRunning}});
+    return q.numRowsAffected() == 1;
+}
+
 void ReminderStore::finish(const ReminderRun& r, const QString& now)
 {
     m_db.exec(QStringLiteral("UPDATE T_Reminder_Run SET STS=:STS, ENDED_DT=:NOW, LIST_ROWS=:ROWS, SENT=:SENT,"

@@ -64,6 +64,10 @@ public:
     // only for the one caller whose claim succeeded; a row already claimed (running or done) by
     // anyone gives false.
     bool claim(int reminderId, const QString& day, const QString& machine, const QString& now);
+    // The operator frees a run left running by a program that ended without finishing it (a
+    // crash, a power cut): it becomes failed, so the next run continues it. False when the run
+    // is not running.
+    bool release(int reminderId, const QString& day, const QString& now);
     // Writes the outcome of a claimed run.
     void finish(const ReminderRun& run, const QString& now);
 

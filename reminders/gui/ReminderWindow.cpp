@@ -105,8 +105,10 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     m_delete = button(this, "BtnDelete", QStringLiteral("حذف"));
     m_enable = button(this, "BtnEnable", QStringLiteral("فعال / غیرفعال"));
     m_preview = button(this, "BtnPreview", QStringLiteral("پیش نمایش امروز"));
+    m_release = button(this, "BtnRelease", QStringLiteral("آزاد کردن اجرای امروز"));
+    m_release->setToolTip(QStringLiteral("اجرای امروزی که برنامه ای نیمه کاره رها کرده است، در دور بعد ادامه می یابد"));
     auto* close = button(this, "BtnClose", QStringLiteral("بستن"));
-    for (QPushButton* b : {m_new, m_edit, m_delete, m_enable, m_preview}) {
+    for (QPushButton* b : {m_new, m_edit, m_delete, m_enable, m_preview, m_release}) {
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -142,6 +144,7 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     connect(m_delete, &QPushButton::clicked, this, &ReminderWindow::BtnDeleteClick);
     connect(m_enable, &QPushButton::clicked, this, &ReminderWindow::BtnEnableClick);
     connect(m_preview, &QPushButton::clicked, this, &ReminderWindow::BtnPreviewClick);
+    connect(m_release, &QPushButton::clicked, this, &ReminderWindow::BtnReleaseClick);
     connect(m_save, &QPushButton::clicked, this, &ReminderWindow::BtnSaveClick);
     connect(m_cancel, &QPushButton::clicked, this, &ReminderWindow::BtnCancelClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -382,6 +385,7 @@ void ReminderWindow::criterionChanged()
 void ReminderWindow::showHistory()
 {
     m_history->setRowCount(0);
+    m_release->setEnabled(false);
     const int row = currentRow();
     if (row < 0) {
         return;
@@ -394,8 +398,12 @@ void ReminderWindow::showHistory()
         return;
     }
     m_history->setRowCount(int(runs.size()));
+    const QString today = ReminderRunner::jalaliToday(m_today);
     for (int i = 0; i < runs.size(); ++i) {
         const ReminderRun& r = runs.at(i);
+        if (r.day == today && r.status == ReminderStore::kRunning && m_editingId < 0) {
+            m_release->setEnabled(true);
+        }
         const QStringList values{r.day, ReminderRun::statusCaption(r.status), r.machine, r.started, r.ended,
                                  QString::number(r.listRows), QString::number(r.sent), QString::number(r.skippedBlack),
                                  QString::number(r.skippedInvalid), QString::number(r.skippedSent), QString::number(r.uncertain),
@@ -493,6 +501,29 @@ void ReminderWindow::BtnEnableClick()
         return;
     }
     reload();
+}
+
+void ReminderWindow::BtnReleaseClick()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        return;
+    }
+    const Reminder& r = m_reminders.at(row);
+    if (!MessageBox::question(this, QStringLiteral("اجرای امروز یادآوری «%1» در حال اجرا ثبت شده است. اگر برنامه ای که آن را اجرا "
+                                                   "می کرد بسته شده یا از کار افتاده است، آزاد شود تا در دور بعد ادامه یابد؟\n"
+                                                   "شماره هایی که پیام گرفته اند دوباره پیام نمی گیرند.")
+                                    .arg(r.name))) {
+        return;
+    }
+    try {
+        const QString day = ReminderRunner::jalaliToday(m_today);
+        ReminderStore(m_data.database()).release(r.id, day, day + u' ' + Clock::now().time().toString(QStringLiteral("HH:mm:ss")));
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    showHistory();
 }
 
 void ReminderWindow::BtnPreviewClick()

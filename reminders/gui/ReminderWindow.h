@@ -45,6 +45,8 @@ public:
     void BtnSaveClick();
     void BtnCancelClick();
     void BtnPreviewClick();
+    // Frees today's run left running by a program that ended midway (after a question).
+    void BtnReleaseClick();
 
     const QList<Reminder>& reminders() const { return m_reminders; }
 
@@ -71,6 +73,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_enable = nullptr;
     QPushButton* m_preview = nullptr;
+    QPushButton* m_release = nullptr;
     QGroupBox* m_editor = nullptr;
     QLineEdit* m_name = nullptr;
     QComboBox* m_criterion = nullptr;

@@ -155,6 +155,22 @@ void TestReminderWindow::enableDeleteAndHistory()
     QCOMPARE(history->item(0, 6)->text(), QStringLiteral("80"));
     find<QTabWidget>("TabsBottom")->setCurrentIndex(1);
 
+    // A run left running (its program ended midway) is freed by the operator only.
+    auto* release = find<QPushButton>("BtnRelease");
+    QVERIFY(!release->isEnabled());
+    QVERIFY(store.claim(id, QStringLiteral("1403/01/01"), QStringLiteral("WS2"), QStringLiteral("1403/01/01 10:00:00")));
+    m_window->reload();
+    QCOMPARE(history->item(0, 1)->text(), QStringLiteral("در حال اجرا"));
+    QVERIFY(release->isEnabled());
+    MessageBox::setNextAnswer(MessageBox::Button::No);
+    m_window->BtnReleaseClick();
+    QCOMPARE(store.run(id, QStringLiteral("1403/01/01"))->status, ReminderStore::kRunning);
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    m_window->BtnReleaseClick();
+    QCOMPARE(store.run(id, QStringLiteral("1403/01/01"))->status, ReminderStore::kFailed);
+    QCOMPARE(history->item(0, 1)->text(), QStringLiteral("ناموفق"));
+    QVERIFY(!release->isEnabled());
+
     m_window->BtnEnableClick();
     QVERIFY(!m_window->reminders().first().enabled);
     QCOMPARE(find<QTableWidget>("GridReminders")->item(0, 4)->text(), QStringLiteral("غیرفعال"));
