@@ -82,7 +82,9 @@ QString ReminderResult::summary() const
     switch (outcome) {
     case Outcome::Disabled: return head + QStringLiteral("disabled");
     case Outcome::NotDue: return head + QStringLiteral("not due");
-    case Outcome::AlreadyRan: return head + QStringLiteral("already ran today");
+    case Outcome::AlreadyRan:
+        return head + (run.status == ReminderStore::kRunning ? QStringLiteral("claimed by another workstation (%1), running").arg(run.machine)
+                                                             : QStringLiteral("already ran today"));
     case Outcome::Claimed: return head + QStringLiteral("claimed by another workstation");
     case Outcome::Unsupported: return head + QStringLiteral("not sent: ") + error;
     case Outcome::DryRun: {

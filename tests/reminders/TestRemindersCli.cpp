@@ -10,6 +10,7 @@
 #include "RuntimeSettings.h"
 #include "Schema.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,11 +108,18 @@ void TestRemindersCli::cleanup()
 void TestRemindersCli::twoProcessesClaimTheRunOnce()
 {
     const QStringList args{"reminders", "run", "--db", m_db, "--today", "1403/01/01", "--time", "09:00"};
+    // A slow gateway keeps the first run going while the second one starts.
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+    slow.count = 0;
+    slow.delayMs = 150;
+    m_sim->setFault(slow);
     QProcess a, b;
     a.start(QStringLiteral(VENOR_CLI), args);
     b.start(QStringLiteral(VENOR_CLI), args);
     QVERIFY(a.waitForStarted());
     QVERIFY(b.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
     // The simulator answers on this thread: keep the event loop turning while they run.
     QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning, 120000);
     const QString outA = QString::fromUtf8(a.readAllStandardOutput());
@@ -121,8 +129,9 @@ void TestRemindersCli::twoProcessesClaimTheRunOnce()
     const int done = int(outA.contains(QStringLiteral(": done,"))) + int(outB.contains(QStringLiteral(": done,")));
     QVERIFY2(done == 1, qPrintable(outA + u'|' + outB));
     const QString other = outA.contains(QStringLiteral(": done,")) ? outB : outA;
-    QVERIFY2(other.contains(QStringLiteral("claimed by another workstation")) || other.contains(QStringLiteral("already ran today")),
-             qPrintable(other));
+    // Claimed at the same moment, or found running: either way it sent nothing.
+    QVERIFY2(other.contains(QStringLiteral("claimed by another workstation")), qPrintable(other));
+    qInfo("runs: %s | %s (%lld ms)", qPrintable(outA.trimmed()), qPrintable(outB.trimmed()), clock.elapsed());
 
     QStringList numbers;
     for (const SimSendCall& call : m_sim->sendCalls()) {
