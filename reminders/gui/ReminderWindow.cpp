@@ -77,7 +77,6 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     : QDialog(parent)
     , m_data(data)
     , m_settings(settings)
-    , m_today(Clock::today())
 {
     setObjectName(QStringLiteral("FReminders"));
     setWindowTitle(QStringLiteral("یادآوری رویداد"));
@@ -295,6 +294,12 @@ void ReminderWindow::reload()
     selectionChanged();
 }
 
+QDate ReminderWindow::today() const
+{
+    // The window lives as long as the program, which may run past midnight.
+    return m_fixedToday.isValid() ? m_fixedToday : Clock::today();
+}
+
 int ReminderWindow::currentRow() const
 {
     const int row = m_grid ? m_grid->currentRow() : -1;
@@ -398,10 +403,10 @@ void ReminderWindow::showHistory()
         return;
     }
     m_history->setRowCount(int(runs.size()));
-    const QString today = ReminderRunner::jalaliToday(m_today);
+    const QString day = ReminderRunner::jalaliToday(today());
     for (int i = 0; i < runs.size(); ++i) {
         const ReminderRun& r = runs.at(i);
-        if (r.day == today && r.status == ReminderStore::kRunning && m_editingId < 0) {
+        if (r.day == day && r.status == ReminderStore::kRunning && m_editingId < 0) {
             m_release->setEnabled(true);
         }
         const QStringList values{r.day, ReminderRun::statusCaption(r.status), r.machine, r.started, r.ended,
@@ -517,7 +522,7 @@ void ReminderWindow::BtnReleaseClick()
         return;
     }
     try {
-        const QString day = ReminderRunner::jalaliToday(m_today);
+        const QString day = ReminderRunner::jalaliToday(today());
         ReminderStore(m_data.database()).release(r.id, day, day + u' ' + Clock::now().time().toString(QStringLiteral("HH:mm:ss")));
     } catch (const Error& e) {
         MessageBox::critical(this, e.message());
@@ -534,7 +539,7 @@ void ReminderWindow::BtnPreviewClick()
     }
     QList<ReminderRow> rows;
     try {
-        rows = ReminderRunner(m_data, m_settings, QString()).preview(m_reminders.at(row), m_today);
+        rows = ReminderRunner(m_data, m_settings, QString()).preview(m_reminders.at(row), today());
     } catch (const Error& e) {
         MessageBox::critical(this, QStringLiteral(".لیست امروز خوانده نشد\n") + e.message());
         return;
@@ -557,7 +562,7 @@ void ReminderWindow::BtnPreviewClick()
         }
     }
     m_previewCounts->setText(QStringLiteral("پیش نمایش %1 (هیچ پیامی ارسال نمی شود): %2 ردیف، %3 پیام ارسال می شود")
-                                 .arg(ReminderRunner::jalaliToday(m_today))
+                                 .arg(ReminderRunner::jalaliToday(today()))
                                  .arg(rows.size())
                                  .arg(send));
     m_tabs->setCurrentIndex(0);

@@ -34,8 +34,9 @@ public:
 
     // Reads the reminders again (on opening and after every change).
     void reload();
-    // The day the preview is for; today's by default (tests fix it).
-    void setToday(const QDate& today) { m_today = today; }
+    // The day the preview and the history are for; the clock's today unless fixed (tests).
+    void setToday(const QDate& today) { m_fixedToday = today; }
+    QDate today() const;
 
     // The actions of the buttons.
     void BtnNewClick();
@@ -63,7 +64,7 @@ private:
 
     DataModule& m_data;
     RuntimeSettings& m_settings;
-    QDate m_today;
+    QDate m_fixedToday;
     QList<Reminder> m_reminders;
     int m_editingId = -1; // -1 not editing, 0 a new reminder
 
