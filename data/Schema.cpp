@@ -101,6 +101,20 @@ QStringList sqliteStatements()
         table("P_SMS_TEXT", {integer("TextID"), text("TextDsc", 400), text("TextType", 100)}),
         table("P_Others_sms", {text("NTH", 50), text("MOB", 20), text("TT", 20), text("Group_Name", 50)}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_P_Others_sms_Group ON P_Others_sms (Group_Name)"),
+        // Event reminders: the saved reminders, one run row per reminder and day (its key is the
+        // claim that lets one workstation only run it), and the numbers each run handed over.
+        table("T_Reminder", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("NAME", 100), integer("CRITERION"),
+                             integer("DAYS_AHEAD"), text("LINE_CODE", 10), integer("AQSAT_KIND"), integer("AQSAT_STATE"),
+                             text("GROUP_NAME", 50), integer("STRUCTURE"), text("MSG_TEXT", 400), text("SEND_TIME", 5),
+                             bit("ENABLED")}),
+        table("T_Reminder_Run", {integer("REMINDER_ID", " NOT NULL"), text("RUN_DAY", 10) + QStringLiteral(" NOT NULL"),
+                                 text("STS", 20), text("MACHINE", 50), text("STARTED_DT", 20), text("ENDED_DT", 20),
+                                 integer("LIST_ROWS"), integer("SENT"), integer("UNCERTAIN"), integer("SKIPPED_BLACK"),
+                                 integer("SKIPPED_INVALID"), integer("SKIPPED_SENT"), text("ERROR_TEXT", 400),
+                                 QStringLiteral("PRIMARY KEY (REMINDER_ID, RUN_DAY)")}),
+        table("T_Reminder_Sent", {integer("REMINDER_ID", " NOT NULL"), text("RUN_DAY", 10), text("MOB", 20),
+                                  text("SMS_TEXT", 400), integer("STS")}),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Reminder_Sent_DAY ON T_Reminder_Sent (REMINDER_ID, RUN_DAY)"),
     };
 }
 

@@ -5,6 +5,8 @@
 #include "InboundSettings.h"
 #include "PeriodicCycleController.h"
 #include "ReceivedMessagesWindow.h"
+#include "ReminderCycleController.h"
+#include "ReminderWindow.h"
 #include "BalloonHint.h"
 #include "BlackList.h"
 #include "Database.h"
@@ -132,6 +134,9 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     // The periodic cycle: every tick of the timer runs it off this thread.
     m_cycle = new PeriodicCycleController(this, m_settings, m_status);
     connect(this, &MainWindow::timerTicked, m_cycle, &PeriodicCycleController::tick);
+    // The reminders that are due run on their own worker thread at the same ticks.
+    m_reminderCycle = new ReminderCycleController(this, m_settings);
+    connect(this, &MainWindow::timerTicked, m_reminderCycle, &ReminderCycleController::tick);
     m_balloon = new BalloonHint(this);
     m_account = new AccountSettingsGroup(m_settings, this);
 
@@ -230,6 +235,7 @@ void MainWindow::openDataModule(const QString& configFolder)
 {
     try {
         setDataModule(m_startup.createDataModule(configFolder));
+        m_reminderCycle->setDataModule(m_data.get(), configFolder);
         m_dataModuleError.clear();
     } catch (const Error& e) {
         m_dataModuleError = e.message();
@@ -257,6 +263,9 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
     delete m_secretary;
     m_secretary = nullptr;
     m_cycle->setDataModule(nullptr);
+    m_reminderCycle->setDataModule(nullptr, {});
+    delete m_reminders;
+    m_reminders = nullptr;
     m_data = std::move(data);
     m_cycle->setDataModule(m_data.get());
     m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
@@ -441,6 +450,14 @@ void MainWindow::Image2Click()
 
 void MainWindow::ImageReminderClick()
 {
+    if (!m_data) {
+        return; // no database: the start-up has shown why
+    }
+    if (!m_reminders) {
+        m_reminders = new ReminderWindow(*m_data, m_settings, this);
+    }
+    m_reminders->reload();
+    m_reminders->exec();
 }
 
 void MainWindow::ImageBlackListClick()

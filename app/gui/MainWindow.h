@@ -23,6 +23,8 @@ class AutoResponseWindow;
 class BlackListWindow;
 class PeriodicCycleController;
 class ReceivedMessagesWindow;
+class ReminderCycleController;
+class ReminderWindow;
 class CampaignWindow;
 class ReportsTab;
 class SentHistoryWindow;
@@ -89,7 +91,7 @@ public:
     void Image1Click();   // "ارسال پیام صوتی"
     void Image14Click();  // "ارسال زمان دار"
     void Image2Click();   // "ارسال فلش": no action
-    void ImageReminderClick(); // "یادآوری رویداد": no action
+    void ImageReminderClick(); // "یادآوری رویداد": the reminders window
     void ImageBlackListClick(); // "لیست سیاه": the black-list window, modally
     void ImageReceivedClick();  // "پیامهای دریافتی": the received-messages window, modally
     void ImageSecretaryClick(); // "منشی پیام": the message secretary's window, modally
@@ -174,6 +176,8 @@ private:
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
     PeriodicCycleController* m_cycle = nullptr;
     ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
+    ReminderWindow* m_reminders = nullptr;         // created at its first opening
+    ReminderCycleController* m_reminderCycle = nullptr;
     AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
     SentHistoryWindow* m_sentHistory = nullptr; // likewise
     CampaignWindow* m_competition = nullptr;    // likewise

@@ -171,6 +171,56 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_P_Others_sms_Group' A
 CREATE INDEX IX_P_Others_sms_Group ON dbo.P_Others_sms (Group_Name);
 GO
 
+-- Event reminders: the saved reminders; one run row per reminder and day, whose key is the claim
+-- that lets only one workstation (or the command line) run a reminder on a day; the numbers each
+-- run handed to the gateway (STS 1) or was handing over when it failed (STS 0, never sent again).
+IF OBJECT_ID(N'dbo.T_Reminder', N'U') IS NULL
+CREATE TABLE dbo.T_Reminder (
+    ID          int IDENTITY(1, 1) NOT NULL CONSTRAINT PK_T_Reminder PRIMARY KEY,
+    NAME        nvarchar(100) NULL,
+    CRITERION   int           NULL,
+    DAYS_AHEAD  int           NULL,
+    LINE_CODE   nvarchar(10)  NULL,
+    AQSAT_KIND  int           NULL,
+    AQSAT_STATE int           NULL,
+    GROUP_NAME  nvarchar(50)  NULL,
+    STRUCTURE   int           NULL,
+    MSG_TEXT    nvarchar(400) NULL,
+    SEND_TIME   nvarchar(5)   NULL,
+    ENABLED     bit           NULL
+);
+GO
+IF OBJECT_ID(N'dbo.T_Reminder_Run', N'U') IS NULL
+CREATE TABLE dbo.T_Reminder_Run (
+    REMINDER_ID     int           NOT NULL,
+    RUN_DAY         nvarchar(10)  NOT NULL,
+    STS             nvarchar(20)  NULL,
+    MACHINE         nvarchar(50)  NULL,
+    STARTED_DT      nvarchar(20)  NULL,
+    ENDED_DT        nvarchar(20)  NULL,
+    LIST_ROWS       int           NULL,
+    SENT            int           NULL,
+    UNCERTAIN       int           NULL,
+    SKIPPED_BLACK   int           NULL,
+    SKIPPED_INVALID int           NULL,
+    SKIPPED_SENT    int           NULL,
+    ERROR_TEXT      nvarchar(400) NULL,
+    CONSTRAINT PK_T_Reminder_Run PRIMARY KEY (REMINDER_ID, RUN_DAY)
+);
+GO
+IF OBJECT_ID(N'dbo.T_Reminder_Sent', N'U') IS NULL
+CREATE TABLE dbo.T_Reminder_Sent (
+    REMINDER_ID int           NOT NULL,
+    RUN_DAY     nvarchar(10)  NULL,
+    MOB         nvarchar(20)  NULL,
+    SMS_TEXT    nvarchar(400) NULL,
+    STS         int           NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Reminder_Sent_DAY' AND object_id = OBJECT_ID(N'dbo.T_Reminder_Sent'))
+CREATE INDEX IX_T_Reminder_Sent_DAY ON dbo.T_Reminder_Sent (REMINDER_ID, RUN_DAY);
+GO
+
 /*
   The SMS columns of the office software's COMPANY table. Office databases of recent versions
   carry them already; for an older one they are added here (nothing else of COMPANY is touched).

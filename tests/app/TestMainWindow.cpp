@@ -15,6 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QHeaderView>
 #include <QDir>
 #include <QLabel>
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void ribbonStartsOnItsLastTab();
     void flashAndReminderDoNothing_data();
     void flashAndReminderDoNothing();
+    void reminderOpensItsWindow();
     void scheduledSendBoxOpensAndCancels();
     void gridShowsItsFiveColumnsByFieldName();
     void escapeClosesTheWindow();
@@ -245,7 +249,6 @@ void TestMainWindow::flashAndReminderDoNothing_data()
 {
     QTest::addColumn<QString>("button");
     QTest::newRow("flash send") << "Image2";
-    QTest::newRow("event reminder") << "ImageReminder";
 }
 
 void TestMainWindow::flashAndReminderDoNothing()
@@ -260,6 +263,24 @@ void TestMainWindow::flashAndReminderDoNothing()
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!m_f.window->scheduledSendBox()->isVisible());
+}
+
+void TestMainWindow::reminderOpensItsWindow()
+{
+    m_f.show();
+    QPointer<QDialog> seen;
+    bool modal = false;
+    QTimer::singleShot(0, m_f.window.get(), [&] {
+        seen = m_f.window->findChild<QDialog*>(QStringLiteral("FReminders"));
+        if (seen) {
+            modal = seen->isVisible() && seen->isModal();
+            seen->reject();
+        }
+    });
+    m_f.window->findChild<QToolButton*>(QStringLiteral("ImageReminder"))->click();
+    QVERIFY(seen);
+    QVERIFY(modal);
+    QCOMPARE(seen->windowTitle(), QStringLiteral("یادآوری رویداد"));
 }
 
 void TestMainWindow::scheduledSendBoxOpensAndCancels()

@@ -8,6 +8,7 @@
 #include "InboundCommand.h"
 #include "Jalali.h"
 #include "ListCommand.h"
+#include "RemindersCommand.h"
 #include "SendCommand.h"
 #include "Schema.h"
 #include "StatusCommand.h"
@@ -111,7 +112,7 @@ QString usage()
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage() + sendUsage() + inboundUsage();
+        + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -143,6 +144,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("cycle")) {
             return cycleCommand(rest, out, err);
+        }
+        if (command == QLatin1String("reminders")) {
+            return remindersCommand(rest, out, err);
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);

@@ -1,0 +1,111 @@
+#include "Reminder.h"
+
+#include "Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace venor {
+
+namespace reminder {
+
+QString criterionCaption(ReminderCriterion criterion)
+{
+    switch (criterion) {
+    case ReminderCriterion::Birthday: return QStringLiteral("تولد اشخاص");
+    case ReminderCriterion::PolicyExpiry: return QStringLiteral("سررسید بیمه نامه");
+    case ReminderCriterion::Instalments: return QStringLiteral("سررسید اقساط");
+    case ReminderCriterion::OtherGroupBirthday: return QStringLiteral("تولد سایر گیرندگان");
+    }
+    return {};
+}
+
+QString check(const Reminder& r)
+{
+    if (r.name.trimmed().isEmpty()) {
+        return QStringLiteral(".نام یادآوری را وارد کنید");
+    }
+    if (r.name.size() > kNameLength) {
+        return QStringLiteral(".نام یادآوری حداکثر %1 حرف است").arg(kNameLength);
+    }
+    const int c = int(r.criterion);
+    if (c < 1 || c > 4) {
+        return QStringLiteral(".نوع رویداد را انتخاب کنید");
+    }
+    if (r.daysAhead < 0 || r.daysAhead > kMaxDaysAhead) {
+        return QStringLiteral(".تعداد روز مانده به رویداد باید بین 0 و %1 باشد").arg(kMaxDaysAhead);
+    }
+    if (r.structure != 1 && r.structure != 2) {
+        return QStringLiteral(".ساختار پیام (ثابت یا پارامتریک) را انتخاب کنید");
+    }
+    if (r.text.trimmed().isEmpty()) {
+        return QStringLiteral(".متن پیام را وارد کنید");
+    }
+    if (r.text.size() > 400) {
+        return QStringLiteral(".متن پیام %1 حرف است؛ حداکثر 400 حرف مجاز است").arg(r.text.size());
+    }
+    if (!r.sendTime.isValid()) {
+        return QStringLiteral(".ساعت ارسال معتبر نیست");
+    }
+    if (r.instalmentKind < 0 || r.instalmentKind > 3 || r.instalmentState < 0 || r.instalmentState > 4) {
+        return QStringLiteral(".نوع یا وضعیت قسط معتبر نیست");
+    }
+    return {};
+}
+
+} // namespace reminder
+
+bool QuietHours::contains(const QTime& t) const
+{
+    if (start == end) {
+        return false; // no quiet hours
+    }
+    if (start < end) {
+        return t >= start && t < end;
+    }
+    return t >= start || t < end;
+}
+
+QTime QuietHours::effectiveTime(const QTime& sendTime) const
+{
+    return contains(sendTime) ? end : sendTime;
+}
+
+bool QuietHours::isDue(const QTime& sendTime, const QTime& now) const
+{
+    if (contains(now)) {
+        return false;
+    }
+    const QTime at = effectiveTime(sendTime);
+    // Quiet hours that end before midnight (start < end) leave the evening open: a time after
+    // them is simply the same day's.
+    return now >= at;
+}
+
+QuietHours QuietHours::read(const QString& folder)
+{
+    QuietHours q;
+    const QString path = QDir(folder).filePath(QStringLiteral("Reminders.ini"));
+    if (!QFileInfo(path).isFile()) {
+        return q;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    auto time = [&](const char* key, QTime& into) {
+        const QString k = QStringLiteral("Reminders/") + QString::fromLatin1(key);
+        if (!ini.contains(k)) {
+            return;
+        }
+        const QString text = ini.value(k).toString().trimmed();
+        const QTime t = QTime::fromString(text, QStringLiteral("H:mm"));
+        if (!t.isValid()) {
+            throw Error(QStringLiteral(".مقدار %1 در Reminders.ini ساعت معتبری نیست: %2").arg(QString::fromLatin1(key), text));
+        }
+        into = t;
+    };
+    time("QuietStart", q.start);
+    time("QuietEnd", q.end);
+    return q;
+}
+
+} // namespace venor

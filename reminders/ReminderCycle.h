@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Reminder.h"
+#include "ReminderRunner.h"
+#include "RuntimeSettings.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+
+namespace venor {
+
+// Runs the due reminders off the window's thread, on a worker thread with its own connection
+// (a copy of the program's) and its own gateway clients, so the window keeps answering while a
+// reminder sends. A round asked for while another runs is refused, never queued.
+class ReminderCycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    // connectionName: the program's connection, copied on the worker thread for each round.
+    ReminderCycle(const QString& connectionName, const QString& machine, QObject* parent = nullptr);
+    ~ReminderCycle() override;
+
+    void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
+    bool isBusy() const { return m_busy.load(); }
+
+    // One round for today at the clock's time, with a copy of the settings (its gateway clients
+    // are made anew on the worker). False while a round runs.
+    bool start(const RuntimeSettings& settings);
+
+Q_SIGNALS:
+    // The reminders that ran or failed this round (nothing for a quiet round); error when the
+    // round could not run at all.
+    void finished(const QList<venor::ReminderResult>& results, const QString& error);
+
+private:
+    QThread m_thread;
+    QObject* m_context = nullptr; // lives on the worker thread
+    QString m_connection;
+    QString m_machine;
+    QuietHours m_quiet;
+    std::atomic<bool> m_busy{false};
+};
+
+} // namespace venor

@@ -1,0 +1,319 @@
+#include "ReminderRunner.h"
+
+#include "Clock.h"
+#include "DataModule.h"
+#include "Error.h"
+#include "Jalali.h"
+#include "ForwardCursor.h"
+#include "ReminderQueries.h"
+#include "RuntimeSettings.h"
+#include "SendCore.h"
+#include "SendRows.h"
+#include "SentLog.h"
+
+#include <QHash>
+
+namespace venor {
+
+namespace {
+
+QString stamp(const QDate& today)
+{
+    return ReminderRunner::jalaliToday(today) + u' ' + Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Records each batch before it goes out and after the gateway took it.
+class RecordingObserver : public SendObserver
+{
+public:
+    RecordingObserver(ReminderStore& store, int id, const QString& day, const QString& text)
+        : m_store(store)
+        , m_id(id)
+        , m_day(day)
+        , m_text(text)
+    {
+    }
+    QString error;
+
+    DuplicateChoice askDuplicates(const DuplicateCount&) override { return DuplicateChoice::SkipSent; }
+    void batchStarting(const SendBatch& batch) override
+    {
+        // A throw here ends the send before this batch reaches the gateway.
+        m_store.recordHanding(m_id, m_day, batch.numbers, m_text);
+    }
+    bool batchDone(const SendBatch& batch, int, const SendSummary&) override
+    {
+        try {
+            m_store.recordHanded(m_id, m_day, batch.numbers, m_text);
+        } catch (const Error& e) {
+            // The batch is in the sent log, which keeps it from going out again; stop here.
+            error = e.message();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    ReminderStore& m_store;
+    int m_id;
+    QString m_day;
+    QString m_text;
+};
+
+} // namespace
+
+QString rowFateCaption(RowFate fate)
+{
+    switch (fate) {
+    case RowFate::Send: return QStringLiteral("ارسال");
+    case RowFate::BlackListed: return QStringLiteral("لیست سیاه");
+    case RowFate::Invalid: return QStringLiteral("شماره نامعتبر");
+    case RowFate::BadText: return QStringLiteral("متن خالی یا بیش از 400 حرف");
+    case RowFate::SentToday: return QStringLiteral("امروز همین متن را گرفته");
+    case RowFate::SentByRun: return QStringLiteral("ارسال شده در اجرای قبلی");
+    case RowFate::Uncertain: return QStringLiteral("نامعلوم (دوباره ارسال نمی شود)");
+    }
+    return {};
+}
+
+QString ReminderResult::summary() const
+{
+    const QString head = QStringLiteral("%1 (%2): ").arg(name).arg(reminderId);
+    switch (outcome) {
+    case Outcome::Disabled: return head + QStringLiteral("disabled");
+    case Outcome::NotDue: return head + QStringLiteral("not due");
+    case Outcome::AlreadyRan:
+        return head + (run.status == ReminderStore::kRunning ? QStringLiteral("claimed by another workstation (%1), running").arg(run.machine)
+                                                             : QStringLiteral("already ran today"));
+    case Outcome::Claimed: return head + QStringLiteral("claimed by another workstation");
+    case Outcome::Unsupported: return head + QStringLiteral("not sent: ") + error;
+    case Outcome::DryRun: {
+        int send = 0;
+        for (const ReminderRow& r : rows) {
+            send += r.fate == RowFate::Send ? 1 : 0;
+        }
+        return head + QStringLiteral("dry run, %1 rows, %2 would be sent").arg(rows.size()).arg(send);
+    }
+    case Outcome::Done:
+    case Outcome::Failed:
+        return head
+               + QStringLiteral("%1, rows %2, sent %3, black-listed %4, invalid %5, already sent today %6, uncertain %7")
+                     .arg(outcome == Outcome::Done ? QStringLiteral("done") : QStringLiteral("failed"))
+                     .arg(run.listRows)
+                     .arg(run.sent)
+                     .arg(run.skippedBlack)
+                     .arg(run.skippedInvalid)
+                     .arg(run.skippedSent)
+                     .arg(run.uncertain)
+               + (error.isEmpty() ? QString() : QStringLiteral("; error: ") + QString(error).replace(u'\n', u' '));
+    }
+    return head;
+}
+
+ReminderRunner::ReminderRunner(DataModule& data, RuntimeSettings& settings, QString machine)
+    : m_data(data)
+    , m_settings(settings)
+    , m_machine(std::move(machine))
+{
+}
+
+QString ReminderRunner::jalaliToday(const QDate& today)
+{
+    return reminder::targetDay(today, 0);
+}
+
+QString ReminderRunner::mobileNumber(const QString& stored)
+{
+    QString mob;
+    for (const QChar c : stored.trimmed()) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            mob += c;
+        } else if (u >= 0x06F0 && u <= 0x06F9) { // Persian digits
+            mob += QChar(u'0' + (u - 0x06F0));
+        } else if (u >= 0x0660 && u <= 0x0669) { // Arabic-Indic digits
+            mob += QChar(u'0' + (u - 0x0660));
+        } else {
+            return {};
+        }
+    }
+    if (mob.size() != 11 || !mob.startsWith(QLatin1String("09"))) {
+        return {};
+    }
+    return mob;
+}
+
+QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today, const QString& day)
+{
+    ReminderStore store(m_data.database());
+    store.ensureTables();
+    const QSet<QString> sentToday = SentLog(m_data).sentToday();
+    const QSet<QString> handed = r.id ? store.recorded(r.id, day, 1) : QSet<QString>();
+    const QSet<QString> uncertain = r.id ? store.recorded(r.id, day, 0) : QSet<QString>();
+
+    const RecipientQuery q = reminder::listQuery(m_data.database().dialect(), r, today);
+    ForwardCursor cursor(m_data.database(), q.sql(), q.binds());
+    const int cName = cursor.columnIndex(QStringLiteral("NTH"));
+    const int cMob = cursor.columnIndex(QStringLiteral("MOB"));
+    const int cText = cursor.columnIndex(QStringLiteral("ParamText"));
+    const int cBlock = cursor.columnIndex(QStringLiteral("BlockSts"));
+    QList<ReminderRow> rows;
+    QSet<QString> inList;
+    while (cursor.next()) {
+        ReminderRow row;
+        row.name = cursor.value(cName).toString();
+        const QString stored = cursor.value(cMob).toString();
+        row.text = cursor.value(cText).toString();
+        row.mob = mobileNumber(stored);
+        if (cursor.value(cBlock).toInt() == 1) {
+            row.fate = RowFate::BlackListed;
+            row.mob = stored;
+        } else if (row.mob.isEmpty()) {
+            row.fate = RowFate::Invalid;
+            row.mob = stored;
+        } else if (row.text.trimmed().isEmpty() || row.text.size() > SentLog::kTextLength) {
+            row.fate = RowFate::BadText;
+        } else {
+            const QString k = ReminderStore::key(row.mob, row.text);
+            if (handed.contains(k)) {
+                row.fate = RowFate::SentByRun;
+            } else if (sentToday.contains(SentLog::pairKey(row.mob, row.text)) || inList.contains(k)) {
+                row.fate = RowFate::SentToday;
+            } else if (uncertain.contains(k)) {
+                row.fate = RowFate::Uncertain;
+            }
+            inList.insert(k);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<ReminderRow> ReminderRunner::preview(const Reminder& r, const QDate& today)
+{
+    return listFor(r, today, jalaliToday(today));
+}
+
+QList<ReminderResult> ReminderRunner::runDue(const QDate& today, const QTime& now, bool dryRun)
+{
+    ReminderStore store(m_data.database());
+    store.ensureTables();
+    const QString day = jalaliToday(today);
+    QList<ReminderResult> results;
+    for (const Reminder& r : store.all()) {
+        ReminderResult result;
+        result.reminderId = r.id;
+        result.name = r.name;
+        if (!r.enabled) {
+            result.outcome = ReminderResult::Outcome::Disabled;
+        } else if (!m_quiet.isDue(r.sendTime, now)) {
+            result.outcome = ReminderResult::Outcome::NotDue;
+        } else if (const auto done = store.run(r.id, day); done && done->status != ReminderStore::kFailed) {
+            result.outcome = ReminderResult::Outcome::AlreadyRan;
+            result.run = *done;
+        } else {
+            result = run(r, today, dryRun);
+        }
+        results.append(result);
+    }
+    return results;
+}
+
+ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool dryRun)
+{
+    ReminderResult result;
+    result.reminderId = r.id;
+    result.name = r.name;
+    const QString day = jalaliToday(today);
+    const QString& key = m_settings.sms_company;
+    if (dryRun) {
+        result.outcome = ReminderResult::Outcome::DryRun;
+        result.rows = listFor(r, today, day);
+        return result;
+    }
+    if (!SendCore::hasListSend(key) || SendCore::isCompanionKey(key)) {
+        result.outcome = ReminderResult::Outcome::Unsupported;
+        result.error = QStringLiteral(".یادآوری ها فقط از درگاه هایی ارسال می شوند که ارسال لیستی دارند؛ درگاه «%1» ندارد").arg(key);
+        return result;
+    }
+
+    ReminderStore store(m_data.database());
+    store.ensureTables();
+    if (!store.claim(r.id, day, m_machine, stamp(today))) {
+        result.outcome = ReminderResult::Outcome::Claimed;
+        return result;
+    }
+
+    ReminderRun run;
+    run.reminderId = r.id;
+    run.day = day;
+    run.machine = m_machine;
+    QString error;
+    try {
+        const QList<ReminderRow> rows = listFor(r, today, day);
+        run.listRows = int(rows.size());
+        // One send per distinct text, so a gateway that takes one text per batch gets each
+        // row's own text; the order of the list is kept within each text.
+        QStringList texts;
+        QHash<QString, QList<SendRow>> byText;
+        for (const ReminderRow& row : rows) {
+            switch (row.fate) {
+            case RowFate::BlackListed: ++run.skippedBlack; break;
+            case RowFate::Invalid:
+            case RowFate::BadText: ++run.skippedInvalid; break;
+            case RowFate::SentToday: ++run.skippedSent; break;
+            case RowFate::SentByRun:
+            case RowFate::Uncertain: break;
+            case RowFate::Send:
+                if (!byText.contains(row.text)) {
+                    texts << row.text;
+                }
+                byText[row.text].append(SendRow{row.mob, row.text, 0});
+                break;
+            }
+        }
+        SendCore core(m_data, m_settings);
+        for (const QString& text : std::as_const(texts)) {
+            ListRowSource source(byText.value(text));
+            SendRequest request;
+            request.mode = SendMode::Parties;
+            request.text = text;
+            request.rows = &source;
+            request.duplicates = DuplicateChoice::SkipSent;
+            RecordingObserver observer(store, r.id, day, text);
+            const SendSummary s = core.send(request, observer);
+            if (s.outcome == SendSummary::Outcome::Failed || s.outcome == SendSummary::Outcome::Refused
+                || s.outcome == SendSummary::Outcome::NothingSent) {
+                if (s.refused > 0) {
+                    // The gateway answered and took none of the batch: its numbers were not sent.
+                    store.forgetHanding(r.id, day, text);
+                }
+                error = s.error;
+                break;
+            }
+            if (!observer.error.isEmpty()) {
+                error = observer.error;
+                break;
+            }
+        }
+    } catch (const Error& e) {
+        error = e.message();
+    }
+
+    run.status = error.isEmpty() ? ReminderStore::kDone : ReminderStore::kFailed;
+    run.error = error;
+    result.error = error;
+    try {
+        run.sent = store.countRecorded(r.id, day, 1);
+        run.uncertain = store.countRecorded(r.id, day, 0);
+        store.finish(run, stamp(today));
+    } catch (const Error& e) {
+        result.error = error.isEmpty() ? e.message() : error + u'\n' + e.message();
+        run.status = ReminderStore::kFailed;
+    }
+    result.run = run;
+    result.outcome = run.status == ReminderStore::kDone ? ReminderResult::Outcome::Done : ReminderResult::Outcome::Failed;
+    return result;
+}
+
+} // namespace venor
