@@ -28,6 +28,8 @@
 #include "RuntimeSettings.h"
 #include "ScheduledSendBox.h"
 #include "SendAction.h"
+#include "TextLibraryWindow.h"
+#include "OtherGroupsWindow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -150,6 +152,7 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
         }
     });
     connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
+    connect(m_controls.BitBtn5, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
 
     auto* closeAction = new QAction(this);
     closeAction->setObjectName(QStringLiteral("Action1"));
@@ -245,6 +248,10 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
 {
     delete m_blackList; // its datasets belong to the data module
     m_blackList = nullptr;
+    delete m_textLibrary;
+    m_textLibrary = nullptr;
+    delete m_otherGroups;
+    m_otherGroups = nullptr;
     delete m_sentHistory; // so do these windows' datasets
     m_sentHistory = nullptr;
     delete m_competition;
@@ -604,6 +611,35 @@ void MainWindow::BitBtn4Click()
     const PanelState state = panelState();
     if (state.expandedPanel == 1 && state.radio[6]) {
         MessageBox::information(this, editor::storedTextRefusal());
+        return;
+    }
+    m_editor->setStructureChoice(0);
+    if (m_data) {
+        if (!m_textLibrary) {
+            m_textLibrary = new TextLibraryWindow(*m_data, m_settings, this);
+            m_textLibrary->setTakeText([this](const QString& text) {
+                m_editor->memo()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            });
+            m_textLibrary->setMainMaxLength([this](int maxLength) { m_editor->memo()->setMaxLength(maxLength); });
+        }
+        m_textLibrary->exec();
+    }
+    // Choosing the structure runs its handler, which re-runs the list.
+    m_editor->setStructureChoice(editor::structureOfStoredText(m_editor->messageText()));
+    m_editor->memo()->setMaxLength(m_settings.messageMaxLength());
+}
+
+void MainWindow::BitBtn5Click()
+{
+    if (!m_data || !m_radio[3]->isChecked()) {
+        return;
+    }
+    if (!m_otherGroups) {
+        m_otherGroups = new OtherGroupsWindow(*m_data, this);
+    }
+    m_otherGroups->exec();
+    if (m_hooks.otherGroupChanged) {
+        m_hooks.otherGroupChanged();
     }
 }
 

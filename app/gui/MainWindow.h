@@ -21,6 +21,8 @@ class Database;
 class BalloonHint;
 class AutoResponseWindow;
 class BlackListWindow;
+class TextLibraryWindow;
+class OtherGroupsWindow;
 class PeriodicCycleController;
 class ReceivedMessagesWindow;
 class CampaignWindow;
@@ -104,8 +106,12 @@ public:
     void Memo1Change();
     // A structure choice of fixed or parametric re-runs the list.
     void rdg_msg_typClick(int index);
-    // "انتخاب متن پیام": refused in single-number mode; the text library is not part of this build.
+    // "انتخاب متن پیام": refused in single-number mode; otherwise the text library, then the
+    // structure of the taken text, the list re-run and the length limit applied again.
     void BitBtn4Click();
+    // "وارد کردن از اکسل": the other-recipient groups window, then the group's list runs again so
+    // the main list never keeps the window's rows without their texts.
+    void BitBtn5Click();
 
     // The controls, for the parts that wire them and for tests.
     MainRibbon* ribbon() const { return m_ribbon; }
@@ -119,6 +125,8 @@ public:
     AccountSettingsGroup* accountSettings() const { return m_account; }
     // Null until the window was first opened.
     BlackListWindow* blackListWindow() const { return m_blackList; }
+    TextLibraryWindow* textLibraryWindow() const { return m_textLibrary; }
+    OtherGroupsWindow* otherGroupsWindow() const { return m_otherGroups; }
     SentHistoryWindow* sentHistoryWindow() const { return m_sentHistory; }
     CampaignWindow* competitionWindow() const { return m_competition; }
     CampaignWindow* pollWindow() const { return m_poll; }
@@ -172,6 +180,8 @@ private:
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
+    TextLibraryWindow* m_textLibrary = nullptr; // likewise
+    OtherGroupsWindow* m_otherGroups = nullptr;  // likewise
     PeriodicCycleController* m_cycle = nullptr;
     ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
     AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
