@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "AccountSettingsGroup.h"
+#include "AccountWindows.h"
+#include "Supplier.h"
 #include "AutoResponseWindow.h"
 #include "InboundSettings.h"
 #include "PeriodicCycleController.h"
@@ -203,6 +205,15 @@ void MainWindow::buildRibbon()
                                 ribbonIcons::icon(Picture::Envelope)),
             &QToolButton::clicked, this, &MainWindow::ImageSecretaryClick);
     m_ribbon->addGroup(Tab::Settings, m_account);
+    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageCharge"), QStringLiteral("شارژ حساب کاربری"),
+                                ribbonIcons::icon(Picture::Spreadsheet)),
+            &QToolButton::clicked, this, &MainWindow::ImageChargeClick);
+    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageTransfer"), QStringLiteral("انتقال شارژ"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::ImageTransferClick);
+    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageAccInfo"), QStringLiteral("حساب کاربری"),
+                                ribbonIcons::icon(Picture::BlockNumber)),
+            &QToolButton::clicked, this, &MainWindow::ImageAccInfoClick);
     m_reports = new ReportsTab(m_ribbon->tabs(), int(Tab::Reports));
     m_ribbon->addGroup(Tab::Reports, m_reports);
     m_ribbon->tabs()->setCurrentIndex(int(Tab::Reports));
@@ -231,6 +242,7 @@ void MainWindow::buildPanels()
 
 void MainWindow::openDataModule(const QString& configFolder)
 {
+    Supplier::setConfigFolder(configFolder);
     try {
         setDataModule(m_startup.createDataModule(configFolder));
         m_dataModuleError.clear();
@@ -252,6 +264,8 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
     m_textLibrary = nullptr;
     delete m_otherGroups;
     m_otherGroups = nullptr;
+    delete m_charge; // it records requests through the data module
+    m_charge = nullptr;
     delete m_sentHistory; // so do these windows' datasets
     m_sentHistory = nullptr;
     delete m_competition;
@@ -641,6 +655,30 @@ void MainWindow::BitBtn5Click()
     if (m_hooks.otherGroupChanged) {
         m_hooks.otherGroupChanged();
     }
+}
+
+void MainWindow::ImageChargeClick()
+{
+    if (!m_charge) {
+        m_charge = new ChargeWindow(m_data.get(), m_settings, this);
+    }
+    m_charge->exec();
+}
+
+void MainWindow::ImageTransferClick()
+{
+    if (!m_transfer) {
+        m_transfer = new TransferWindow(m_settings, this);
+    }
+    m_transfer->exec();
+}
+
+void MainWindow::ImageAccInfoClick()
+{
+    if (!m_accInfo) {
+        m_accInfo = new AccountInfoWindow(m_settings, this);
+    }
+    m_accInfo->exec();
 }
 
 } // namespace venor

@@ -23,6 +23,9 @@ class AutoResponseWindow;
 class BlackListWindow;
 class TextLibraryWindow;
 class OtherGroupsWindow;
+class ChargeWindow;
+class TransferWindow;
+class AccountInfoWindow;
 class PeriodicCycleController;
 class ReceivedMessagesWindow;
 class CampaignWindow;
@@ -112,6 +115,10 @@ public:
     // "وارد کردن از اکسل": the other-recipient groups window, then the group's list runs again so
     // the main list never keeps the window's rows without their texts.
     void BitBtn5Click();
+    // The settings tab's account windows, modally.
+    void ImageChargeClick();   // "شارژ حساب کاربری"
+    void ImageTransferClick(); // "انتقال شارژ"
+    void ImageAccInfoClick();  // "حساب کاربری"
 
     // The controls, for the parts that wire them and for tests.
     MainRibbon* ribbon() const { return m_ribbon; }
@@ -127,6 +134,9 @@ public:
     BlackListWindow* blackListWindow() const { return m_blackList; }
     TextLibraryWindow* textLibraryWindow() const { return m_textLibrary; }
     OtherGroupsWindow* otherGroupsWindow() const { return m_otherGroups; }
+    ChargeWindow* chargeWindow() const { return m_charge; }
+    TransferWindow* transferWindow() const { return m_transfer; }
+    AccountInfoWindow* accountInfoWindow() const { return m_accInfo; }
     SentHistoryWindow* sentHistoryWindow() const { return m_sentHistory; }
     CampaignWindow* competitionWindow() const { return m_competition; }
     CampaignWindow* pollWindow() const { return m_poll; }
@@ -182,6 +192,9 @@ private:
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
     TextLibraryWindow* m_textLibrary = nullptr; // likewise
     OtherGroupsWindow* m_otherGroups = nullptr;  // likewise
+    ChargeWindow* m_charge = nullptr;            // likewise
+    TransferWindow* m_transfer = nullptr;
+    AccountInfoWindow* m_accInfo = nullptr;
     PeriodicCycleController* m_cycle = nullptr;
     ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
     AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
