@@ -297,6 +297,8 @@ AccountInfoWindow::AccountInfoWindow(const RuntimeSettings& settings, QWidget* p
         auto* value = new QLabel(this);
         value->setObjectName(QStringLiteral("Label%1").arg(2 * i + 2));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Beside its caption, whatever the script of the value.
+        value->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         QFont bold = value->font();
         bold.setBold(true);
         value->setFont(bold);
