@@ -9,7 +9,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-websockets-dev qt6-httpserver-dev
-  libsqlite3-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev unixodbc-dev
+  libsqlite3-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libminizip-dev unixodbc-dev
   libgtest-dev libbenchmark-dev
   # charts of the reports tab (Qt Charts needs the OpenGL development files for its CMake config)
   qt6-charts-dev libqt6opengl6-dev

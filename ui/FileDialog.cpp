@@ -19,6 +19,15 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    QString next;
+    if (takeNext(&next)) {
+        return next;
+    }
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
 void FileDialog::setNextFileName(const QString& fileName)
 {
     g_next = fileName;

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "AccountSettingsGroup.h"
+#include "AccountWindows.h"
+#include "Supplier.h"
 #include "AutoResponseWindow.h"
 #include "InboundSettings.h"
 #include "PeriodicCycleController.h"
@@ -30,6 +32,8 @@
 #include "RuntimeSettings.h"
 #include "ScheduledSendBox.h"
 #include "SendAction.h"
+#include "TextLibraryWindow.h"
+#include "OtherGroupsWindow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -155,6 +159,7 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
         }
     });
     connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
+    connect(m_controls.BitBtn5, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
 
     auto* closeAction = new QAction(this);
     closeAction->setObjectName(QStringLiteral("Action1"));
@@ -205,6 +210,15 @@ void MainWindow::buildRibbon()
                                 ribbonIcons::icon(Picture::Envelope)),
             &QToolButton::clicked, this, &MainWindow::ImageSecretaryClick);
     m_ribbon->addGroup(Tab::Settings, m_account);
+    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageCharge"), QStringLiteral("شارژ حساب کاربری"),
+                                ribbonIcons::icon(Picture::Spreadsheet)),
+            &QToolButton::clicked, this, &MainWindow::ImageChargeClick);
+    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageTransfer"), QStringLiteral("انتقال شارژ"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::ImageTransferClick);
+    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageAccInfo"), QStringLiteral("حساب کاربری"),
+                                ribbonIcons::icon(Picture::BlockNumber)),
+            &QToolButton::clicked, this, &MainWindow::ImageAccInfoClick);
     m_reports = new ReportsTab(m_ribbon->tabs(), int(Tab::Reports));
     m_ribbon->addGroup(Tab::Reports, m_reports);
     m_ribbon->tabs()->setCurrentIndex(int(Tab::Reports));
@@ -233,6 +247,7 @@ void MainWindow::buildPanels()
 
 void MainWindow::openDataModule(const QString& configFolder)
 {
+    Supplier::setConfigFolder(configFolder);
     try {
         setDataModule(m_startup.createDataModule(configFolder));
         m_reminderCycle->setDataModule(m_data.get(), configFolder);
@@ -251,6 +266,12 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
 {
     delete m_blackList; // its datasets belong to the data module
     m_blackList = nullptr;
+    delete m_textLibrary;
+    m_textLibrary = nullptr;
+    delete m_otherGroups;
+    m_otherGroups = nullptr;
+    delete m_charge; // it records requests through the data module
+    m_charge = nullptr;
     delete m_sentHistory; // so do these windows' datasets
     m_sentHistory = nullptr;
     delete m_competition;
@@ -621,7 +642,60 @@ void MainWindow::BitBtn4Click()
     const PanelState state = panelState();
     if (state.expandedPanel == 1 && state.radio[6]) {
         MessageBox::information(this, editor::storedTextRefusal());
+        return;
     }
+    m_editor->setStructureChoice(0);
+    if (m_data) {
+        if (!m_textLibrary) {
+            m_textLibrary = new TextLibraryWindow(*m_data, m_settings, this);
+            m_textLibrary->setTakeText([this](const QString& text) {
+                m_editor->memo()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            });
+            m_textLibrary->setMainMaxLength([this](int maxLength) { m_editor->memo()->setMaxLength(maxLength); });
+        }
+        m_textLibrary->exec();
+    }
+    // Choosing the structure runs its handler, which re-runs the list.
+    m_editor->setStructureChoice(editor::structureOfStoredText(m_editor->messageText()));
+    m_editor->memo()->setMaxLength(m_settings.messageMaxLength());
+}
+
+void MainWindow::BitBtn5Click()
+{
+    if (!m_data || !m_radio[3]->isChecked()) {
+        return;
+    }
+    if (!m_otherGroups) {
+        m_otherGroups = new OtherGroupsWindow(*m_data, this);
+    }
+    m_otherGroups->exec();
+    if (m_hooks.otherGroupChanged) {
+        m_hooks.otherGroupChanged();
+    }
+}
+
+void MainWindow::ImageChargeClick()
+{
+    if (!m_charge) {
+        m_charge = new ChargeWindow(m_data.get(), m_settings, this);
+    }
+    m_charge->exec();
+}
+
+void MainWindow::ImageTransferClick()
+{
+    if (!m_transfer) {
+        m_transfer = new TransferWindow(m_settings, this);
+    }
+    m_transfer->exec();
+}
+
+void MainWindow::ImageAccInfoClick()
+{
+    if (!m_accInfo) {
+        m_accInfo = new AccountInfoWindow(m_settings, this);
+    }
+    m_accInfo->exec();
 }
 
 } // namespace venor

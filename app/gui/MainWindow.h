@@ -21,6 +21,11 @@ class Database;
 class BalloonHint;
 class AutoResponseWindow;
 class BlackListWindow;
+class TextLibraryWindow;
+class OtherGroupsWindow;
+class ChargeWindow;
+class TransferWindow;
+class AccountInfoWindow;
 class PeriodicCycleController;
 class ReceivedMessagesWindow;
 class ReminderCycleController;
@@ -106,8 +111,16 @@ public:
     void Memo1Change();
     // A structure choice of fixed or parametric re-runs the list.
     void rdg_msg_typClick(int index);
-    // "انتخاب متن پیام": refused in single-number mode; the text library is not part of this build.
+    // "انتخاب متن پیام": refused in single-number mode; otherwise the text library, then the
+    // structure of the taken text, the list re-run and the length limit applied again.
     void BitBtn4Click();
+    // "وارد کردن از اکسل": the other-recipient groups window, then the group's list runs again so
+    // the main list never keeps the window's rows without their texts.
+    void BitBtn5Click();
+    // The settings tab's account windows, modally.
+    void ImageChargeClick();   // "شارژ حساب کاربری"
+    void ImageTransferClick(); // "انتقال شارژ"
+    void ImageAccInfoClick();  // "حساب کاربری"
 
     // The controls, for the parts that wire them and for tests.
     MainRibbon* ribbon() const { return m_ribbon; }
@@ -121,6 +134,11 @@ public:
     AccountSettingsGroup* accountSettings() const { return m_account; }
     // Null until the window was first opened.
     BlackListWindow* blackListWindow() const { return m_blackList; }
+    TextLibraryWindow* textLibraryWindow() const { return m_textLibrary; }
+    OtherGroupsWindow* otherGroupsWindow() const { return m_otherGroups; }
+    ChargeWindow* chargeWindow() const { return m_charge; }
+    TransferWindow* transferWindow() const { return m_transfer; }
+    AccountInfoWindow* accountInfoWindow() const { return m_accInfo; }
     SentHistoryWindow* sentHistoryWindow() const { return m_sentHistory; }
     CampaignWindow* competitionWindow() const { return m_competition; }
     CampaignWindow* pollWindow() const { return m_poll; }
@@ -174,6 +192,11 @@ private:
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
+    TextLibraryWindow* m_textLibrary = nullptr; // likewise
+    OtherGroupsWindow* m_otherGroups = nullptr;  // likewise
+    ChargeWindow* m_charge = nullptr;            // likewise
+    TransferWindow* m_transfer = nullptr;
+    AccountInfoWindow* m_accInfo = nullptr;
     PeriodicCycleController* m_cycle = nullptr;
     ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
     ReminderWindow* m_reminders = nullptr;         // created at its first opening

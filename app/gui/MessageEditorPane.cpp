@@ -136,9 +136,7 @@ MessageEditorPane::MessageEditorPane(QWidget* parent)
     legend->addWidget(m_black);
     legend->addStretch(1);
 
-    // Taking a stored text needs the message-text library, which is not part of this build yet.
     m_choose->setObjectName(QStringLiteral("BitBtn4"));
-    m_choose->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_memo, 1);

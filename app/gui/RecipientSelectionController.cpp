@@ -111,8 +111,7 @@ void RecipientSelectionController::connectControls()
     connect(m_c.BitBtn8, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn8Click);
     connect(m_c.BitBtn6, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
     connect(m_c.BitBtn7, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
-    // The groups window belongs to the other-recipient groups, which this build does not have yet.
-    m_c.BitBtn5->setEnabled(false);
+    m_c.BitBtn5->setEnabled(false); // enabled with the other-recipient criterion
 
     for (QObject* watched : std::initializer_list<QObject*>{m_c.ComboBox10, m_c.ComboBox11, m_c.ComboBox13, m_c.ComboBox20,
                                                             m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9}) {
@@ -313,6 +312,7 @@ void RecipientSelectionController::RadioButton3Click()
     m_c.ComboBox11->setFocus(Qt::OtherFocusReason);
     ComboBox11Enter(); // also when the window is not active and the focus does not move
     select(m_c.ComboBox11, 0);
+    m_c.BitBtn5->setEnabled(true);
     showList(ListKind::THesab_Other);
     ComboBox11Change();
 }

@@ -236,7 +236,7 @@ void TestRecipientSelection::criterionEnablesItsControlsAndShowsItsList_data()
     const QString birth = QStringLiteral("تاریخ تولد");
     QTest::newRow("birthday") << 0 << 1 << QStringList{"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox18"} << "QP_TTHesab" << birth;
     QTest::newRow("party group") << 0 << 2 << QStringList{"CheckBox1", "CheckBox2", "CheckBox3"} << "QP_TTHesab" << birth;
-    QTest::newRow("other group") << 0 << 3 << QStringList{"ComboBox11"} << "QP_Others_sms" << birth;
+    QTest::newRow("other group") << 0 << 3 << QStringList{"ComboBox11", "BitBtn5"} << "QP_Others_sms" << birth;
     QTest::newRow("single number") << 0 << 6 << QStringList{"Edit5", "BitBtn8"} << "QP_TTHesab" << birth;
     QTest::newRow("policy expiry") << 1 << 4 << QStringList{"ComboBox4", "ComboBox5", "ComboBox6", "ComboBox19"} << "QP_TTHesab"
                                    << "اتمام بیمه نامه";

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DemoAgency.h"
 #include "Error.h"
+#include "GroupCommand.h"
 #include "InboundCommand.h"
 #include "Jalali.h"
 #include "ListCommand.h"
@@ -112,7 +113,7 @@ QString usage()
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage();
+        + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage() + groupUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -150,6 +151,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);
+        }
+        if (command == QLatin1String("group")) {
+            return groupCommand(rest, out);
         }
         throw UsageError(QStringLiteral("unknown command %1 (try --help)").arg(command));
     } catch (const UsageError& e) {

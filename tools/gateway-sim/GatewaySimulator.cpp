@@ -123,6 +123,15 @@ GatewaySimulator::GatewaySimulator(QObject* parent)
     exempt.shared = shared.shared;
     addAccount(exempt);
 
+    // The supplier's own account, which sends charge requests an operator's account cannot; the
+    // configuration written with --write-config names it.
+    SimAccount supplier;
+    supplier.user = QString::fromLatin1(kSupplierUser);
+    supplier.password = QString::fromLatin1(kSupplierPassword);
+    supplier.credit = 100000;
+    supplier.lineNumber = QStringLiteral("30009990000");
+    addAccount(supplier);
+
     SimAccount expired;
     expired.user = QStringLiteral("expired_user");
     expired.password = QStringLiteral("expired_pass");

@@ -141,12 +141,16 @@ public:
     // Accounts. A demo account exists from the start: bwmhp_0000 / bwmhp_0000#, 100000
     // messages, plus "shared_user"/"shared_pass" on a shared line, "dazovoviruz"/"dazovoviruz#" on
     // a shared line too (the one account that may receive there) and "expired_user"/"expired_pass"
-    // whose yearly charge has ended.
+    // whose yearly charge has ended, and the supplier's account kSupplierUser / kSupplierPassword,
+    // which the [Supplier] section written by the program's --write-config names.
     //
     // Received messages: a failed GetFirstRec, GetLastRec or GetNextRecWithID answers ID 0 with
     // the error's description in Body (also when there is no such message); GetRecSMSCount
     // answers -1 empty user name, -2 empty password, -3 a parameter over 100 characters, -4 wrong
     // user name or password, -5 system error (only through the errorcode fault).
+    static constexpr const char* kSupplierUser = "venor_supplier";
+    static constexpr const char* kSupplierPassword = "supplier#sim";
+    static constexpr const char* kSupplierSupportNumber = "09120009990";
     void addAccount(const SimAccount& account);
     SimAccount* account(const QString& user);
     QList<SimAccount> accounts() const { return m_accounts; }

@@ -1,6 +1,7 @@
 // venor-gateway-sim: the SMS gateways on 127.0.0.1, for the demo, tests and benchmarks.
 #include "GatewayEndpoints.h"
 #include "GatewaySimulator.h"
+#include "Supplier.h"
 
 #include "Error.h"
 
@@ -41,6 +42,15 @@ int main(int argc, char** argv)
     if (parser.isSet(configOption)) {
         try {
             venor::GatewayEndpoints::allAt(simulator.baseUrl()).write(parser.value(configOption));
+            // The supplier of charge requests: the simulator's own supplier account.
+            venor::Supplier supplier;
+            supplier.supportNumber = QString::fromLatin1(venor::GatewaySimulator::kSupplierSupportNumber);
+            supplier.cardNumber = QStringLiteral("6037990000001234");
+            supplier.payeeName = QStringLiteral("شرکت نمونه پیام");
+            supplier.bank = QStringLiteral("ملی");
+            supplier.fallbackUser = QString::fromLatin1(venor::GatewaySimulator::kSupplierUser);
+            supplier.fallbackPassword = QString::fromLatin1(venor::GatewaySimulator::kSupplierPassword);
+            supplier.write(parser.value(configOption));
         } catch (const venor::Error& e) {
             std::fprintf(stderr, "venor-gateway-sim: %s\n", e.what());
             return 1;

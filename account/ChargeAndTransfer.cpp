@@ -1,0 +1,130 @@
+#include "ChargeAndTransfer.h"
+
+#include "DataModule.h"
+#include "Error.h"
+#include "GatewayEndpoints.h"
+#include "RuntimeSettings.h"
+#include "ServiceSoapClient.h"
+#include "Supplier.h"
+
+#include <QLocale>
+
+namespace venor {
+
+std::shared_ptr<ServiceSoapClient> zerevClientFor(const RuntimeSettings& settings)
+{
+    if (settings.sms) {
+        return settings.sms;
+    }
+    return std::make_shared<ServiceSoapClient>(GatewayEndpoints::current().serviceSoapEndpoint());
+}
+
+namespace {
+QString latinDigits(QString text)
+{
+    for (QChar& ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) {
+            ch = QChar(u'0' + (u - 0x06F0));
+        } else if (u >= 0x0660 && u <= 0x0669) {
+            ch = QChar(u'0' + (u - 0x0660));
+        } else if (u == 0x066B) { // Arabic decimal separator
+            ch = u'.';
+        }
+    }
+    return text.trimmed();
+}
+} // namespace
+
+namespace charge {
+
+QString completenessRefusal(const QString& amount, const QString& card)
+{
+    if (amount.isEmpty() || card.isEmpty()) {
+        return QStringLiteral(".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید");
+    }
+    return {};
+}
+
+QString requestText(const QString& amount, const QString& card, const QString& payer, const RuntimeSettings& settings)
+{
+    return QStringList{QStringLiteral("مبلغ:") + amount, QStringLiteral("کارت:") + card, QStringLiteral("بنام:") + payer,
+                       QStringLiteral("کاربری:") + settings.sms_user, QStringLiteral("شماره:"), settings.InternetLineNumber}
+        .join(u'\r');
+}
+
+QString sentMessage()
+{
+    return QStringLiteral(".کاربر گرامی درخواست شارژ شما ارسال گردید.حساب کاربری شما پس از مدتی شارژ خواهد شد");
+}
+
+Outcome send(ServiceSoapClient& sms, DataModule& data, const RuntimeSettings& settings, const Supplier& supplier,
+             const QString& amount, const QString& card, const QString& payer)
+{
+    const QString text = requestText(amount, card, payer, settings);
+    const QStringList recipients{supplier.supportNumber};
+    QString description;
+    bool ownAccount = sms.UserLogIn(settings.sms_user, settings.sms_pass, description) == 1;
+    ownAccount = ownAccount && sms.GetRemainingCredit(settings.sms_user, settings.sms_pass) > 15;
+    Outcome outcome;
+    outcome.fromSupplierAccount = !ownAccount;
+    QString error;
+    outcome.ids = ownAccount ? sms.SendBulkSMS(settings.sms_user, settings.sms_pass, recipients, text, error)
+                             : sms.SendBulkSMS(supplier.fallbackUser, supplier.fallbackPassword, recipients, text, error);
+    data.insert_sended_msg0(settings.InternetLineNumber, recipients, text, settings.sms_user, outcome.ids);
+    return outcome;
+}
+
+} // namespace charge
+
+namespace transfer {
+
+bool hasEmptyBox(const Input& input)
+{
+    for (const QString* box : {&input.user1, &input.pass1, &input.user2, &input.pass2, &input.amount}) {
+        if (box->isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int run(ServiceSoapClient* sms, const Input& input)
+{
+    if (hasEmptyBox(input)) {
+        return 0;
+    }
+    bool ok = false;
+    const QString amountText = latinDigits(input.amount);
+    const int amount = amountText.toInt(&ok);
+    if (!ok) {
+        throw ConversionError(QStringLiteral(".مبلغ انتقال باید عدد صحیح باشد\n") + notAWholeNumber(input.amount).message());
+    }
+    const QLocale c = QLocale::c();
+    const double farsi = c.toDouble(latinDigits(input.farsiPrice), &ok);
+    if (!ok) {
+        throw ConversionError(QStringLiteral(".قیمت پیام فارسی باید عدد باشد\n'%1' is not a valid floating point value").arg(input.farsiPrice));
+    }
+    const double english = c.toDouble(latinDigits(input.englishPrice), &ok);
+    if (!ok) {
+        throw ConversionError(QStringLiteral(".قیمت پیام انگلیسی باید عدد باشد\n'%1' is not a valid floating point value").arg(input.englishPrice));
+    }
+    if (!sms) {
+        throw Error(QStringLiteral(".سرویس پیام کوتاه در دسترس نیست"));
+    }
+    return sms->ChargeTransfer(input.user1, input.pass1, 1, input.user2, input.pass2, 1, amount, farsi, english);
+}
+
+QString resultMessage(int result)
+{
+    if (result == 1) {
+        return QStringLiteral(".عملیات انتقال با موفقیت انجام شد");
+    }
+    if (result == -1000) {
+        return QStringLiteral(".امکان انتقال برای حساب کاربری شماغیر فعال می باشد");
+    }
+    return QString::number(result);
+}
+
+} // namespace transfer
+} // namespace venor

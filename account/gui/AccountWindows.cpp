@@ -1,0 +1,335 @@
+#include "AccountWindows.h"
+
+#include "ChargeAndTransfer.h"
+#include "DataModule.h"
+#include "Error.h"
+#include "KeyboardLayoutSwitcher.h"
+#include "MessageBox.h"
+#include "RuntimeSettings.h"
+#include "ServiceSoapClient.h"
+#include "Supplier.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace venor {
+
+namespace {
+
+// Digits only, Persian and Arabic-Indic digits included.
+QValidator* digitsValidator(QObject* parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]*")), parent);
+}
+
+QString latinDigits(QString text)
+{
+    for (QChar& ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) {
+            ch = QChar(u'0' + (u - 0x06F0));
+        } else if (u >= 0x0660 && u <= 0x0669) {
+            ch = QChar(u'0' + (u - 0x0660));
+        }
+    }
+    return text;
+}
+
+QLabel* wrapped(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+// --- Charge ------------------------------------------------------------------------------------
+
+ChargeWindow::ChargeWindow(DataModule* data, RuntimeSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , m_data(data)
+    , m_settings(settings)
+    , m_client([&settings] { return zerevClientFor(settings); })
+    , m_card(new QLabel(this))
+    , m_payee(new QLabel(this))
+    , m_amount(new QLineEdit(this))
+    , m_payerCard(new QLineEdit(this))
+    , m_payerName(new QLineEdit(this))
+    , m_confirm(new QPushButton(QStringLiteral("تایید پرداخت"), this))
+{
+    setObjectName(QStringLiteral("FCharge"));
+    setWindowTitle(QStringLiteral("شارژ حساب کاربری"));
+    setModal(true);
+
+    auto* group = new QGroupBox(QStringLiteral(" مراحل شارژ حساب کاربری (فقط برای مشترکین پیام کوتاه veziz)"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    m_card->setObjectName(QStringLiteral("LabelCard"));
+    m_card->setLayoutDirection(Qt::LeftToRight);
+    m_card->setAlignment(Qt::AlignCenter);
+    QFont big = m_card->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    m_card->setFont(big);
+    m_payee->setObjectName(QStringLiteral("LabelPayee"));
+    m_payee->setWordWrap(true);
+    m_amount->setObjectName(QStringLiteral("Edit1"));
+    m_payerCard->setObjectName(QStringLiteral("Edit2"));
+    m_payerName->setObjectName(QStringLiteral("Edit3"));
+    m_confirm->setObjectName(QStringLiteral("BitBtn1"));
+    m_amount->setValidator(digitsValidator(m_amount));
+    m_payerCard->setValidator(digitsValidator(m_payerCard));
+    m_payerCard->setMaxLength(4);
+    m_confirm->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("مبلغ واریز شده به ریال:"), m_amount);
+    form->addRow(QStringLiteral("4رقم آخر شماره کارت پرداخت کننده:"), m_payerCard);
+    form->addRow(QStringLiteral("نام صاحب حساب پرداخت کننده:"), m_payerName);
+
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(wrapped(QStringLiteral("1. مبلغ شارژ مورد نظر خود را با احتساب مالیات بر ارزش افزوده به شماره کارت زیر واریز نمایید:"), group));
+    layout->addWidget(m_card);
+    layout->addWidget(m_payee);
+    layout->addWidget(wrapped(QStringLiteral("2. مشخصات زیر را تکمیل نموده و دکمه تایید پرداخت را بفشارید:"), group));
+    layout->addLayout(form);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_confirm);
+    layout->addLayout(buttonRow);
+    layout->addWidget(wrapped(QStringLiteral("3. به محض شارژ حساب کاربری شما، پیامی مبنی برانجام تراکنش موفق برایتان ارسال خواهد شد."), group));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(group);
+    connect(m_confirm, &QPushButton::clicked, this, &ChargeWindow::BitBtn1Click);
+    resize(560, 420);
+}
+
+void ChargeWindow::showSupplier()
+{
+    const std::optional<Supplier> supplier = Supplier::read(Supplier::configFolder());
+    if (!supplier) {
+        m_card->setText(QStringLiteral("----"));
+        m_payee->setText(QStringLiteral("مشخصات پرداخت تعریف نشده است."));
+        return;
+    }
+    m_card->setText(supplier->cardGroups());
+    m_payee->setText(QStringLiteral("بنام %1 -- بانک %2 -- شماره کارت :").arg(supplier->payeeName, supplier->bank));
+}
+
+void ChargeWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    m_amount->clear();
+    m_payerCard->clear();
+    showSupplier();
+}
+
+void ChargeWindow::BitBtn1Click()
+{
+    const QString amount = latinDigits(m_amount->text());
+    const QString card = latinDigits(m_payerCard->text());
+    const QString refusal = charge::completenessRefusal(amount, card);
+    if (!refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
+        return;
+    }
+    const std::optional<Supplier> supplier = Supplier::read(Supplier::configFolder());
+    if (!supplier) {
+        MessageBox::information(this, Supplier::missingMessage(Supplier::configFolder()));
+        return;
+    }
+    if (!m_data) {
+        MessageBox::information(this, QStringLiteral(".ارتباط با بانک اطلاعاتی برقرار نیست"));
+        return;
+    }
+    try {
+        const std::shared_ptr<ServiceSoapClient> client = m_client();
+        charge::send(*client, *m_data, m_settings, *supplier, amount, card, m_payerName->text());
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    MessageBox::information(this, charge::sentMessage());
+}
+
+// --- Transfer ----------------------------------------------------------------------------------
+
+TransferWindow::TransferWindow(RuntimeSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , m_settings(settings)
+    , m_client([&settings] { return zerevClientFor(settings); })
+    , m_user1(new QLineEdit(this))
+    , m_pass1(new QLineEdit(this))
+    , m_user2(new QLineEdit(this))
+    , m_pass2(new QLineEdit(this))
+    , m_amount(new QLineEdit(this))
+    , m_farsi(new QComboBox(this))
+    , m_english(new QComboBox(this))
+{
+    setObjectName(QStringLiteral("FEnteqal_sharz"));
+    setWindowTitle(QStringLiteral("انتقال شارژ به حساب کاربری"));
+    setModal(true);
+
+    m_user1->setObjectName(QStringLiteral("Edit1"));
+    m_pass1->setObjectName(QStringLiteral("Edit2"));
+    m_user2->setObjectName(QStringLiteral("Edit3"));
+    m_pass2->setObjectName(QStringLiteral("Edit4"));
+    m_amount->setObjectName(QStringLiteral("Edit5"));
+    m_pass1->setEchoMode(QLineEdit::Password);
+    m_pass2->setEchoMode(QLineEdit::Password);
+    m_amount->setValidator(digitsValidator(m_amount));
+    m_farsi->setObjectName(QStringLiteral("ComboBox1"));
+    m_farsi->setEditable(true);
+    m_farsi->addItems({QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("12.5"), QStringLiteral("13"),
+                       QStringLiteral("14"), QStringLiteral("16.9")});
+    m_farsi->setCurrentText(QStringLiteral("11"));
+    m_english->setObjectName(QStringLiteral("ComboBox2"));
+    m_english->setEditable(true);
+    m_english->addItems({QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("24"), QStringLiteral("25"),
+                         QStringLiteral("26"), QStringLiteral("31.2")});
+    m_english->setCurrentText(QStringLiteral("24"));
+    auto* switcher = new KeyboardLayoutSwitcher(this);
+    for (QLineEdit* box : {m_user1, m_pass1, m_user2, m_pass2}) {
+        switcher->watch(box);
+    }
+
+    auto* group = new QGroupBox(QStringLiteral(" مراحل شارژ حساب کاربری "), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    // The labels are Latin and read left to right, as the boxes do.
+    auto* fields = new QWidget(group);
+    fields->setLayoutDirection(Qt::LeftToRight);
+    auto* form = new QFormLayout(fields);
+    form->addRow(QStringLiteral("USER1:"), m_user1);
+    form->addRow(QStringLiteral("PASS1:"), m_pass1);
+    form->addRow(QStringLiteral("USER2:"), m_user2);
+    form->addRow(QStringLiteral("PASS2:"), m_pass2);
+    form->addRow(QStringLiteral("Currency(T):"), m_amount);
+    form->addRow(QStringLiteral("Per(T):"), m_farsi);
+    form->addRow(QStringLiteral("Per_en(T):"), m_english);
+    auto* confirm = new QPushButton(QStringLiteral("تایید انتقال"), group);
+    confirm->setObjectName(QStringLiteral("BitBtn1"));
+    confirm->setAutoDefault(false);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(fields);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(confirm);
+    groupLayout->addLayout(buttonRow);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    status->showMessage(QStringLiteral("حداقل انتقال 100 تومان می باشد."));
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(group);
+    outer->addWidget(status);
+    connect(confirm, &QPushButton::clicked, this, &TransferWindow::BitBtn1Click);
+    resize(420, 380);
+}
+
+void TransferWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    for (QLineEdit* box : {m_user1, m_pass1, m_user2, m_pass2, m_amount}) {
+        box->clear();
+    }
+}
+
+void TransferWindow::BitBtn1Click()
+{
+    transfer::Input input{m_user1->text(), m_pass1->text(),     m_user2->text(),      m_pass2->text(),
+                          m_amount->text(), m_farsi->currentText(), m_english->currentText()};
+    int result = 0;
+    try {
+        // No client is made for a window with an empty box: it calls nothing.
+        std::shared_ptr<ServiceSoapClient> client;
+        if (!transfer::hasEmptyBox(input)) {
+            client = m_client();
+        }
+        result = transfer::run(client.get(), input);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    MessageBox::information(this, transfer::resultMessage(result));
+}
+
+// --- Account information -----------------------------------------------------------------------
+
+AccountInfoWindow::AccountInfoWindow(const RuntimeSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("FAcc_Info"));
+    setWindowTitle(QStringLiteral("مشخصات حساب کاربری"));
+    setModal(true);
+    const QStringList captions{QStringLiteral("نام حساب کاربری:"),
+                               QStringLiteral("آخرین تاریخ اتصال به درگاه ارسال پیام کوتاه:"),
+                               QStringLiteral("شماره خط فعال برای  حساب کاربری:"),
+                               QStringLiteral("تاریخ ثبت نام حساب کاربری:"),
+                               QStringLiteral("تاریخ شارژ حساب کاربری:"),
+                               QStringLiteral("قیمت هر پیام انگلیسی:"),
+                               QStringLiteral("قیمت هر پیام فارسی:"),
+                               QStringLiteral("تعداد پیامهای دریافتی:"),
+                               QStringLiteral("تعداد پیامهای ارسالی:"),
+                               QStringLiteral("نوع خط:")};
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* caption = new QLabel(captions.at(i), this);
+        caption->setObjectName(QStringLiteral("Label%1").arg(2 * i + 1));
+        auto* value = new QLabel(this);
+        value->setObjectName(QStringLiteral("Label%1").arg(2 * i + 2));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Beside its caption, whatever the script of the value.
+        value->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        QFont bold = value->font();
+        bold.setBold(true);
+        value->setFont(bold);
+        grid->addWidget(caption, i, 0);
+        grid->addWidget(value, i, 1);
+        m_values.append(value);
+    }
+    grid->setColumnStretch(1, 1);
+    auto* exit = new QPushButton(QStringLiteral("خروج"), this);
+    exit->setObjectName(QStringLiteral("BitBtn1"));
+    exit->setAutoDefault(false);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject); // Esc closes too
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(exit);
+    layout->addLayout(row);
+    setFixedSize(520, 400);
+}
+
+void AccountInfoWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QStringList values{m_settings.sms_user,       m_settings.LastConnect,     m_settings.InternetLineNumber,
+                             m_settings.RegisterDate,   m_settings.AppChargeDate,   m_settings.EnglishSMSPrice,
+                             m_settings.FarsiSMSPrice,  m_settings.RecivedSMSCount, m_settings.SendedSMSCount,
+                             m_settings.Shared};
+    for (int i = 0; i < m_values.size(); ++i) {
+        m_values.at(i)->setText(values.at(i));
+    }
+}
+
+} // namespace venor

@@ -1,0 +1,375 @@
+#include "TextLibraryWindow.h"
+
+#include "DataModule.h"
+#include "Dataset.h"
+#include "Error.h"
+#include "GridColumns.h"
+#include "MessageBox.h"
+#include "RuntimeSettings.h"
+#include "TextLibrary.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace venor {
+
+namespace {
+const QList<GridColumn> kColumns{{QStringLiteral("TextID"), 60},
+                                 {QStringLiteral("TextDsc"), 560},
+                                 {QStringLiteral("TextType"), 110}};
+} // namespace
+
+TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , m_data(data)
+    , m_settings(settings)
+    , m_list(data.QP_SMS_TEXT)
+    , m_memo(new QPlainTextEdit(this))
+    , m_type(new QComboBox(this))
+    , m_field(new QComboBox(this))
+    , m_insertField(new QPushButton(QStringLiteral("درج فیلد    "), this))
+    , m_save(new QPushButton(QStringLiteral("ثبت پیام        "), this))
+    , m_limit(new QCheckBox(QStringLiteral("محدودیت طول پیام"), this))
+    , m_grid(new QTableView(this))
+    , m_filter(new QButtonGroup(this))
+    , m_choose(new QPushButton(QStringLiteral("انتخاب پیام   "), this))
+{
+    setObjectName(QStringLiteral("FText"));
+    setWindowTitle(QStringLiteral("تعریف پیامهای پیش فرض"));
+    setModal(true);
+
+    // New text.
+    auto* newGroup = new QGroupBox(QStringLiteral(" تعریف پیام جدید "), this);
+    newGroup->setObjectName(QStringLiteral("GroupBox1"));
+    auto* memoLabel = new QLabel(QStringLiteral("متن پیام:"), newGroup);
+    m_memo->setObjectName(QStringLiteral("MEMO1"));
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setMinimumHeight(90);
+    memoLabel->setBuddy(m_memo);
+    auto* typeLabel = new QLabel(QStringLiteral("نوع پیام:"), newGroup);
+    m_type->setObjectName(QStringLiteral("ComboBox2"));
+    m_type->setEditable(true);
+    m_type->setInsertPolicy(QComboBox::NoInsert);
+    m_type->addItem(textlibrary::prompt());
+    m_type->addItems(textlibrary::types());
+    m_type->setCurrentIndex(0);
+    typeLabel->setBuddy(m_type);
+    auto* fieldLabel = new QLabel(QStringLiteral("انتخاب فیلد:"), newGroup);
+    m_field->setObjectName(QStringLiteral("ComboBox1"));
+    m_field->addItem(textlibrary::prompt());
+    for (const textlibrary::Field& field : textlibrary::fields()) {
+        m_field->addItem(field.caption);
+    }
+    m_field->setMaxVisibleItems(10);
+    m_field->setCurrentIndex(0);
+    fieldLabel->setBuddy(m_field);
+    m_insertField->setObjectName(QStringLiteral("BitBtn2"));
+    m_save->setObjectName(QStringLiteral("BitBtn3"));
+    m_limit->setObjectName(QStringLiteral("CheckBox1"));
+
+    auto* newLayout = new QGridLayout(newGroup);
+    newLayout->addWidget(memoLabel, 0, 0, Qt::AlignTop);
+    newLayout->addWidget(m_memo, 0, 1, 4, 1);
+    newLayout->addWidget(typeLabel, 0, 2);
+    newLayout->addWidget(m_type, 0, 3);
+    newLayout->addWidget(fieldLabel, 1, 2);
+    newLayout->addWidget(m_field, 1, 3);
+    newLayout->addWidget(m_insertField, 1, 4);
+    newLayout->addWidget(m_save, 2, 3);
+    newLayout->addWidget(m_limit, 3, 3);
+    newLayout->setColumnStretch(1, 1);
+
+    // Type filter: "همه" and the seven types in eight columns.
+    auto* filterGroup = new QGroupBox(QStringLiteral("فیلتر بر اساس نوع پیام"), this);
+    filterGroup->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* filterLayout = new QHBoxLayout(filterGroup);
+    const QStringList filterItems = textlibrary::filterItems();
+    for (int i = 0; i < filterItems.size(); ++i) {
+        auto* radio = new QRadioButton(filterItems.at(i), filterGroup);
+        radio->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
+        m_filter->addButton(radio, i);
+        filterLayout->addWidget(radio);
+    }
+    m_filter->button(0)->setChecked(true);
+
+    // List.
+    auto* listGroup = new QGroupBox(QStringLiteral("لیست پیامها"), this);
+    listGroup->setObjectName(QStringLiteral("GroupBox2"));
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_list);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    auto* listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(m_grid, 1);
+
+    m_choose->setObjectName(QStringLiteral("BitBtn1"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_choose);
+    bottom->addStretch(1);
+    bottom->addWidget(buildNavigator());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(newGroup);
+    layout->addWidget(filterGroup);
+    layout->addWidget(listGroup, 1);
+    layout->addLayout(bottom);
+
+    for (QPushButton* button : {m_insertField, m_save, m_choose}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(m_insertField, &QPushButton::clicked, this, &TextLibraryWindow::BitBtn2Click);
+    connect(m_save, &QPushButton::clicked, this, &TextLibraryWindow::BitBtn3Click);
+    connect(m_choose, &QPushButton::clicked, this, &TextLibraryWindow::BitBtn1Click);
+    connect(m_limit, &QCheckBox::clicked, this, &TextLibraryWindow::CheckBox1Click);
+    connect(m_filter, &QButtonGroup::idClicked, this, [this] { Button1Click(); });
+    connect(m_grid, &QTableView::clicked, this, &TextLibraryWindow::DBGrid1CellClick);
+    connect(m_memo, &QPlainTextEdit::textChanged, this, &TextLibraryWindow::enforceMemoLimit);
+    connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
+        showGridColumns(m_grid, kColumns);
+        updateNavigator();
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TextLibraryWindow::updateNavigator);
+
+    resize(900, 620);
+    updateNavigator();
+}
+
+QToolButton* TextLibraryWindow::navigatorButton(const char* name, const QString& hint, int standardIcon)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    return button;
+}
+
+QWidget* TextLibraryWindow::buildNavigator()
+{
+    auto* host = new QWidget(this);
+    host->setObjectName(QStringLiteral("DBNavigator1"));
+    m_first = navigatorButton("nbFirst", QStringLiteral("اولین"), QStyle::SP_MediaSkipForward);
+    m_prior = navigatorButton("nbPrior", QStringLiteral("قبلی"), QStyle::SP_MediaSeekForward);
+    m_next = navigatorButton("nbNext", QStringLiteral("بعدی"), QStyle::SP_MediaSeekBackward);
+    m_last = navigatorButton("nbLast", QStringLiteral("آخرین"), QStyle::SP_MediaSkipBackward);
+    m_delete = navigatorButton("nbDelete", QStringLiteral("حذف"), QStyle::SP_TrashIcon);
+    // The list is not edited in place: a text is changed by taking it into the box above and
+    // saving it as a new row. Edit, post and cancel keep their places but do nothing.
+    QToolButton* edit = navigatorButton("nbEdit", QStringLiteral("ویرایش"), QStyle::SP_FileDialogDetailedView);
+    QToolButton* post = navigatorButton("nbPost", QStringLiteral("ثبت"), QStyle::SP_DialogApplyButton);
+    QToolButton* cancel = navigatorButton("nbCancel", QStringLiteral("انصراف"), QStyle::SP_DialogCancelButton);
+    QToolButton* refresh = navigatorButton("nbRefresh", QStringLiteral("بازخوانی"), QStyle::SP_BrowserReload);
+    for (QToolButton* inert : {edit, post, cancel}) {
+        inert->setEnabled(false);
+    }
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    for (QToolButton* button : {m_first, m_prior, m_next, m_last, m_delete, edit, post, cancel, refresh}) {
+        button->setParent(host);
+        row->addWidget(button);
+    }
+    connect(m_first, &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] {
+        try {
+            m_list->fetchAll();
+        } catch (const Error& e) {
+            MessageBox::critical(this, e.message());
+            return;
+        }
+        moveTo(m_list->rowCount() - 1);
+    });
+    connect(m_delete, &QToolButton::clicked, this, &TextLibraryWindow::deleteCurrent);
+    connect(refresh, &QToolButton::clicked, this, [this] { Button1Click(); });
+    return host;
+}
+
+void TextLibraryWindow::moveTo(int row)
+{
+    if (row < 0 || row >= m_list->rowCount()) {
+        return;
+    }
+    m_grid->setCurrentIndex(m_list->index(row, qMax(0, m_grid->currentIndex().column())));
+}
+
+void TextLibraryWindow::updateNavigator()
+{
+    const int row = m_grid->currentIndex().row();
+    const bool any = m_list->rowCount() > 0;
+    const bool more = row < m_list->rowCount() - 1 || m_list->canFetchMore();
+    m_first->setEnabled(any && row != 0);
+    m_prior->setEnabled(any && row > 0);
+    m_next->setEnabled(any && more);
+    m_last->setEnabled(any && more);
+    m_delete->setEnabled(row >= 0);
+    m_choose->setEnabled(row >= 0);
+}
+
+QString TextLibraryWindow::filterType() const
+{
+    const int id = m_filter->checkedId();
+    return id > 0 ? textlibrary::filterItems().at(id) : QString();
+}
+
+void TextLibraryWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    Button1Click();
+    // The check box shows this run's last choice, not the stored flag.
+    setMemoMaxLength(textlibrary::maxLengthFor(m_settings.sms_text_limit));
+}
+
+bool TextLibraryWindow::Button1Click()
+{
+    QVariantMap binds;
+    const QString sql = textlibrary::listSql(filterType(), &binds);
+    try {
+        m_list->open(m_data.database(), sql, binds);
+    } catch (const Error& e) {
+        updateNavigator();
+        MessageBox::critical(this, e.message());
+        return false;
+    }
+    if (m_list->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_list->index(0, m_list->columnIndex(QStringLiteral("TextDsc"))));
+    }
+    updateNavigator();
+    return true;
+}
+
+void TextLibraryWindow::BitBtn2Click()
+{
+    const QString text = textlibrary::appendField(m_memo->toPlainText(), m_field->currentIndex());
+    if (text != m_memo->toPlainText()) {
+        m_memo->setPlainText(text);
+        m_memo->moveCursor(QTextCursor::End);
+    }
+}
+
+void TextLibraryWindow::BitBtn3Click()
+{
+    const QString text = m_memo->toPlainText();
+    // A typed type counts only when it is one of the items.
+    int typeIndex = m_type->findText(m_type->currentText(), Qt::MatchExactly);
+    const QString refusal = textlibrary::saveRefusal(text, typeIndex);
+    if (!refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
+        return;
+    }
+    try {
+        textlibrary::save(m_data.database(), QString(text).replace(u'\n', QStringLiteral("\r\n")), m_type->itemText(typeIndex));
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    Button1Click();
+}
+
+void TextLibraryWindow::DBGrid1CellClick()
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    QString text = m_list->value(row, QStringLiteral("TextDsc")).toString();
+    m_memo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TextLibraryWindow::BitBtn1Click()
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    if (m_takeText) {
+        m_takeText(m_list->value(row, QStringLiteral("TextDsc")).toString());
+    }
+    accept();
+}
+
+void TextLibraryWindow::deleteCurrent()
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    if (!MessageBox::question(this, QStringLiteral("رکورد حذف شود؟"))) {
+        return;
+    }
+    try {
+        textlibrary::remove(m_data.database(), m_list->value(row, QStringLiteral("TextID")));
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    if (Button1Click()) {
+        moveTo(qMin(row, m_list->rowCount() - 1));
+    }
+}
+
+void TextLibraryWindow::CheckBox1Click()
+{
+    try {
+        textlibrary::storeLimit(m_data, m_settings, m_limit->isChecked());
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    const int maxLength = textlibrary::maxLengthFor(m_settings.sms_text_limit);
+    setMemoMaxLength(maxLength);
+    if (m_setMainMaxLength) {
+        m_setMainMaxLength(maxLength);
+    }
+}
+
+void TextLibraryWindow::setMemoMaxLength(int maxLength)
+{
+    m_memoMax = maxLength;
+    enforceMemoLimit();
+}
+
+// A text beyond the limit, typed or pasted, is cut at the limit; a line break counts two (CR LF).
+void TextLibraryWindow::enforceMemoLimit()
+{
+    if (m_memoMax <= 0) {
+        return;
+    }
+    const QString text = m_memo->toPlainText();
+    int length = 0;
+    int keep = 0;
+    for (; keep < text.size(); ++keep) {
+        length += text.at(keep) == u'\n' ? 2 : 1;
+        if (length > m_memoMax) {
+            break;
+        }
+    }
+    if (keep < text.size()) {
+        const QSignalBlocker block(m_memo);
+        m_memo->setPlainText(text.left(keep));
+        m_memo->moveCursor(QTextCursor::End);
+    }
+}
+
+} // namespace venor

@@ -1,0 +1,226 @@
+#include "OtherGroups.h"
+
+#include "Database.h"
+#include "SpreadsheetImport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace venor::othergroups {
+
+const std::array<const char*, 4> kColumns{"NTH", "MOB", "TT", "Group_Name"};
+
+QString storedName(const QString& name)
+{
+    return u' ' + name + u' ';
+}
+
+QString groupNamesSql(bool withoutDomain)
+{
+    return withoutDomain ? QStringLiteral("select distinct group_name  from p_others_sms where group_name <> 'Domain'")
+                         : QStringLiteral("select distinct group_name  from p_others_sms");
+}
+
+QStringList groupNames(const Database& db, bool withoutDomain)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(groupNamesSql(withoutDomain));
+    while (q.next()) {
+        names.append(q.value(0).toString());
+    }
+    return names;
+}
+
+QString listSql(bool newGroup, const QString& chosen, QVariantMap* binds)
+{
+    QString sql = QStringLiteral("select * , '-' as ParamText  , 0 AS BlockSts from p_others_sms where group_name<> 'Domain'  ");
+    if (newGroup) {
+        sql += QStringLiteral("AND 1=0");
+    } else if (!chosen.isEmpty()) {
+        sql += QStringLiteral(" and group_name=:p1");
+        if (binds) {
+            binds->insert(QStringLiteral(":p1"), chosen);
+        }
+    }
+    return sql;
+}
+
+void deleteGroup(const Database& db, const QString& name)
+{
+    db.exec(QStringLiteral("delete from p_others_sms where group_name=:p1"), {{QStringLiteral(":p1"), name}});
+}
+
+namespace {
+
+// "col = :o0" or "col IS NULL" for each column, binding the old values.
+QString matchRow(const Row& old, QVariantMap& binds)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const QString column = QString::fromLatin1(kColumns[i]);
+        if (old[i].isNull()) {
+            parts.append(column + QStringLiteral(" IS NULL"));
+        } else {
+            const QString key = QStringLiteral(":o%1").arg(i);
+            parts.append(column + QStringLiteral(" = ") + key);
+            binds.insert(key, old[i]);
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+// The table has no key: of identical rows, any one is the row meant.
+QString oneRow(const SqlDialect& d, const QString& verb, const QString& rest, const QString& where)
+{
+    if (d.isSqlServer()) {
+        return verb + QStringLiteral(" TOP (1) P_Others_sms ") + rest + QStringLiteral(" WHERE ") + where;
+    }
+    return verb + QStringLiteral(" P_Others_sms ") + rest
+        + QStringLiteral(" WHERE rowid = (SELECT rowid FROM P_Others_sms WHERE ") + where + QStringLiteral(" LIMIT 1)");
+}
+
+QString digitsToLatin(QString text)
+{
+    for (QChar& ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) {
+            ch = QChar(u'0' + (u - 0x06F0));
+        } else if (u >= 0x0660 && u <= 0x0669) {
+            ch = QChar(u'0' + (u - 0x0660));
+        }
+    }
+    return text;
+}
+
+QString mobileOf(const QString& cell)
+{
+    QString mob = digitsToLatin(cell.trimmed());
+    bool digits = !mob.isEmpty();
+    for (QChar ch : mob) {
+        digits = digits && ch.isDigit() && ch.unicode() < 128;
+    }
+    if (digits && mob.size() == 10 && mob.startsWith(u'9')) {
+        mob.prepend(u'0');
+    }
+    return mob;
+}
+
+QVariant valueOf(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+void updateRow(const Database& db, const Row& old, int column, const QVariant& value)
+{
+    if (column < 0 || column >= int(kColumns.size())) {
+        return;
+    }
+    QVariantMap binds{{QStringLiteral(":v"), value}};
+    const QString where = matchRow(old, binds);
+    db.exec(oneRow(db.dialect(), QStringLiteral("UPDATE"),
+                   QStringLiteral("SET ") + QString::fromLatin1(kColumns[std::size_t(column)]) + QStringLiteral(" = :v"), where),
+            binds);
+}
+
+void deleteRow(const Database& db, const Row& old)
+{
+    QVariantMap binds;
+    const QString where = matchRow(old, binds);
+    if (db.dialect().isSqlServer()) {
+        db.exec(QStringLiteral("DELETE TOP (1) FROM P_Others_sms WHERE ") + where, binds);
+    } else {
+        db.exec(QStringLiteral("DELETE FROM P_Others_sms WHERE rowid = (SELECT rowid FROM P_Others_sms WHERE ") + where
+                    + QStringLiteral(" LIMIT 1)"),
+                binds);
+    }
+}
+
+void insertRow(const Database& db, const Row& row)
+{
+    db.exec(QStringLiteral("Insert into P_OTHERS_SMS (NTH , MOB , TT , Group_Name) values (:NTH, :MOB, :TT, :GRP)"),
+            {{QStringLiteral(":NTH"), row[0]}, {QStringLiteral(":MOB"), row[1]}, {QStringLiteral(":TT"), row[2]},
+             {QStringLiteral(":GRP"), row[3]}});
+}
+
+QString importRefusal(bool newGroup, const QString& name)
+{
+    if (name.isEmpty()) {
+        return newGroup ? QStringLiteral(".لطفا نام گروه جدید را وارد نمایید")
+                        : QStringLiteral(".لطفا نام گروه مورد نظر را انتخاب نمایید");
+    }
+    if (storedName(name).size() > kGroupLength) {
+        return QStringLiteral(".نام گروه طولانی است\nگروه حداکثر %1 حرف دارد").arg(kGroupLength - 2);
+    }
+    return {};
+}
+
+QString instructions()
+{
+    return QStringLiteral(":دقت نماييد که نام شيت در فايل اکسل انتخابي برابر باشد با\rSheet1\r"
+                          ":نام ستونها نيز در اين شيت به ترتيب برابر باشد با\rنام طرف حساب - موبایل - تاریخ تولد\r"
+                          "(فایلهای xls، xlsx و csv خوانده می شوند؛ در نبود Sheet1 اولین شیت خوانده می شود)");
+}
+
+QString successMessage(int rows)
+{
+    return QStringLiteral(".عملیات انتقال با موفقیت انجام شد\nتعداد ردیفهای ثبت شده: %1").arg(rows);
+}
+
+int importFile(const Database& db, const QString& path, const QString& name, const std::function<void(int)>& progress)
+{
+    const QString refusal = importRefusal(false, name);
+    if (!refusal.isEmpty()) {
+        throw ImportRefused(refusal);
+    }
+    const QString group = storedName(name);
+    int stored = 0;
+    Database work = db;
+    work.transaction([&] {
+        QSqlQuery insert(work.db());
+        if (!insert.prepare(QStringLiteral(
+                "Insert into P_OTHERS_SMS (NTH , MOB , TT , Group_Name) values (:NTH, :MOB, :TT, :GRP)"))) {
+            throw Error(Database::errorText(insert.lastError()));
+        }
+        bool header = true;
+        auto storeRow = [&](const spreadsheet::SheetRow& row) {
+            if (header) {
+                header = false;
+                return;
+            }
+            const QString nth = row.cells.at(0).trimmed();
+            const QString mob = mobileOf(row.cells.at(1));
+            const QString tt = row.cells.at(2).trimmed();
+            const struct { const QString& value; int length; const char* caption; } checks[] = {
+                {nth, kNameLength, "نام"}, {mob, kMobileLength, "موبایل"}, {tt, kDateLength, "تاریخ تولد"}};
+            for (const auto& check : checks) {
+                if (check.value.size() > check.length) {
+                    throw ImportRefused(QStringLiteral(".ردیف %1 فایل: %2 بیش از %3 حرف است و هیچ ردیفی ثبت نشد\n%4")
+                                            .arg(row.number)
+                                            .arg(QString::fromUtf8(check.caption))
+                                            .arg(check.length)
+                                            .arg(check.value));
+                }
+            }
+            insert.bindValue(QStringLiteral(":NTH"), valueOf(nth));
+            insert.bindValue(QStringLiteral(":MOB"), valueOf(mob));
+            insert.bindValue(QStringLiteral(":TT"), valueOf(tt));
+            insert.bindValue(QStringLiteral(":GRP"), group);
+            if (!insert.exec()) {
+                throw Error(QStringLiteral(".ردیف %1 فایل ثبت نشد و هیچ ردیفی ثبت نشد\n%2")
+                                .arg(row.number)
+                                .arg(Database::errorText(insert.lastError())));
+            }
+            ++stored;
+        };
+        try {
+            spreadsheet::readRows(path, 3, storeRow, progress);
+        } catch (const spreadsheet::Unreadable& e) {
+            throw ImportRefused(e.message() + QStringLiteral("\n(هیچ ردیفی ثبت نشد)"));
+        }
+    });
+    return stored;
+}
+
+} // namespace venor::othergroups

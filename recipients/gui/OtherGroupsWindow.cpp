@@ -1,0 +1,513 @@
+#include "OtherGroupsWindow.h"
+
+#include "DataModule.h"
+#include "Dataset.h"
+#include "Error.h"
+#include "FileDialog.h"
+#include "GridColumns.h"
+#include "MessageBox.h"
+#include "OtherGroups.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlRecord>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace venor {
+
+namespace {
+const QList<GridColumn> kColumns{{QStringLiteral("NTH"), 118},
+                                 {QStringLiteral("MOB"), 89},
+                                 {QStringLiteral("TT"), 81},
+                                 {QStringLiteral("Group_Name"), 100}};
+} // namespace
+
+// The grid's rows, editable in NTH, MOB, TT and Group_Name: each change is written to the table
+// at once, then the rows are read again. ParamText and BlockSts stay read-only.
+class OtherRowsModel : public QIdentityProxyModel
+{
+public:
+    OtherRowsModel(DataModule& data, Dataset* list, QWidget* window)
+        : QIdentityProxyModel(window)
+        , m_data(data)
+        , m_list(list)
+        , m_window(window)
+    {
+        setSourceModel(list);
+    }
+
+    std::function<void()> reload;
+
+    int tableColumn(int column) const
+    {
+        const QString field = m_list->record().fieldName(column);
+        for (std::size_t i = 0; i < othergroups::kColumns.size(); ++i) {
+            if (field.compare(QString::fromLatin1(othergroups::kColumns[i]), Qt::CaseInsensitive) == 0) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+
+    othergroups::Row rowValues(int row) const
+    {
+        othergroups::Row values;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = m_list->value(row, QString::fromLatin1(othergroups::kColumns[i]));
+        }
+        return values;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+        if (index.isValid() && tableColumn(index.column()) >= 0) {
+            f |= Qt::ItemIsEditable;
+        }
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        const int column = tableColumn(index.column());
+        if (role != Qt::EditRole || column < 0) {
+            return false;
+        }
+        const othergroups::Row old = rowValues(index.row());
+        QVariant stored = value.toString().isEmpty() ? QVariant() : QVariant(value.toString());
+        if (stored == old[std::size_t(column)]) {
+            return false;
+        }
+        try {
+            othergroups::updateRow(m_data.database(), old, column, stored);
+        } catch (const Error& e) {
+            MessageBox::critical(m_window, e.message());
+            return false;
+        }
+        if (reload) {
+            reload();
+        }
+        return true;
+    }
+
+private:
+    DataModule& m_data;
+    Dataset* m_list;
+    QWidget* m_window;
+};
+
+OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
+    : QDialog(parent)
+    , m_data(data)
+    , m_list(data.QP_Others_sms)
+    , m_model(new OtherRowsModel(data, data.QP_Others_sms, this))
+    , m_newGroup(new QRadioButton(QStringLiteral("افزودن لیست به گروه جدید"), this))
+    , m_newName(new QLineEdit(this))
+    , m_existing(new QRadioButton(QStringLiteral("افزودن لیست به گروههای موجود"), this))
+    , m_groups(new QComboBox(this))
+    , m_import(new QPushButton(QStringLiteral("ورود لیست از فایل اکسل"), this))
+    , m_deleteGroup(new QPushButton(QStringLiteral("حذف گروه انتخاب شده"), this))
+    , m_progress(new QProgressBar(this))
+    , m_grid(new QTableView(this))
+{
+    setObjectName(QStringLiteral("FOther"));
+    setWindowTitle(QStringLiteral("لیست گروههای متفرقه"));
+    setModal(true);
+
+    m_newGroup->setObjectName(QStringLiteral("RadioButton1"));
+    m_newName->setObjectName(QStringLiteral("Edit1"));
+    m_newName->setEnabled(false);
+    m_existing->setObjectName(QStringLiteral("RadioButton2"));
+    m_existing->setChecked(true);
+    m_groups->setObjectName(QStringLiteral("ComboBox1"));
+    m_groups->installEventFilter(this);
+    m_import->setObjectName(QStringLiteral("BitBtn1"));
+    m_deleteGroup->setObjectName(QStringLiteral("BitBtn2"));
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 100);
+    m_progress->setVisible(false);
+    auto* nameLabel = new QLabel(QStringLiteral("نام گروه جدید:"), this);
+    nameLabel->setBuddy(m_newName);
+    auto* groupsLabel = new QLabel(QStringLiteral("اسامی گروهها:"), this);
+    groupsLabel->setBuddy(m_groups);
+
+    auto* top = new QGroupBox(this);
+    top->setObjectName(QStringLiteral("GroupBox1"));
+    auto* topLayout = new QGridLayout(top);
+    topLayout->addWidget(m_newGroup, 0, 0);
+    topLayout->addWidget(nameLabel, 0, 1);
+    topLayout->addWidget(m_newName, 0, 2);
+    topLayout->addWidget(m_import, 0, 3);
+    topLayout->addWidget(m_existing, 1, 0);
+    topLayout->addWidget(groupsLabel, 1, 1);
+    topLayout->addWidget(m_groups, 1, 2);
+    topLayout->addWidget(m_deleteGroup, 1, 3);
+    topLayout->addWidget(m_progress, 2, 0, 1, 4);
+    topLayout->setColumnStretch(2, 1);
+
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addWidget(buildNavigator());
+    layout->addWidget(m_grid, 1);
+
+    for (QPushButton* button : {m_import, m_deleteGroup}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    m_model->reload = [this] {
+        const QModelIndex current = m_grid->currentIndex();
+        if (Button1Click()) {
+            moveTo(current.row());
+            if (current.isValid()) {
+                m_grid->setCurrentIndex(m_model->index(qMin(current.row(), m_model->rowCount() - 1), current.column()));
+            }
+        }
+    };
+    connect(m_newGroup, &QRadioButton::clicked, this, &OtherGroupsWindow::RadioButton1Click);
+    connect(m_existing, &QRadioButton::clicked, this, &OtherGroupsWindow::RadioButton2Click);
+    connect(m_groups, &QComboBox::activated, this, [this] { Button1Click(); }); // ComboBox1Change
+    connect(m_import, &QPushButton::clicked, this, &OtherGroupsWindow::BitBtn1Click);
+    connect(m_deleteGroup, &QPushButton::clicked, this, &OtherGroupsWindow::BitBtn2Click);
+    // After the grid has taken the proxy's reset, so the columns stay as set here.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        updateNavigator();
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &OtherGroupsWindow::updateNavigator);
+
+    resize(640, 560);
+    updateNavigator();
+}
+
+QToolButton* OtherGroupsWindow::navigatorButton(const char* name, const QString& hint, int standardIcon)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    return button;
+}
+
+QWidget* OtherGroupsWindow::buildNavigator()
+{
+    auto* host = new QWidget(this);
+    host->setObjectName(QStringLiteral("DBNavigator1"));
+    m_first = navigatorButton("nbFirst", QStringLiteral("اولین"), QStyle::SP_MediaSkipForward);
+    m_prior = navigatorButton("nbPrior", QStringLiteral("قبلی"), QStyle::SP_MediaSeekForward);
+    m_next = navigatorButton("nbNext", QStringLiteral("بعدی"), QStyle::SP_MediaSeekBackward);
+    m_last = navigatorButton("nbLast", QStringLiteral("آخرین"), QStyle::SP_MediaSkipBackward);
+    m_insert = navigatorButton("nbInsert", QStringLiteral("درج ردیف"), QStyle::SP_FileIcon);
+    m_delete = navigatorButton("nbDelete", QStringLiteral("حذف ردیف"), QStyle::SP_TrashIcon);
+    m_edit = navigatorButton("nbEdit", QStringLiteral("ویرایش"), QStyle::SP_FileDialogDetailedView);
+    QToolButton* post = navigatorButton("nbPost", QStringLiteral("ثبت"), QStyle::SP_DialogApplyButton);
+    QToolButton* cancel = navigatorButton("nbCancel", QStringLiteral("انصراف"), QStyle::SP_DialogCancelButton);
+    QToolButton* refresh = navigatorButton("nbRefresh", QStringLiteral("بازخوانی"), QStyle::SP_BrowserReload);
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    for (QToolButton* button : {m_first, m_prior, m_next, m_last, m_insert, m_delete, m_edit, post, cancel, refresh}) {
+        button->setParent(host);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    connect(m_first, &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] {
+        try {
+            m_list->fetchAll();
+        } catch (const Error& e) {
+            MessageBox::critical(this, e.message());
+            return;
+        }
+        moveTo(m_list->rowCount() - 1);
+    });
+    connect(m_insert, &QToolButton::clicked, this, &OtherGroupsWindow::insertRow);
+    connect(m_delete, &QToolButton::clicked, this, &OtherGroupsWindow::deleteRow);
+    connect(m_edit, &QToolButton::clicked, this, [this] {
+        if (m_grid->currentIndex().isValid()) {
+            m_grid->edit(m_grid->currentIndex());
+        }
+    });
+    connect(post, &QToolButton::clicked, this, [this] { finishEditing(true); });
+    connect(cancel, &QToolButton::clicked, this, [this] { finishEditing(false); });
+    connect(refresh, &QToolButton::clicked, this, [this] { Button1Click(); });
+    return host;
+}
+
+// The dataset streams its rows, so its columns come from its own record.
+void OtherGroupsWindow::applyColumns()
+{
+    const QSqlRecord record = m_list->record();
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setMinimumSectionSize(24);
+    for (int logical = 0; logical < record.count(); ++logical) {
+        m_grid->setColumnHidden(logical, true);
+    }
+    int position = 0;
+    for (const GridColumn& column : kColumns) {
+        const int logical = record.indexOf(column.field);
+        if (logical < 0) {
+            continue;
+        }
+        m_grid->setColumnHidden(logical, false);
+        header->moveSection(header->visualIndex(logical), position++);
+        m_grid->setColumnWidth(logical, column.width);
+    }
+}
+
+void OtherGroupsWindow::finishEditing(bool commit)
+{
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !m_grid->isAncestorOf(editor) || editor == m_grid) {
+        return;
+    }
+    QAbstractItemDelegate* delegate = m_grid->itemDelegate();
+    if (commit) {
+        Q_EMIT delegate->commitData(editor);
+        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    } else {
+        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void OtherGroupsWindow::moveTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    m_grid->setCurrentIndex(m_model->index(row, qMax(0, m_grid->currentIndex().column())));
+}
+
+void OtherGroupsWindow::updateNavigator()
+{
+    const int row = m_grid->currentIndex().row();
+    const bool any = m_list->rowCount() > 0;
+    const bool more = row < m_list->rowCount() - 1 || m_list->canFetchMore();
+    m_first->setEnabled(any && row != 0);
+    m_prior->setEnabled(any && row > 0);
+    m_next->setEnabled(any && more);
+    m_last->setEnabled(any && more);
+    m_delete->setEnabled(row >= 0);
+    m_edit->setEnabled(row >= 0);
+    // A row typed in belongs to the chosen group.
+    m_insert->setEnabled(m_existing->isChecked() && !chosenGroup().isEmpty());
+}
+
+QString OtherGroupsWindow::chosenGroup() const
+{
+    return m_groups->currentIndex() > 0 ? m_groups->currentText() : QString();
+}
+
+void OtherGroupsWindow::fillGroups()
+{
+    QStringList names;
+    try {
+        names = othergroups::groupNames(m_data.database(), true);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    const QSignalBlocker block(m_groups);
+    m_groups->clear();
+    m_groups->addItem(QStringLiteral("همه گروهها"));
+    m_groups->addItems(names);
+}
+
+void OtherGroupsWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    fillGroups();
+    m_groups->setCurrentIndex(0);
+    Button1Click();
+}
+
+bool OtherGroupsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_groups && event->type() == QEvent::FocusIn) {
+        ComboBox1Enter();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void OtherGroupsWindow::ComboBox1Enter()
+{
+    // Each time the list receives the focus it is filled again; the choice stays when it can.
+    const QString chosen = m_groups->currentText();
+    fillGroups();
+    const int index = m_groups->findText(chosen);
+    const QSignalBlocker block(m_groups);
+    m_groups->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+bool OtherGroupsWindow::Button1Click()
+{
+    QVariantMap binds;
+    const QString sql = othergroups::listSql(m_newGroup->isChecked(), m_existing->isChecked() ? chosenGroup() : QString(), &binds);
+    try {
+        m_list->open(m_data.database(), sql, binds);
+    } catch (const Error& e) {
+        updateNavigator();
+        MessageBox::critical(this, e.message());
+        return false;
+    }
+    if (m_list->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_model->index(0, qMax(0, m_list->columnIndex(QStringLiteral("NTH")))));
+    }
+    updateNavigator();
+    return true;
+}
+
+void OtherGroupsWindow::RadioButton1Click()
+{
+    m_newGroup->setChecked(true);
+    Button1Click();
+    m_newName->setEnabled(true);
+    m_groups->setEnabled(false);
+    m_groups->setCurrentIndex(0);
+    updateNavigator();
+}
+
+void OtherGroupsWindow::RadioButton2Click()
+{
+    m_existing->setChecked(true);
+    m_newName->setEnabled(false);
+    m_groups->setEnabled(true);
+    m_groups->setCurrentIndex(0);
+    Button1Click();
+}
+
+void OtherGroupsWindow::BitBtn1Click()
+{
+    const bool newGroup = m_newGroup->isChecked();
+    const QString name = newGroup ? m_newName->text() : chosenGroup();
+    const QString refusal = othergroups::importRefusal(newGroup, name);
+    if (!refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
+        return;
+    }
+    MessageBox::information(this, othergroups::instructions());
+    const QString path = FileDialog::getOpenFileName(
+        this, QStringLiteral("ورود لیست از فایل اکسل"),
+        QStringLiteral("Excel / CSV (*.xls *.xlsx *.csv);;All files (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    m_list->close();
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+    int rows = 0;
+    try {
+        rows = othergroups::importFile(m_data.database(), path, name, [this](int percent) {
+            m_progress->setValue(percent);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const Error& e) {
+        m_progress->setVisible(false);
+        MessageBox::critical(this, e.message());
+        Button1Click();
+        return;
+    }
+    m_progress->setVisible(false);
+    MessageBox::information(this, othergroups::successMessage(rows));
+    m_groups->setCurrentIndex(0);
+    Button1Click();
+}
+
+void OtherGroupsWindow::BitBtn2Click()
+{
+    const QString chosen = chosenGroup();
+    if (!m_existing->isChecked() || chosen.isEmpty()) {
+        return;
+    }
+    try {
+        othergroups::deleteGroup(m_data.database(), chosen);
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    m_groups->setCurrentIndex(0);
+    Button1Click();
+}
+
+void OtherGroupsWindow::insertRow()
+{
+    const QString group = chosenGroup();
+    if (!m_existing->isChecked() || group.isEmpty()) {
+        return;
+    }
+    try {
+        othergroups::insertRow(m_data.database(), {QVariant(), QVariant(), QVariant(), group});
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    if (!Button1Click()) {
+        return;
+    }
+    try {
+        m_list->fetchAll();
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    // The new row is the empty one; the name cell is ready to be typed in.
+    for (int r = 0; r < m_list->rowCount(); ++r) {
+        if (m_list->value(r, QStringLiteral("NTH")).isNull() && m_list->value(r, QStringLiteral("MOB")).isNull()) {
+            const QModelIndex index = m_model->index(r, m_list->columnIndex(QStringLiteral("NTH")));
+            m_grid->setCurrentIndex(index);
+            if (isVisible()) {
+                m_grid->edit(index);
+            }
+            break;
+        }
+    }
+}
+
+void OtherGroupsWindow::deleteRow()
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0) {
+        return;
+    }
+    if (!MessageBox::question(this, QStringLiteral("رکورد حذف شود؟"))) {
+        return;
+    }
+    try {
+        othergroups::deleteRow(m_data.database(), m_model->rowValues(row));
+    } catch (const Error& e) {
+        MessageBox::critical(this, e.message());
+        return;
+    }
+    if (Button1Click()) {
+        moveTo(qMin(row, m_list->rowCount() - 1));
+    }
+}
+
+} // namespace venor

@@ -1,0 +1,231 @@
+#include "GuiTestMain.h"
+#include "AccountWindows.h"
+#include "DataModule.h"
+#include "FakePlatform.h"
+#include "MainRibbon.h"
+#include "MessageBox.h"
+#include "Supplier.h"
+#include "TempDatabase.h"
+#include "app/MainWindowFixture.h"
+#include "sending/SimFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using namespace venor;
+
+// The charge, transfer and account-information windows against the gateway simulator.
+class TestAccountWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void chargeWindowRefusesThenSends();
+    void chargeWithoutSupplierSectionRefuses();
+    void transferWindowShowsResultsAndSwitchesTheKeyboard();
+    void accountWindowShowsTheTenValues();
+    void ribbonOpensTheThreeWindows();
+
+private:
+    void writeSupplier()
+    {
+        Supplier s;
+        s.supportNumber = QStringLiteral("09120009990");
+        s.cardNumber = QStringLiteral("6037990000001234");
+        s.payeeName = QStringLiteral("شرکت نمونه پیام");
+        s.bank = QStringLiteral("ملی");
+        s.fallbackUser = QString::fromLatin1(GatewaySimulator::kSupplierUser);
+        s.fallbackPassword = QString::fromLatin1(GatewaySimulator::kSupplierPassword);
+        s.write(m_config.path());
+    }
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const auto& shown : MessageBox::shown()) {
+            list.append(shown.text);
+        }
+        return list;
+    }
+
+    test::SimFixture m_sim;
+    test::FakePlatform m_platform;
+    std::unique_ptr<TempDatabase> m_db;
+    std::unique_ptr<DataModule> m_data;
+    QTemporaryDir m_config;
+};
+
+void TestAccountWindows::init()
+{
+    MessageBox::setRecording(true);
+    MessageBox::clearShown();
+    Platform::setInstance(&m_platform);
+    m_platform.layouts.clear();
+    m_sim.start();
+    m_db = std::make_unique<TempDatabase>();
+    m_data = std::make_unique<DataModule>(m_db->db());
+    Supplier::setConfigFolder(m_config.path());
+    QFile::remove(m_config.filePath(QStringLiteral("Gateways.ini")));
+    RuntimeSettings& s = RuntimeSettings::instance();
+    s.InternetLineNumber = QStringLiteral("30001234567");
+}
+
+void TestAccountWindows::cleanup()
+{
+    m_data.reset();
+    m_db.reset();
+    m_sim.stop();
+    Platform::setInstance(nullptr);
+    Supplier::setConfigFolder({});
+    MessageBox::clearShown();
+}
+
+void TestAccountWindows::chargeWindowRefusesThenSends()
+{
+    writeSupplier();
+    ChargeWindow window(m_data.get(), RuntimeSettings::instance());
+    window.resize(1366, 768);
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("شارژ حساب کاربری"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("LabelCard"))->text(), QStringLiteral("6037-9900-0000-1234"));
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("LabelPayee"))->text().contains(QStringLiteral("شرکت نمونه پیام")));
+    auto* amount = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* card = window.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    auto* name = window.findChild<QLineEdit*>(QStringLiteral("Edit3"));
+    QTest::keyClicks(amount, QStringLiteral("50a0"));
+    amount->insert(QStringLiteral("۰۰۰"));
+    QCOMPARE(amount->text(), QStringLiteral("500۰۰۰")); // digits only
+    window.BitBtn1Click(); // the card box is empty
+    QCOMPARE(texts(), QStringList{".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید"});
+    QCOMPARE(m_sim.log().size(), 0);
+    card->setText(QStringLiteral("1234"));
+    name->setText(QStringLiteral("رضا"));
+    QVERIFY(saveWindowPicture(&window, QStringLiteral("charge-window.png")));
+    MessageBox::clearShown();
+    window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(texts(), QStringList{".کاربر گرامی درخواست شارژ شما ارسال گردید.حساب کاربری شما پس از مدتی شارژ خواهد شد"});
+    QCOMPARE(m_sim.sim().sendCalls().size(), 1);
+    QVERIFY(m_sim.sim().sendCalls().first().texts.first().startsWith(QStringLiteral("مبلغ:500000\nکارت:1234\nبنام:رضا\n")));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 1);
+    // Showing again empties the amount and the card, not the name.
+    window.hide();
+    window.show();
+    QVERIFY(amount->text().isEmpty() && card->text().isEmpty());
+    QCOMPARE(name->text(), QStringLiteral("رضا"));
+}
+
+void TestAccountWindows::chargeWithoutSupplierSectionRefuses()
+{
+    ChargeWindow window(m_data.get(), RuntimeSettings::instance());
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("1000"));
+    window.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("1234"));
+    window.BitBtn1Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(texts().first().startsWith(QStringLiteral(".مشخصات پشتیبانی پیام کوتاه تعریف نشده است")));
+    QVERIFY(m_sim.log().isEmpty());
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 0);
+}
+
+void TestAccountWindows::transferWindowShowsResultsAndSwitchesTheKeyboard()
+{
+    TransferWindow window(RuntimeSettings::instance());
+    window.resize(1366, 768);
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("انتقال شارژ به حساب کاربری"));
+    QCOMPARE(window.findChild<QStatusBar*>()->currentMessage(), QStringLiteral("حداقل انتقال 100 تومان می باشد."));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("11"));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(), QStringLiteral("24"));
+    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Edit2"))->echoMode(), QLineEdit::Password);
+    const QStringList boxes{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+    const QStringList good{"bwmhp_0000", "bwmhp_0000#", "shared_user", "shared_pass", "100"};
+    for (int i = 0; i < boxes.size(); ++i) {
+        window.findChild<QLineEdit*>(boxes.at(i))->setText(i == 3 ? QString() : good.at(i));
+    }
+    window.BitBtn1Click(); // a password box empty
+    QCOMPARE(texts(), QStringList{"0"});
+    QVERIFY(m_sim.log().isEmpty());
+    window.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(good.at(3));
+    QVERIFY(saveWindowPicture(&window, QStringLiteral("transfer-window.png")));
+    window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(texts().last(), QStringLiteral(".عملیات انتقال با موفقیت انجام شد"));
+    window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("12,5"));
+    window.BitBtn1Click();
+    QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Error);
+    QCOMPARE(m_sim.log().size(), 1); // the conversion error made no call
+    // Entering an account box switches to the US layout.
+    window.activateWindow();
+    m_platform.layouts.clear();
+    window.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!m_platform.layouts.isEmpty());
+    QCOMPARE(m_platform.layouts.last(), Platform::KeyboardLayout::UsEnglish); // after leaving the box before it
+    window.hide();
+    window.show();
+    QVERIFY(window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text().isEmpty());
+}
+
+void TestAccountWindows::accountWindowShowsTheTenValues()
+{
+    RuntimeSettings s;
+    s.sms_user = QStringLiteral("bwmhp_0000");
+    s.LastConnect = QStringLiteral("1403/01/06 10:00");
+    s.InternetLineNumber = QStringLiteral("30001234567");
+    s.RegisterDate = QStringLiteral("1401/01/15");
+    s.AppChargeDate = QStringLiteral("1404/01/15");
+    s.EnglishSMSPrice = QStringLiteral("290");
+    s.FarsiSMSPrice = QStringLiteral("125");
+    s.RecivedSMSCount = QStringLiteral("12");
+    s.SendedSMSCount = QStringLiteral("345");
+    s.Shared = QStringLiteral("اختصاصی");
+    AccountInfoWindow window(s);
+    window.show();
+    QStringList shown;
+    for (QLabel* value : window.values()) {
+        shown.append(value->text());
+    }
+    QCOMPARE(shown, (QStringList{"bwmhp_0000", "1403/01/06 10:00", "30001234567", "1401/01/15", "1404/01/15", "290", "125",
+                                 "12", "345", "اختصاصی"}));
+    s.sms_user = QStringLiteral("other");
+    window.hide();
+    window.show();
+    QCOMPARE(window.values().first()->text(), QStringLiteral("other")); // copied at every showing
+    QVERIFY(saveWindowPicture(&window, QStringLiteral("account-info-window.png")));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+}
+
+void TestAccountWindows::ribbonOpensTheThreeWindows()
+{
+    test::MainWindowFixture f;
+    f.start();
+    f.show();
+    MainWindow* main = f.window.get();
+    for (const char* name : {"ImageCharge", "ImageTransfer", "ImageAccInfo"}) {
+        QToolButton* button = main->findChild<QToolButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        bool seen = false;
+        QTimer::singleShot(0, main, [&seen] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen = dialog->isVisible();
+                dialog->reject();
+            }
+        });
+        button->click();
+        QVERIFY2(seen, name);
+    }
+    QVERIFY(main->chargeWindow() && main->transferWindow() && main->accountInfoWindow());
+    f.stop();
+}
+
+VENOR_GUI_TEST_MAIN(TestAccountWindows)
+
+#include "TestAccountWindows.moc"
