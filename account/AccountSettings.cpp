@@ -47,7 +47,8 @@ AccountValues AccountSettings::current(const RuntimeSettings& settings)
 AccountSettings::Check AccountSettings::check(const AccountValues& edited, const RuntimeSettings& settings)
 {
     if (edited.user == settings.sms_user && edited.pass == settings.sms_pass
-        && providerKey(edited.company) == settings.sms_company && edited.sender == settings.sms_sender) {
+        && (providerKey(edited.company) == settings.sms_company || edited.company == listText(settings.sms_company))
+        && edited.sender == settings.sms_sender) {
         return Check::NoChange;
     }
     // Saving the prompt (or nothing) as the provider would leave the next start without a gateway.
@@ -64,10 +65,11 @@ void AccountSettings::save(DataModule& data, const AccountValues& edited, Runtim
                             {QStringLiteral(":sms_pass"), edited.pass},
                             {QStringLiteral(":sms_company"), key},
                             {QStringLiteral(":sms_sender"), edited.sender}};
-    // COMPANY holds the agency's one settings row; start-up made sure it exists.
-    QSqlQuery update = data.database().exec(QStringLiteral("UPDATE COMPANY SET sms_user = :sms_user, sms_pass = :sms_pass, "
-                                                           "sms_company = :sms_company, sms_sender = :sms_sender"),
-                                            binds);
+    // The first COMPANY row is the agency's settings row; start-up made sure it exists.
+    QSqlQuery update = data.database().exec(
+        DataModule::updateCompanySql(data.dialect(), QStringLiteral("sms_user = :sms_user, sms_pass = :sms_pass, "
+                                                                    "sms_company = :sms_company, sms_sender = :sms_sender")),
+        binds);
     if (update.numRowsAffected() == 0) {
         data.database().exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company, sms_sender) "
                                             "VALUES (:sms_user, :sms_pass, :sms_company, :sms_sender)"),

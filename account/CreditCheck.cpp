@@ -55,6 +55,7 @@ CreditCheckResult CreditCheck::run(RuntimeSettings& settings)
         }
         const int credit = settings.sms->GetRemainingCredit(settings.sms_user, settings.sms_pass);
         settings.Etebar = messagesForCredit(credit);
+        settings.creditKnown = true;
         if (settings.Etebar < kLowCreditMessages) {
             result.outcome = CreditCheckResult::Outcome::LowCredit;
         }
@@ -63,6 +64,7 @@ CreditCheckResult CreditCheck::run(RuntimeSettings& settings)
             settings.smsV1 = std::make_shared<SmsV1SoapClient>();
         }
         settings.Etebar = settings.smsV1->GeCredit(settings.sms_user, settings.sms_pass);
+        settings.creditKnown = true;
     } else if (key == QLatin1String("ParsGreen") || key == QLatin1String("parsgreen")) {
         // The profile client is made for each check and reads the service description first.
         ProfileServiceSoapClient profile;
@@ -71,6 +73,7 @@ CreditCheckResult CreditCheck::run(RuntimeSettings& settings)
             result.outcome = CreditCheckResult::Outcome::RefusedCode;
         } else {
             settings.Etebar = credit;
+            settings.creditKnown = true;
         }
     }
     return result;

@@ -60,6 +60,7 @@ std::unique_ptr<DataModule> StartupSequence::createDataModule(const QString& fol
 void StartupSequence::resetCredit()
 {
     m_settings.Etebar = 1.0;
+    m_settings.creditKnown = false;
 }
 
 FirstShowResult StartupSequence::loadAccountAndSignIn(DataModule* data)

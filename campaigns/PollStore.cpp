@@ -143,11 +143,11 @@ Statement eligibleNumbers(qint64 voteId)
             {{QStringLiteral(":P1"), voteId}, {QStringLiteral(":P2"), voteId}}};
 }
 
-Statement overlapCount(const QString& synonym, const QString& begin, const QString& end)
+Statement overlapCount(const SqlDialect& d, const QString& synonym, const QString& begin, const QString& end)
 {
     return {QStringLiteral("select count(*) as my_id from T_Sms_Vote_Dt , T_Sms_Vote\r\n"
                            "where T_Sms_Vote_Dt.vote_id=T_Sms_Vote.vote_id\r\n"
-                           "and SMS_OPTION_SYNONYM=:p1 and (BEGIN_DT<=:p2 and END_DT>=:p3)"),
+                           "and SMS_OPTION_SYNONYM=") + d.longText(QStringLiteral(":p1")) + QStringLiteral(" and (BEGIN_DT<=:p2 and END_DT>=:p3)"),
             {{QStringLiteral(":p1"), synonym}, {QStringLiteral(":p2"), end}, {QStringLiteral(":p3"), begin}}};
 }
 
@@ -210,7 +210,7 @@ qint64 addOption(Database& db, CampaignKind kind, const Header* header, const QS
     }
     const QString title = option.trimmed();
     const QString answer = synonym.trimmed();
-    const Statement overlap = overlapCount(answer, header->begin, header->end);
+    const Statement overlap = overlapCount(db.dialect(), answer, header->begin, header->end);
     QSqlQuery q = db.exec(overlap.sql, overlap.binds);
     if (q.next() && q.value(0).toLongLong() > 0) {
         throw Error(answerTakenMessage());

@@ -55,7 +55,7 @@ Statement resultsOf(const SqlDialect& d, const QString& voteIdExpr);
 Statement eligibleNumbers(qint64 voteId);
 // Counts the options, of any header of either kind, that use answer text synonym and whose
 // header's period overlaps begin..end (the header being edited included).
-Statement overlapCount(const QString& synonym, const QString& begin, const QString& end);
+Statement overlapCount(const SqlDialect& d, const QString& synonym, const QString& begin, const QString& end);
 
 // A typed period date in normal form yyyy/mm/dd; empty when it is no Jalali date.
 QString normalDate(const QString& typed);

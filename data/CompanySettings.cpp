@@ -20,9 +20,9 @@ void load(DataModule& data, RuntimeSettings& settings)
                                 {QStringLiteral(":sms_pass"), settings.sms_pass},
                                 {QStringLiteral(":sms_company"), settings.sms_company}};
         if (hasRow) {
-            // The settings row has no key of its own: the rows without a user are the ones to fill.
-            data.database().exec(QStringLiteral("UPDATE COMPANY SET sms_user = :sms_user, sms_pass = :sms_pass, "
-                                                "sms_company = :sms_company WHERE sms_user IS NULL OR sms_user = ''"),
+            // Only the first row is the settings row; any other row is left as it is.
+            data.database().exec(DataModule::updateCompanySql(
+                                     data.dialect(), QStringLiteral("sms_user = :sms_user, sms_pass = :sms_pass, sms_company = :sms_company")),
                                  binds);
         } else {
             data.database().exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company) "

@@ -94,6 +94,14 @@ qint64 DataModule::newVoteDtId() const
     return QID(QStringLiteral("select max(id) as my_id from t_sms_vote_dt where 1=1")) + 1;
 }
 
+QString DataModule::updateCompanySql(const SqlDialect& d, const QString& assignments)
+{
+    if (d.isSqlServer()) {
+        return QStringLiteral("WITH first_row AS (SELECT TOP (1) * FROM COMPANY) UPDATE first_row SET ") + assignments;
+    }
+    return QStringLiteral("UPDATE COMPANY SET ") + assignments + QStringLiteral(" WHERE rowid = (SELECT rowid FROM COMPANY LIMIT 1)");
+}
+
 QString DataModule::companySql(const SqlDialect& d)
 {
     return QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,") + d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"))

@@ -75,6 +75,9 @@ public:
     static QString insertReceiveMsgSql(const SqlDialect& d);
     static QString insertAutoResponseDtSql(const SqlDialect& d);
     static QString companySql(const SqlDialect& d);
+    // UPDATE of the first COMPANY row as companySql reads it (the agency's settings row; the
+    // table has no key of its own), with assignments such as "sms_user = :sms_user".
+    static QString updateCompanySql(const SqlDialect& d, const QString& assignments);
 
 private:
     Database m_db;

@@ -41,6 +41,11 @@ QString SqlDialect::limit(int n) const
     return isSqlServer() ? QString() : QStringLiteral(" LIMIT %1").arg(n);
 }
 
+QString SqlDialect::longText(const QString& placeholder) const
+{
+    return isSqlServer() ? QStringLiteral("CAST(") + placeholder + QStringLiteral(" AS nvarchar(max))") : placeholder;
+}
+
 QString SqlDialect::catalogTable(const QString& catalog, const QString& table) const
 {
     if (isSqlServer()) {

@@ -34,6 +34,9 @@ public:
     QString top(int n) const;
     // " LIMIT n" at the end of the statement on SQLite; nothing on SQL Server.
     QString limit(int n) const;
+    // A bound text that may be long. Qt's ODBC driver sends a string of more than 127 characters
+    // as ntext, which REPLACE, DISTINCT and = refuse; so on SQL Server it is cast to nvarchar(max).
+    QString longText(const QString& placeholder) const;
     // [Insurance].[dbo].[name] on SQL Server; the bare table on SQLite.
     QString catalogTable(const QString& catalog, const QString& table) const;
 

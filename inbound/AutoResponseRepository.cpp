@@ -44,12 +44,12 @@ QString AutoResponseRepository::activeRulesSql(const SqlDialect& d)
         + d.serverToday(QStringLiteral("dbo.Fn_Miladi2shamsi")) + QStringLiteral(" between begin_dt and end_dt");
 }
 
-QString AutoResponseRepository::unansweredSql(bool exactText)
+QString AutoResponseRepository::unansweredSql(bool exactText, const SqlDialect& d)
 {
     QString sql = QStringLiteral("select * from T_sms_Inbox where 1=1 \r\n"
                                  "and Msg_ID not in (select Receive_Msg_id from T_Auto_Response_Dt)");
     if (exactText) {
-        sql += QStringLiteral("\r\n and SMS_TEXT =:p1");
+        sql += QStringLiteral("\r\n and SMS_TEXT =") + d.longText(QStringLiteral(":p1"));
     }
     return sql;
 }
@@ -87,7 +87,7 @@ QList<UnansweredMessage> AutoResponseRepository::unanswered(const AutoResponseRu
     if (exact) {
         binds.insert(QStringLiteral(":p1"), rule.receiveText);
     }
-    QSqlQuery q = m_db.exec(unansweredSql(exact), binds);
+    QSqlQuery q = m_db.exec(unansweredSql(exact, m_db.dialect()), binds);
     QList<UnansweredMessage> messages;
     while (q.next()) {
         messages.append({q.value(QStringLiteral("Msg_ID")).toLongLong(), q.value(QStringLiteral("FROM_NUM")).toString()});

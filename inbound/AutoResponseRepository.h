@@ -65,7 +65,7 @@ public:
     void deleteRule(qint64 id) const;
 
     static QString activeRulesSql(const SqlDialect& d);
-    static QString unansweredSql(bool exactText);
+    static QString unansweredSql(bool exactText, const SqlDialect& d);
     static QString logReplySql(const SqlDialect& d);
     static QString repliesTodaySql(const SqlDialect& d);
 

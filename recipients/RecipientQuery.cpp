@@ -19,24 +19,25 @@ RecipientQuery& RecipientQuery::addParamText(ParamForm form, const MessageSpec& 
         return add(QStringLiteral(", '-' as ParamText "));
     case MessageStructure::Fixed:
         bind(QStringLiteral(":MSG_TEXT"), message.text);
-        return add(QStringLiteral(", :MSG_TEXT as ParamText "));
+        return add(u", " + m_dialect.longText(QStringLiteral(":MSG_TEXT")) + QStringLiteral(" as ParamText "));
     case MessageStructure::Parametric:
         break;
     }
     bind(QStringLiteral(":MSG_TEXT"), message.text);
     const SqlDialect& d = m_dialect;
+    const QString text = d.longText(QStringLiteral(":MSG_TEXT"));
     switch (form) {
     case ParamForm::Party:
-        return add(QStringLiteral(", REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , T.NTH) ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'"))
+        return add(QStringLiteral(", REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , T.NTH) ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'"))
                    + QStringLiteral(" ) as ParamText  "));
     case ParamForm::OtherGroup:
-        return add(QStringLiteral(", REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , O.NTH) ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'"))
+        return add(QStringLiteral(", REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , O.NTH) ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'"))
                    + QStringLiteral(" ) as ParamText  "));
     case ParamForm::Policy:
-        return add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , T.NTH) ,'{SH_B}',S.SH_B ),"
+        return add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , T.NTH) ,'{SH_B}',S.SH_B ),"
                                   "'{INS_DT}',S.TA_SUDUR ),'{INS_END_DT}',S.QURTULUSH ),'{NB}',S.NB ) as ParamText  "));
     case ParamForm::Instalment:
-        add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , V.NTH) ,'{SH_B}',SH_B ) "));
+        add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , V.NTH) ,'{SH_B}',SH_B ) "));
         return add(QStringLiteral(",'{QEST_DT}',TA_QEST ) ,'{QEST_REM}',") + d.money(QStringLiteral("MAN_QEST"))
                    + QStringLiteral(" ),'{QEST_AMT}',") + d.money(QStringLiteral("MAB_QEST"))
                    + QStringLiteral(" ),'{QEST_STS}',VAZ ),'{NB}',NB ) as ParamText  "));

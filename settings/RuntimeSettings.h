@@ -25,6 +25,7 @@ struct RuntimeSettings
     QString ver_num = QStringLiteral("22.10.012");
     int user_sts = 0; // 1 signed in, -4000 wrong user/password, -5000 yearly charge ended
     double Etebar = 1.0; // remaining credit, in messages
+    bool creditKnown = false; // Etebar holds a figure a gateway gave (not the start value)
 
     // Account facts returned by GetUserInfo at sign-in (zerev only).
     QString InternetLineNumber;

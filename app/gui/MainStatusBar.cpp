@@ -67,7 +67,8 @@ QString MainStatusBar::creditText(double etebar)
 {
     QString text = QStringLiteral("اعتبار باقیمانده: ");
     if (etebar > 0) {
-        text += QString::number(etebar, 'g', QLocale::FloatingPointShortest) + QStringLiteral(" پیام");
+        // Round figures in full ("100000", never "1e+05").
+        text += QString::number(etebar, 'f', QLocale::FloatingPointShortest) + QStringLiteral(" پیام");
     }
     return text;
 }
@@ -76,7 +77,8 @@ QString MainStatusBar::panelText(int index) const
 {
     switch (index) {
     case 0:
-        return creditText(m_settings.Etebar);
+        // No figure until a gateway gave one: the start value is no credit.
+        return creditText(m_settings.creditKnown ? m_settings.Etebar : 0.0);
     case 1:
         return QStringLiteral("امروز: ") + todayJalali();
     case 2:

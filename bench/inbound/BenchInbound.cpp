@@ -151,7 +151,7 @@ void benchRound(int messages, int rules, const QString& shell)
     }
     int next = 0;
     for (int r = 0; r < rules; ++r) {
-        script += QString(AutoResponseRepository::unansweredSql(true)).replace(QStringLiteral(":p1"), literal(QStringLiteral("کلمه %1").arg(r)))
+        script += QString(AutoResponseRepository::unansweredSql(true, SqlDialect())).replace(QStringLiteral(":p1"), literal(QStringLiteral("کلمه %1").arg(r)))
             + ";\n";
         while (next < links.size() && links[next][0].toInt() == r + 1) {
             const QStringList& l = links[next++];

@@ -23,8 +23,10 @@ private Q_SLOTS:
     void providerKey();
     void check_data();
     void check();
+    void storedListSpellingIsNoChange();
     void saveWritesTheRowAndTheSettings();
     void saveIntoAnEmptyTableAddsTheRow();
+    void saveWritesOnlyTheFirstRow();
     void failedWriteLeavesTheSettings();
 
 private:
@@ -104,6 +106,16 @@ void TestAccountSettings::check_data()
     QTest::newRow("no provider") << none << Check::NoProvider;
 }
 
+void TestAccountSettings::storedListSpellingIsNoChange()
+{
+    // A row holding the list's spelling shows it in the list; saving it unedited changes nothing.
+    for (const QString stored : {QStringLiteral("Zerev"), QStringLiteral("Payamresan"), QStringLiteral("ParsGreen")}) {
+        RuntimeSettings& s = RuntimeSettings::instance();
+        s.sms_company = stored;
+        QCOMPARE(AccountSettings::check(AccountSettings::current(s), s), Check::NoChange);
+    }
+}
+
 void TestAccountSettings::check()
 {
     QFETCH(AccountValues, edited);
@@ -138,6 +150,14 @@ void TestAccountSettings::saveIntoAnEmptyTableAddsTheRow()
     AccountSettings::save(*m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}}, RuntimeSettings::instance());
     QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM COMPANY")).toInt(), 1);
     QCOMPARE(m_t->scalar(QStringLiteral("SELECT sms_company FROM COMPANY")).toString(), QStringLiteral("zerev"));
+}
+
+void TestAccountSettings::saveWritesOnlyTheFirstRow()
+{
+    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user) VALUES ('agency', 'a'), ('branch', 'b')"));
+    AccountSettings::save(*m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}}, RuntimeSettings::instance());
+    QCOMPARE(m_t->scalar(QStringLiteral("SELECT group_concat(NAME || '=' || sms_user, ',') FROM (SELECT * FROM COMPANY ORDER BY ID)")).toString(),
+             QStringLiteral("agency=u,branch=b"));
 }
 
 void TestAccountSettings::failedWriteLeavesTheSettings()

@@ -43,7 +43,7 @@ private Q_SLOTS:
 
     void statusBarPanels_data();
     void statusBarPanels();
-    void creditShowsTheStartValueBeforeTheCheck();
+    void creditShowsNoFigureBeforeTheCheck();
 
     void firstPanelIsExpandedAtStart();
     void expandingAPanelCollapsesTheOthers_data();
@@ -90,6 +90,8 @@ void TestMainWindow::statusBarPanels_data()
     QTest::newRow("negative") << -3.0 << QStringLiteral("اعتبار باقیمانده: ");
     QTest::newRow("whole") << 80.0 << QStringLiteral("اعتبار باقیمانده: 80 پیام");
     QTest::newRow("fraction, shortest form") << 1234.5 << QStringLiteral("اعتبار باقیمانده: 1234.5 پیام");
+    QTest::newRow("round, no exponent") << 100000.0 << QStringLiteral("اعتبار باقیمانده: 100000 پیام");
+    QTest::newRow("large round") << 12000000.0 << QStringLiteral("اعتبار باقیمانده: 12000000 پیام");
 }
 
 void TestMainWindow::statusBarPanels()
@@ -97,6 +99,7 @@ void TestMainWindow::statusBarPanels()
     QFETCH(double, etebar);
     QFETCH(QString, credit);
     RuntimeSettings::instance().Etebar = etebar;
+    RuntimeSettings::instance().creditKnown = true;
     MainStatusBar* bar = m_f.window->mainStatusBar();
     QCOMPARE(bar->objectName(), QStringLiteral("StatusBar1"));
     QCOMPARE(bar->panelText(0), credit);
@@ -106,11 +109,14 @@ void TestMainWindow::statusBarPanels()
     QCOMPARE(bar->panelText(4), QStringLiteral("برای نمایش متن پارامتریک هر ردیف،بر روی آن دوبار کلیک نمایید"));
 }
 
-void TestMainWindow::creditShowsTheStartValueBeforeTheCheck()
+void TestMainWindow::creditShowsNoFigureBeforeTheCheck()
 {
     RuntimeSettings::instance().Etebar = 0; // whatever it was, the first showing starts at 1
+    RuntimeSettings::instance().creditKnown = true;
     m_f.show();
-    QCOMPARE(m_f.window->mainStatusBar()->panelText(0), QStringLiteral("اعتبار باقیمانده: 1 پیام"));
+    QCOMPARE(RuntimeSettings::instance().Etebar, 1.0);
+    // The start value is no credit a gateway gave: no figure until the check answers.
+    QCOMPARE(m_f.window->mainStatusBar()->panelText(0), QStringLiteral("اعتبار باقیمانده: "));
 }
 
 void TestMainWindow::firstPanelIsExpandedAtStart()

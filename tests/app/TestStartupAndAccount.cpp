@@ -114,6 +114,8 @@ void TestStartupAndAccount::signInMessages()
         QCOMPARE(MessageBox::shown().first().text, message);
     }
     QCOMPARE(RuntimeSettings::instance().Etebar, etebar);
+    // A refused sign-in leaves no credit known: the panel shows no figure.
+    QCOMPARE(m_f.window->mainStatusBar()->panelText(0).endsWith(QStringLiteral(" پیام")), message.isEmpty());
     QVERIFY(!m_f.window->balloon()->isVisible());
 }
 
@@ -144,6 +146,7 @@ void TestStartupAndAccount::creditCheckFailureAtStartIsShown()
     QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
     QVERIFY(MessageBox::shown().first().text.contains(fault.text));
     QCOMPARE(RuntimeSettings::instance().Etebar, 1.0);
+    QCOMPARE(m_f.window->mainStatusBar()->panelText(0), QStringLiteral("اعتبار باقیمانده: "));
     QVERIFY(!m_f.window->balloon()->isVisible());
 }
 

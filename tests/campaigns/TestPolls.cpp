@@ -21,6 +21,7 @@ private Q_SLOTS:
     void headerChecks();
     void answerTextOverlap_data();
     void answerTextOverlap();
+    void answerTextBoundAsLongTextOnSqlServer();
     void optionNeedsHeaderAndTexts();
     void firstOpeningListsEveryDateMovingUsesThePeriod();
     void kindsNeverMix();
@@ -53,6 +54,14 @@ private:
 
     std::unique_ptr<CampaignFixture> m_fx;
 };
+
+void TestPolls::answerTextBoundAsLongTextOnSqlServer()
+{
+    // An answer of more than 127 characters reaches SQL Server as ntext, which = refuses.
+    const QString sql = polls::overlapCount(SqlDialect(SqlDialect::Kind::SqlServer), QStringLiteral("x"), {}, {}).sql;
+    QVERIFY2(sql.contains(QStringLiteral("SMS_OPTION_SYNONYM=CAST(:p1 AS nvarchar(max))")), qPrintable(sql));
+    QVERIFY(polls::overlapCount(SqlDialect(), QStringLiteral("x"), {}, {}).sql.contains(QStringLiteral("SMS_OPTION_SYNONYM=:p1 ")));
+}
 
 void TestPolls::init()
 {

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void companyDefaults_data();
     void companyDefaults();
     void companyDefaultsAreLoadedAtTheNextStart();
+    void companyDefaultsFillOnlyTheFirstRow();
     void companyWithoutRowsGetsOne();
 
 private:
@@ -286,6 +287,27 @@ void TestDataModule::companyDefaultsAreLoadedAtTheNextStart()
     QCOMPARE(second.sms_user, QStringLiteral("bwmhp_0000"));
     QCOMPARE(second.sms_sender, QStringLiteral("3000"));
     QCOMPARE(second.sms_company, QStringLiteral("zerev"));
+}
+
+void TestDataModule::companyDefaultsFillOnlyTheFirstRow()
+{
+    // A second row without a user is not the system's; a quote in the customer code is a value.
+    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user) VALUES ('first', ''), ('second', ''), ('third', NULL)"));
+    RuntimeSettings settings;
+    settings.CustomerCode = QStringLiteral("12'3");
+    company::load(*m_data, settings);
+    QCOMPARE(settings.sms_user, QStringLiteral("bwmhp_12'3"));
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT NAME, sms_user, sms_pass, sms_company FROM COMPANY ORDER BY ID"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("bwmhp_12'3"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("bwmhp_12'3#"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QString());
+    QVERIFY(q.value(3).isNull());
+    QVERIFY(q.next());
+    QVERIFY(q.value(1).isNull());
+    QCOMPARE(DataModule::updateCompanySql(SqlDialect(SqlDialect::Kind::SqlServer), QStringLiteral("sms_user = :u")),
+             QStringLiteral("WITH first_row AS (SELECT TOP (1) * FROM COMPANY) UPDATE first_row SET sms_user = :u"));
 }
 
 void TestDataModule::companyWithoutRowsGetsOne()

@@ -349,9 +349,9 @@ void TestInboxPull::statementsInTheOfficeDatabaseText()
     QCOMPARE(AutoResponseRepository::activeRulesSql(server),
              QStringLiteral("select * from t_auto_response where 1=1 and sts=:p1 \r\nand dbo.Fn_Miladi2shamsi(getdate()) "
                             "between begin_dt and end_dt"));
-    QCOMPARE(AutoResponseRepository::unansweredSql(true),
+    QCOMPARE(AutoResponseRepository::unansweredSql(true, server),
              QStringLiteral("select * from T_sms_Inbox where 1=1 \r\nand Msg_ID not in (select Receive_Msg_id from "
-                            "T_Auto_Response_Dt)\r\n and SMS_TEXT =:p1"));
+                            "T_Auto_Response_Dt)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
     // The reply's log row gives back its own identity on both databases.
     QVERIFY(AutoResponseRepository::logReplySql(server).contains(QStringLiteral(" output inserted.ID values(")));
     QVERIFY(AutoResponseRepository::logReplySql(SqlDialect()).endsWith(QStringLiteral(" returning ID")));

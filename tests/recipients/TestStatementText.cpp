@@ -18,9 +18,9 @@ using namespace venor;
 namespace {
 const SqlDialect ms(SqlDialect::Kind::SqlServer);
 const QString kBlock = QStringLiteral(" ,(case when B.MOB IS NULL then 0 when B.MOB IS not NULL AND B.Sts=1 then 1 else 1 end) BlockSts ");
-const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , T.NTH) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
+const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , T.NTH) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
 const QString kPolicyParam = QStringLiteral(
-    ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , T.NTH) ,'{SH_B}',S.SH_B ),'{INS_DT}',S.TA_SUDUR ),'{INS_END_DT}',S.QURTULUSH ),'{NB}',S.NB ) as ParamText  ");
+    ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , T.NTH) ,'{SH_B}',S.SH_B ),'{INS_DT}',S.TA_SUDUR ),'{INS_END_DT}',S.QURTULUSH ),'{NB}',S.NB ) as ParamText  ");
 const MessageSpec kParam{MessageStructure::Parametric, QStringLiteral("x")};
 const JalaliToday kToday = JalaliToday::fromText(QStringLiteral("1402/05/10"));
 } // namespace
@@ -87,7 +87,7 @@ void TestStatementText::statements_data()
     QTest::newRow("other group")
         << occasion::otherGroup(ms, kParam, "g").lines()
         << QStringList{"select O.NTH,O.MOB,Group_Name,O.TT ", kBlock,
-                       ", REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , O.NTH) ,'{TT}',isnull(tt,'**') ) as ParamText  ", " from p_others_sms O ",
+                       ", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , O.NTH) ,'{TT}',isnull(tt,'**') ) as ParamText  ", " from p_others_sms O ",
                        " left outer join T_SMS_BlackList B on O.mob=B.mob ", " where Group_Name <> 'Domain' ", "and Group_Name=:p1"};
     QTest::newRow("policy expiry, less than, one line, without life")
         << policy::expiry(ms, kParam, kToday, policy::Mode::LessThan, 7, "10", true).lines()
@@ -118,7 +118,7 @@ void TestStatementText::statements_data()
         << instalment::query(ms, kParam, all).lines()
         << QStringList{"SELECT DISTINCT  CG,CTH,V.NTH,V.MOB,TA_QEST AS TT,Jensiat,Secondry_grp,location,NOE_AQSAT,MAN_QEST,MAB_QEST,VAZ,SH_B ",
                        kBlock,
-                       ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(:MSG_TEXT , '{NTH2}' , V.NTH) ,'{SH_B}',SH_B ) ",
+                       ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , V.NTH) ,'{SH_B}',SH_B ) ",
                        ",'{QEST_DT}',TA_QEST ) ,'{QEST_REM}',REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAN_QEST), 1), '.00', '') ),"
                        "'{QEST_AMT}',REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', '') ),'{QEST_STS}',VAZ ),'{NB}',NB ) as ParamText  ",
                        " FROM V_AQSAT_STS V", " left outer join T_SMS_BlackList B on V.mob=B.mob ", "WHERE 1=1 ",
@@ -169,7 +169,7 @@ void TestStatementText::paramTextForms_data()
     QTest::addColumn<int>("structure");
     QTest::addColumn<QString>("line");
     QTest::newRow("unspecified") << 0 << ", '-' as ParamText ";
-    QTest::newRow("fixed") << 1 << ", :MSG_TEXT as ParamText ";
+    QTest::newRow("fixed") << 1 << ", CAST(:MSG_TEXT AS nvarchar(max)) as ParamText ";
     QTest::newRow("parametric") << 2 << kPartyParam;
 }
 
