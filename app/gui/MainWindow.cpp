@@ -30,6 +30,8 @@
 #include "SendAction.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -46,6 +48,8 @@
 namespace venor {
 
 const QString MainWindow::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
+const QString MainWindow::kUnsentTextQuestion
+    = QStringLiteral("متن پیام هنوز ارسال نشده است و با بستن برنامه از بین می رود. برنامه بسته شود؟");
 
 namespace {
 const QString kBirthDateTitle = QStringLiteral("تاریخ تولد");
@@ -151,12 +155,6 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     });
     connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
 
-    auto* closeAction = new QAction(this);
-    closeAction->setObjectName(QStringLiteral("Action1"));
-    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    closeAction->setShortcutContext(Qt::WindowShortcut);
-    connect(closeAction, &QAction::triggered, this, &QWidget::close);
-    addAction(closeAction);
 }
 
 MainWindow::~MainWindow() = default;
@@ -422,7 +420,35 @@ bool MainWindow::Image5Click()
     in.scheduledDate = m_scheduled->scheduledDate();
     in.editor = m_editor->memo();
     in.structureChoice = m_editor->structureGroup()->button(0);
-    return m_send->Image5Click(in);
+    const bool ok = m_send->Image5Click(in);
+    if (m_send->textWentOut()) {
+        m_editor->memo()->document()->setModified(false); // closing after a send does not ask
+    }
+    return ok;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc reaches the window only when no popup, in-place editor or dialog took it first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (hasUnsentText() && !MessageBox::question(this, kUnsentTextQuestion)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::hasUnsentText() const
+{
+    return !m_editor->memo()->toPlainText().trimmed().isEmpty() && m_editor->memo()->document()->isModified();
 }
 
 void MainWindow::Image1Click()

@@ -48,13 +48,15 @@ struct SelectionHooks
 
 // The main window: ribbon, selection panels, ready-to-send list, message editor, the hidden
 // scheduled-send box and the status bar. It owns the data module and runs the start-up steps of
-// its first showing; closing it (or Esc) ends the program.
+// its first showing; closing it (or Esc) ends the program, after asking when the editor holds unsent text.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     static const QString kCaption;
+    // Asked before closing while the editor holds text that was not sent.
+    static const QString kUnsentTextQuestion;
 
     explicit MainWindow(RuntimeSettings& settings, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -79,6 +81,9 @@ public:
     void btn_query_general();
     // BitBtn3 "بررسی اعتبار": the credit check, its balloon, the status bar.
     void BitBtn3();
+
+    // The editor holds text typed since the last send (or since start).
+    bool hasUnsentText() const;
 
     // Which panel is expanded and which radio buttons are checked.
     PanelState panelState() const;
@@ -135,6 +140,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildRibbon();
