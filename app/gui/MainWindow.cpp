@@ -48,6 +48,7 @@
 namespace venor {
 
 const QString MainWindow::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
+const QSize MainWindow::kMinimumSize(640, 480);
 const QString MainWindow::kUnsentTextQuestion
     = QStringLiteral("متن پیام هنوز ارسال نشده است و با بستن برنامه از بین می رود. برنامه بسته شود؟");
 
@@ -125,7 +126,17 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     row->addWidget(m_list, 1);
     row->addWidget(scrolling(m_editor, 340));
     column->addLayout(row, 1);
-    setCentralWidget(central);
+    // The whole frame scrolls when the window is smaller than its contents, so the contents'
+    // minimum never becomes the window's: the window neither grows past the screen's bottom edge
+    // when panels open and close, nor fights a platform that holds a maximised window at the
+    // screen's size (the layout and the platform resized it against each other forever).
+    auto* frame = new QScrollArea(this);
+    frame->setObjectName(QStringLiteral("MainFrame"));
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setWidgetResizable(true);
+    frame->setWidget(central);
+    setCentralWidget(frame);
+    setMinimumSize(kMinimumSize);
 
     m_scheduled = new ScheduledSendBox(central);
     m_send = new SendAction(this, m_settings, m_editor->gauge());

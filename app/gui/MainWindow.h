@@ -55,6 +55,7 @@ class MainWindow : public QMainWindow
 
 public:
     static const QString kCaption;
+    static const QSize kMinimumSize;
     // Asked before closing while the editor holds text that was not sent.
     static const QString kUnsentTextQuestion;
 

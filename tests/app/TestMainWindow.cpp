@@ -14,6 +14,7 @@
 #include "ScheduledSendBox.h"
 
 #include <QApplication>
+#include <ctime>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QDir>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void escapeClosesTheWindow_data();
     void escapeClosesTheWindow();
     void escapeOnAnOpenListClosesOnlyTheList();
+    void idleWindowCostsNoProcessorTime();
     void exportButtonWritesTheListAndOpensIt();
     void exportWithoutAnOpenListTellsSo();
 
@@ -361,6 +363,21 @@ void TestMainWindow::escapeOnAnOpenListClosesOnlyTheList()
     QVERIFY(m_f.window->isVisible());
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(m_f.window->editorPane()->memo()->toPlainText(), QStringLiteral("متن"));
+}
+
+// An idle window does no work: no layout that asks for itself again, on any platform.
+void TestMainWindow::idleWindowCostsNoProcessorTime()
+{
+    m_f.window->showMaximized(); // as the program starts
+    QTRY_VERIFY(m_f.window->startupDone());
+    QTest::qWait(500); // the start-up's own work settles
+    const auto processorSeconds = [] {
+        return double(std::clock()) / CLOCKS_PER_SEC;
+    };
+    const double before = processorSeconds();
+    QTest::qWait(3000);
+    const double used = processorSeconds() - before;
+    QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of processor time in 3 s idle").arg(used)));
 }
 
 void TestMainWindow::exportButtonWritesTheListAndOpensIt()
