@@ -126,16 +126,10 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     row->addWidget(m_list, 1);
     row->addWidget(scrolling(m_editor, 340));
     column->addLayout(row, 1);
-    // The whole frame scrolls when the window is smaller than its contents, so the contents'
-    // minimum never becomes the window's: the window neither grows past the screen's bottom edge
-    // when panels open and close, nor fights a platform that holds a maximised window at the
-    // screen's size (the layout and the platform resized it against each other forever).
-    auto* frame = new QScrollArea(this);
-    frame->setObjectName(QStringLiteral("MainFrame"));
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setWidgetResizable(true);
-    frame->setWidget(central);
-    setCentralWidget(frame);
+    // An explicit minimum, so the layout never raises the window's own minimum past the screen:
+    // the window neither grows past the screen's bottom edge when panels open and close, nor fights
+    // a platform that holds a maximised window at the screen's size.
+    setCentralWidget(central);
     setMinimumSize(kMinimumSize);
 
     m_scheduled = new ScheduledSendBox(central);
@@ -226,6 +220,7 @@ void MainWindow::buildPanels()
             connect(radio, &QRadioButton::clicked, this, [this, number] { RadioButtonClick(number); });
             if (QWidget* section = m_controls.buildSection(number, panel)) {
                 panel->contentLayout()->addWidget(section);
+                m_sections[std::size_t(number)] = section;
             }
         }
         panel->contentLayout()->addStretch(1);
@@ -361,6 +356,15 @@ void MainWindow::RadioButtonClick(int number)
 {
     if (m_hooks.criterionClicked) {
         m_hooks.criterionClicked(number);
+    }
+    // The chosen criterion's controls come into view, on a short screen too.
+    if (QWidget* section = m_sections.at(std::size_t(number))) {
+        for (QWidget* w = section->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* panel = qobject_cast<CategoryPanel*>(w)) {
+                panel->ensureVisible(section);
+                break;
+            }
+        }
     }
 }
 

@@ -177,6 +177,7 @@ private:
     BalloonHint* m_balloon = nullptr;
     AccountSettingsGroup* m_account = nullptr;
     std::array<QRadioButton*, 10> m_radio{}; // by design number 1..9
+    std::array<QWidget*, 10> m_sections{};   // each criterion's controls, by the same number
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
