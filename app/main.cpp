@@ -1,11 +1,11 @@
 #include "AppStyle.h"
+#include "Application.h"
 #include "Error.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
 #include "StartupSequence.h"
 #include "MainWindow.h"
 
-#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    QApplication app(argc, argv);
+    venor::Application app(argc, argv); // no exception from an event handler ends the program
     venor::appStyle::apply(app);
     const QString folder = venor::StartupSequence::configFolder(arguments, QApplication::applicationDirPath());
 

@@ -1,5 +1,7 @@
 #include "Jalali.h"
 
+#include "DigitFolding.h"
+
 #include "Clock.h"
 #include "Error.h"
 
@@ -179,8 +181,9 @@ QString MiladiToShamsi()
     return MiladiToShamsi(Clock::today());
 }
 
-int DateToYMD(const QString& date, int& year, int& month, int& day, int minYear, int maxYear)
+int DateToYMD(const QString& typed, int& year, int& month, int& day, int minYear, int maxYear)
 {
+    const QString date = foldDigits(typed); // Persian and Arabic-Indic digits count as digits
     year = month = day = 0;
     int code = 0;
 

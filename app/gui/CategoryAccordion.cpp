@@ -1,6 +1,8 @@
 #include "CategoryAccordion.h"
 
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +40,16 @@ CategoryPanel::CategoryPanel(const QString& caption, QWidget* parent)
 QString CategoryPanel::caption() const
 {
     return m_header->text();
+}
+
+void CategoryPanel::ensureVisible(QWidget* control)
+{
+    // After the layouts took the latest change of the panels into account.
+    QTimer::singleShot(0, this, [this, control = QPointer<QWidget>(control)] {
+        if (control && m_expanded) {
+            m_scroll->ensureWidgetVisible(control, 0, 0);
+        }
+    });
 }
 
 void CategoryPanel::setExpandedState(bool expanded)

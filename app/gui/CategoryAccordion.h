@@ -22,6 +22,8 @@ public:
     // The layout the panel's controls go into.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
     QToolButton* header() const { return m_header; }
+    // Scrolls the panel's controls so that one of them (and what it holds) is in view.
+    void ensureVisible(QWidget* control);
 
 Q_SIGNALS:
     void headerClicked();

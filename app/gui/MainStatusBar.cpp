@@ -21,6 +21,9 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
 
+    // The last panel takes what is left and gives way first on a narrow screen.
+    void setShrinkable() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); }
+
     QString text() const { return m_text(); }
 
     QSize sizeHint() const override
@@ -33,8 +36,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const QString current = text();
-        if (sizeHint().width() > width()) {
-            updateGeometry(); // a longer credit than before: let the bar make room
+        if (current != m_shown) {
+            // A longer credit than before: let the bar make room, once per change of the text. Asking
+            // on every painting while the bar is too narrow to give the room repeats forever.
+            m_shown = current;
+            updateGeometry();
         }
         QPainter p(this);
         p.fillRect(rect(), QColor(128, 128, 128));
@@ -47,6 +53,7 @@ private:
     static constexpr int kPadding = 4;
     int m_width;
     std::function<QString()> m_text;
+    QString m_shown;
 };
 
 MainStatusBar::MainStatusBar(const RuntimeSettings& settings, QWidget* parent)
@@ -59,6 +66,9 @@ MainStatusBar::MainStatusBar(const RuntimeSettings& settings, QWidget* parent)
         auto* panel = new StatusPanel(kPanelWidths[std::size_t(i)], [this, i] { return panelText(i); }, this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         m_panels[std::size_t(i)] = panel;
+        if (i == 4) {
+            panel->setShrinkable();
+        }
         addPermanentWidget(panel, i == 4 ? 1 : 0);
     }
 }

@@ -36,6 +36,8 @@
 #include "OtherGroupsWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -52,6 +54,9 @@
 namespace venor {
 
 const QString MainWindow::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
+const QSize MainWindow::kMinimumSize(640, 480);
+const QString MainWindow::kUnsentTextQuestion
+    = QStringLiteral("متن پیام هنوز ارسال نشده است و با بستن برنامه از بین می رود. برنامه بسته شود؟");
 
 namespace {
 const QString kBirthDateTitle = QStringLiteral("تاریخ تولد");
@@ -127,7 +132,11 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     row->addWidget(m_list, 1);
     row->addWidget(scrolling(m_editor, 340));
     column->addLayout(row, 1);
+    // An explicit minimum, so the layout never raises the window's own minimum past the screen:
+    // the window neither grows past the screen's bottom edge when panels open and close, nor fights
+    // a platform that holds a maximised window at the screen's size.
     setCentralWidget(central);
+    setMinimumSize(kMinimumSize);
 
     m_scheduled = new ScheduledSendBox(central);
     m_send = new SendAction(this, m_settings, m_editor->gauge());
@@ -161,12 +170,6 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
     connect(m_controls.BitBtn5, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
 
-    auto* closeAction = new QAction(this);
-    closeAction->setObjectName(QStringLiteral("Action1"));
-    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    closeAction->setShortcutContext(Qt::WindowShortcut);
-    connect(closeAction, &QAction::triggered, this, &QWidget::close);
-    addAction(closeAction);
 }
 
 MainWindow::~MainWindow() = default;
@@ -236,6 +239,7 @@ void MainWindow::buildPanels()
             connect(radio, &QRadioButton::clicked, this, [this, number] { RadioButtonClick(number); });
             if (QWidget* section = m_controls.buildSection(number, panel)) {
                 panel->contentLayout()->addWidget(section);
+                m_sections[std::size_t(number)] = section;
             }
         }
         panel->contentLayout()->addStretch(1);
@@ -383,6 +387,15 @@ void MainWindow::RadioButtonClick(int number)
     if (m_hooks.criterionClicked) {
         m_hooks.criterionClicked(number);
     }
+    // The chosen criterion's controls come into view, on a short screen too.
+    if (QWidget* section = m_sections.at(std::size_t(number))) {
+        for (QWidget* w = section->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* panel = qobject_cast<CategoryPanel*>(w)) {
+                panel->ensureVisible(section);
+                break;
+            }
+        }
+    }
 }
 
 void MainWindow::Button1()
@@ -452,7 +465,35 @@ bool MainWindow::Image5Click()
     in.scheduledDate = m_scheduled->scheduledDate();
     in.editor = m_editor->memo();
     in.structureChoice = m_editor->structureGroup()->button(0);
-    return m_send->Image5Click(in);
+    const bool ok = m_send->Image5Click(in);
+    if (m_send->textWentOut()) {
+        m_editor->memo()->document()->setModified(false); // closing after a send does not ask
+    }
+    return ok;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc reaches the window only when no popup, in-place editor or dialog took it first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (hasUnsentText() && !MessageBox::question(this, kUnsentTextQuestion)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::hasUnsentText() const
+{
+    return !m_editor->memo()->toPlainText().trimmed().isEmpty() && m_editor->memo()->document()->isModified();
 }
 
 void MainWindow::Image1Click()

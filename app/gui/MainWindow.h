@@ -55,13 +55,16 @@ struct SelectionHooks
 
 // The main window: ribbon, selection panels, ready-to-send list, message editor, the hidden
 // scheduled-send box and the status bar. It owns the data module and runs the start-up steps of
-// its first showing; closing it (or Esc) ends the program.
+// its first showing; closing it (or Esc) ends the program, after asking when the editor holds unsent text.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     static const QString kCaption;
+    static const QSize kMinimumSize;
+    // Asked before closing while the editor holds text that was not sent.
+    static const QString kUnsentTextQuestion;
 
     explicit MainWindow(RuntimeSettings& settings, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -86,6 +89,9 @@ public:
     void btn_query_general();
     // BitBtn3 "بررسی اعتبار": the credit check, its balloon, the status bar.
     void BitBtn3();
+
+    // The editor holds text typed since the last send (or since start).
+    bool hasUnsentText() const;
 
     // Which panel is expanded and which radio buttons are checked.
     PanelState panelState() const;
@@ -155,6 +161,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildRibbon();
@@ -189,6 +197,7 @@ private:
     BalloonHint* m_balloon = nullptr;
     AccountSettingsGroup* m_account = nullptr;
     std::array<QRadioButton*, 10> m_radio{}; // by design number 1..9
+    std::array<QWidget*, 10> m_sections{};   // each criterion's controls, by the same number
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
     BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run

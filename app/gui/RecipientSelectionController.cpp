@@ -598,8 +598,10 @@ void RecipientSelectionController::forgetDataModule()
 
 void RecipientSelectionController::Edit9Exit()
 {
-    m_c.Edit9->setText(AddZeroToDate(m_c.Edit9->text()));
-    Btn_aqsatClick();
+    guarded([this] {
+        m_c.Edit9->setText(AddZeroToDate(m_c.Edit9->text()));
+        Btn_aqsatClick();
+    });
 }
 
 void RecipientSelectionController::showStoredRange()

@@ -1,5 +1,7 @@
 #include "SelectionControls.h"
 
+#include "DigitInput.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,6 +48,7 @@ QComboBox* countBox(const char* name, const QString& text, QWidget* parent)
     box->setCurrentIndex(box->findText(text));
     box->setMinimumContentsLength(3);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    foldDigitsWhileTyping(box->lineEdit());
     return box;
 }
 
@@ -77,6 +80,7 @@ QLineEdit* edit(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
+    foldDigitsWhileTyping(e); // every typed box of the criteria holds a number or a date
     return e;
 }
 

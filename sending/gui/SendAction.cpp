@@ -169,6 +169,7 @@ Dataset* SendAction::listFor(SendMode mode) const
 
 bool SendAction::Image5Click(const SendInputs& in)
 {
+    m_wentOut = false;
     if (const QString refusal = SendCore::checkText(in.text, in.structure); !refusal.isEmpty()) {
         MessageBox::information(m_window, refusal);
         if (QWidget* focus = in.text.isEmpty() ? in.editor : in.structureChoice) {
@@ -214,6 +215,7 @@ bool SendAction::Image5Click(const SendInputs& in)
             SendCore core(*m_data, m_settings);
             const SendSummary summary = core.send(request, observer);
             m_progress->hide();
+            m_wentOut = summary.batchesSent > 0;
             if (mode == SendMode::Single && m_gauge && summary.batchesSent > 0
                 && summary.outcome == SendSummary::Outcome::Completed) {
                 m_gauge->setValue(1);
@@ -279,6 +281,7 @@ bool SendAction::handOff(const SendInputs& in, SendMode mode)
     if (m_gauge) {
         m_gauge->setValue(m_gauge->value() + result.progress);
     }
+    m_wentOut = true;
     return true;
 }
 

@@ -78,6 +78,8 @@ public:
 
     // Image5Click. Returns false when a failure ended the send (its error box was shown).
     bool Image5Click(const SendInputs& inputs);
+    // Whether the last Image5Click sent (or handed off) the text to at least one recipient.
+    bool textWentOut() const { return m_wentOut; }
     // Image1Click: the voice send, which reaches no gateway.
     void Image1Click(const QString& singleNumber, const QString& scheduledDate);
 
@@ -95,6 +97,7 @@ private:
     std::function<void()> m_creditCheck;
     QString m_programFolder;
     SendProgressBox* m_progress;
+    bool m_wentOut = false;
 };
 
 } // namespace venor

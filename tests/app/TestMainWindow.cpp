@@ -14,6 +14,7 @@
 #include "ScheduledSendBox.h"
 
 #include <QApplication>
+#include <ctime>
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
@@ -59,7 +60,10 @@ private Q_SLOTS:
     void reminderOpensItsWindow();
     void scheduledSendBoxOpensAndCancels();
     void gridShowsItsFiveColumnsByFieldName();
+    void escapeClosesTheWindow_data();
     void escapeClosesTheWindow();
+    void escapeOnAnOpenListClosesOnlyTheList();
+    void idleWindowCostsNoProcessorTime();
     void exportButtonWritesTheListAndOpensIt();
     void exportWithoutAnOpenListTellsSo();
 
@@ -328,12 +332,79 @@ void TestMainWindow::gridShowsItsFiveColumnsByFieldName()
     QCOMPARE(m_f.window->findChild<QLabel*>(QStringLiteral("lbl_cnt"))->text(), QStringLiteral("0"));
 }
 
+void TestMainWindow::escapeClosesTheWindow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // MessageBox::Button, -1: no question expected
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("empty editor") << "" << -1 << true;
+    QTest::newRow("blank editor") << "  " << -1 << true;
+    QTest::newRow("unsent text, Yes") << "سلام" << int(MessageBox::Button::Yes) << true;
+    QTest::newRow("unsent text, No keeps it") << "سلام" << int(MessageBox::Button::No) << false;
+}
+
 void TestMainWindow::escapeClosesTheWindow()
 {
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
     m_f.show();
     QVERIFY(m_f.window->isVisible());
+    typeText(m_f.window->editorPane()->memo(), typed);
+    MessageBox::clearShown();
+    if (answer >= 0) {
+        MessageBox::setNextAnswer(MessageBox::Button(answer));
+    }
     QTest::keyClick(m_f.window.get(), Qt::Key_Escape);
-    QVERIFY(!m_f.window->isVisible());
+    QCOMPARE(!m_f.window->isVisible(), closed);
+    if (answer >= 0) {
+        QCOMPARE(m_f.shownTexts(), QStringList{MainWindow::kUnsentTextQuestion});
+        QCOMPARE(m_f.window->editorPane()->memo()->toPlainText(), typed);
+    } else {
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+}
+
+// Esc on a drop-down list, or on a cell being edited, closes that and nothing else.
+void TestMainWindow::escapeOnAnOpenListClosesOnlyTheList()
+{
+    m_f.show();
+    typeText(m_f.window->editorPane()->memo(), QStringLiteral("متن"));
+    MessageBox::clearShown();
+    QComboBox* box = m_f.window->findChild<QComboBox*>(QStringLiteral("ComboBox18"));
+    QVERIFY(box->isVisible() && box->isEnabled());
+    box->setFocus();
+    box->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    QVERIFY(m_f.window->isVisible());
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // The same with the list's own view having the key.
+    box->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QVERIFY(m_f.window->isVisible());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(m_f.window->editorPane()->memo()->toPlainText(), QStringLiteral("متن"));
+}
+
+// An idle window does no work: no layout that asks for itself again, on any platform.
+void TestMainWindow::idleWindowCostsNoProcessorTime()
+{
+    m_f.window->showMaximized(); // as the program starts
+    QTRY_VERIFY(m_f.window->startupDone());
+    QTest::qWait(500); // the start-up's own work settles
+    const auto processorSeconds = [] {
+        return double(std::clock()) / CLOCKS_PER_SEC;
+    };
+    const double before = processorSeconds();
+    QTest::qWait(3000);
+    const double used = processorSeconds() - before;
+    QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of processor time in 3 s idle").arg(used)));
 }
 
 void TestMainWindow::exportButtonWritesTheListAndOpensIt()

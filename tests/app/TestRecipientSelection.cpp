@@ -66,6 +66,8 @@ private Q_SLOTS:
     void policyIssueSinceTheBaseDate();
     void instalmentsByKindAndStartDate();
     void advancedStartsWithTheMarketers();
+    void startDateTypedOnAPersianKeyboard_data();
+    void startDateTypedOnAPersianKeyboard();
 
     void numberRange_data();
     void numberRange();
@@ -521,6 +523,47 @@ void TestRecipientSelection::instalmentsByKindAndStartDate()
     QCOMPARE(start->text(), QStringLiteral("1403/01/05"));
     QCOMPARE(listed(), sorted(QStringList{"الف"}));
     QCOMPARE(counters(), counters(1, 0, 0));
+}
+
+void TestRecipientSelection::startDateTypedOnAPersianKeyboard_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("names");  // empty: an error box and the list as it was
+    QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۳/۱/۵") << "1403/01/05" << QStringList{"الف"};
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/١/٥") << "1403/01/05" << QStringList{"الف"};
+    QTest::newRow("letters") << QString::fromUtf8("1403/ab/5") << "1403/ab/5" << QStringList{};
+    QTest::newRow("Persian letter in the day") << QString::fromUtf8("۱۴۰۳/۱/ب") << "1403/1/ب" << QStringList{};
+}
+
+// Leaving the start-date box runs its handler outside any button: digits of a Persian keyboard
+// are digits, and anything else is an error box, never the end of the program.
+void TestRecipientSelection::startDateTypedOnAPersianKeyboard()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, names);
+    exec(QStringLiteral("INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
+                        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 2, '1402/12/01', 'دریافتنی', 'معوق', 1000, 500)"));
+    m_f.show();
+    m_f.window->accordion()->expand(2);
+    combo("ComboBox16")->setCurrentIndex(0); // no due-date window
+    const QStringList before = listed();
+    MessageBox::clearShown();
+    QLineEdit* start = find<QLineEdit>(QStringLiteral("Edit9"));
+    start->clear();
+    typeText(start, typed);
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(start, &left);
+    QCOMPARE(start->text(), shown);
+    if (names.isEmpty()) {
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
+        QCOMPARE(listed(), before);
+    } else {
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(listed(), sorted(names));
+    }
 }
 
 void TestRecipientSelection::advancedStartsWithTheMarketers()

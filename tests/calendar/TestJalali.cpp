@@ -131,6 +131,10 @@ void TestJalali::addZeroToDate_data()
     QTest::newRow("trailing slash") << "1402/10/" << "";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("day 0") << "1402/10/0" << "";
+    // A Persian keyboard types Persian digits; others type the Arabic-Indic ones.
+    QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۲/۱/۵") << "1402/01/05";
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٢/١٢/٣٠") << "1402/12/30";
+    QTest::newRow("mixed digits, Persian month 13") << QString::fromUtf8("1402/۱۳/01") << "";
 }
 
 void TestJalali::addZeroToDate()
@@ -185,7 +189,7 @@ void TestJalali::nonNumericPartThrows_data()
     QTest::newRow("letter in month") << "1402/1a/05";
     QTest::newRow("sign") << "-1402/1/05";
     QTest::newRow("blank") << "1402/ 1/05";
-    QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۲/۱/۵");
+    QTest::newRow("Persian digits with a Latin letter") << QString::fromUtf8("۱۴۰۲/۱a/۵");
 }
 
 void TestJalali::nonNumericPartThrows()

@@ -1,23 +1,37 @@
 #pragma once
 
 #include "AppStyle.h"
+#include "Application.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
-// The main of a window test: the application with the program's own style and font, so the
-// pictures and the sizes the tests see are the program's.
+// The main of a window test: the program's own application object (its guard on event delivery),
+// style and font, so the pictures, the sizes and the failures the tests see are the program's.
 #define VENOR_GUI_TEST_MAIN(TestClass)                                                                                 \
     int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
-        QApplication app(argc, argv);                                                                                  \
+        venor::Application app(argc, argv);                                                                            \
         venor::appStyle::apply(app);                                                                                   \
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+// Types text as a keyboard would, one key event a character, including Persian text (QTest's
+// keyClicks takes Latin-1 only).
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 // Saves a picture of a window for a person to look at; VENOR_SCREENSHOT_DIR names the folder (the
 // test's own by default).

@@ -1,0 +1,33 @@
+#include "Application.h"
+
+#include "Error.h"
+#include "MessageBox.h"
+
+#include <QWidget>
+#include <exception>
+
+namespace venor {
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    QString text;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Error& e) {
+        text = e.message();
+    } catch (const std::exception& e) {
+        text = QStringLiteral("خطای پیش بینی نشده") + QStringLiteral("\n") + QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("خطای پیش بینی نشده");
+    }
+    // The box is shown outside the catch, so a failure while it is open is again an event of its own.
+    MessageBox::critical(QApplication::activeWindow(), text);
+    return true;
+}
+
+} // namespace venor
