@@ -288,86 +288,123 @@ void readXlsx(const QString& path, int columns, const std::function<void(const S
         checkXml(xml, QStringLiteral("sharedStrings.xml"));
     }
 
-    // The sheet is parsed from memory: its XML is a few bytes a cell.
-    const QByteArray sheet = zip.readAll(member);
-    if (sheet.isEmpty()) {
+    // The sheet streams through the reader a chunk at a time, so memory does not grow with it.
+    if (!zip.openMember(member)) {
         fail(QStringLiteral("sheet %1 missing").arg(member));
     }
-    QXmlStreamReader xml(sheet);
+    QXmlStreamReader xml;
     SheetRow current;
     int lastRow = 0;
     int column = 0;
     QString type;
+    QString value;   // the text of <v>, or of the <t> runs of an inline string
     bool inRow = false;
+    bool inValue = false;
+    bool inInline = false;
+    bool inRun = false;
+    int phonetic = 0;
     bool done = false;
     int lastPercent = -1;
-    while (!xml.atEnd() && !done) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const auto name = xml.name();
-            if (name == QLatin1String("row")) {
-                bool ok = false;
-                const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                current = SheetRow{ok ? r : lastRow + 1, QStringList(columns)};
-                lastRow = current.number;
-                column = 0;
-                inRow = true;
-            } else if (name == QLatin1String("c") && inRow) {
-                const int c = columnOf(xml.attributes().value(QLatin1String("r")));
-                column = c >= 0 ? c : column;
-                type = xml.attributes().value(QLatin1String("t")).toString();
-            } else if (name == QLatin1String("v") && inRow) {
-                const QString v = xml.readElementText();
-                if (column < columns) {
-                    if (type == QLatin1String("s")) {
-                        bool ok = false;
-                        const int i = v.toInt(&ok);
-                        if (!ok || i < 0 || i >= shared.size()) {
-                            fail(QStringLiteral("row %1: shared string %2 missing").arg(current.number).arg(v));
-                        }
-                        current.cells[column] = shared.at(i);
-                    } else if (type.isEmpty() || type == QLatin1String("n")) {
-                        bool ok = false;
-                        const double d = v.toDouble(&ok);
-                        current.cells[column] = ok ? numberText(d) : v;
-                    } else if (type == QLatin1String("b")) {
-                        current.cells[column] = v == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                    } else {
-                        current.cells[column] = v; // str, e, d
-                    }
-                }
-            } else if (name == QLatin1String("is") && inRow) {
-                const QString text = richText(xml);
-                if (column < columns) {
-                    current.cells[column] = text;
-                }
+    auto store = [&](const QString& text, bool inlineString) {
+        if (column >= columns) {
+            return;
+        }
+        if (inlineString || type == QLatin1String("inlineStr")) {
+            current.cells[column] = text;
+        } else if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int i = text.toInt(&ok);
+            if (!ok || i < 0 || i >= shared.size()) {
+                fail(QStringLiteral("row %1: shared string %2 missing").arg(current.number).arg(text));
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("c")) {
-                ++column;
-            } else if (xml.name() == QLatin1String("row")) {
-                inRow = false;
-                if (!blank(current.cells)) {
-                    row(current);
+            current.cells[column] = shared.at(i);
+        } else if (type.isEmpty() || type == QLatin1String("n")) {
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            current.cells[column] = ok ? numberText(d) : text;
+        } else if (type == QLatin1String("b")) {
+            current.cells[column] = text == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else {
+            current.cells[column] = text; // str, e, d
+        }
+    };
+    while (!done) {
+        while (!done) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid) {
+                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                    break; // more data is needed
                 }
-                if (progress) {
-                    const int percent = int(xml.characterOffset() * 100 / sheet.size());
-                    if (percent != lastPercent) {
-                        lastPercent = percent;
-                        progress(percent);
+                fail(QStringLiteral("%1: %2 (line %3)").arg(member, xml.errorString()).arg(xml.lineNumber()));
+            }
+            if (token == QXmlStreamReader::StartElement) {
+                const auto name = xml.name();
+                if (name == QLatin1String("row")) {
+                    bool ok = false;
+                    const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                    current = SheetRow{ok ? r : lastRow + 1, QStringList(columns)};
+                    lastRow = current.number;
+                    column = 0;
+                    inRow = true;
+                } else if (!inRow) {
+                    continue;
+                } else if (name == QLatin1String("c")) {
+                    const int c = columnOf(xml.attributes().value(QLatin1String("r")));
+                    column = c >= 0 ? c : column;
+                    type = xml.attributes().value(QLatin1String("t")).toString();
+                } else if (name == QLatin1String("v")) {
+                    inValue = true;
+                    value.clear();
+                } else if (name == QLatin1String("is")) {
+                    inInline = true;
+                    value.clear();
+                } else if (name == QLatin1String("rPh")) {
+                    ++phonetic;
+                } else if (name == QLatin1String("t") && inInline && phonetic == 0) {
+                    inRun = true;
+                }
+            } else if (token == QXmlStreamReader::Characters) {
+                if (inValue || inRun) {
+                    value += xml.text();
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                const auto name = xml.name();
+                if (name == QLatin1String("v") && inValue) {
+                    inValue = false;
+                    store(value, false);
+                } else if (name == QLatin1String("t")) {
+                    inRun = false;
+                } else if (name == QLatin1String("rPh")) {
+                    --phonetic;
+                } else if (name == QLatin1String("is") && inInline) {
+                    inInline = false;
+                    store(value, true);
+                } else if (name == QLatin1String("c")) {
+                    ++column;
+                } else if (name == QLatin1String("row") && inRow) {
+                    inRow = false;
+                    if (!blank(current.cells)) {
+                        row(current);
                     }
+                } else if (name == QLatin1String("sheetData")) {
+                    done = true;
                 }
-            } else if (xml.name() == QLatin1String("sheetData")) {
-                done = true;
+            } else if (token == QXmlStreamReader::EndDocument) {
+                break;
             }
         }
-    }
-    checkXml(xml, member);
-    if (xml.hasError()) {
-        fail(QStringLiteral("%1: %2").arg(member, xml.errorString()));
-    }
-    if (!done) {
-        fail(QStringLiteral("%1: the sheet ends early").arg(member));
+        if (done) {
+            break;
+        }
+        const QByteArray data = zip.chunk();
+        if (data.isEmpty()) {
+            fail(QStringLiteral("%1: the sheet ends early").arg(member));
+        }
+        xml.addData(data);
+        if (progress && zip.percentRead() != lastPercent) {
+            lastPercent = zip.percentRead();
+            progress(lastPercent);
+        }
     }
 }
 

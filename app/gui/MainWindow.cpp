@@ -194,6 +194,9 @@ void MainWindow::buildRibbon()
     connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageBlackList"), QStringLiteral("لیست سیاه"),
                                 ribbonIcons::icon(Picture::BlockNumber)),
             &QToolButton::clicked, this, &MainWindow::ImageBlackListClick);
+    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageTexts"), QStringLiteral("پیامهای پر کاربرد"),
+                                ribbonIcons::icon(Picture::Envelope)),
+            &QToolButton::clicked, this, &MainWindow::ImageTextsClick);
     connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
                                 ribbonIcons::icon(Picture::Bell)),
             &QToolButton::clicked, this, &MainWindow::ImageReminderClick);
@@ -685,6 +688,11 @@ void MainWindow::BitBtn4Click()
         MessageBox::information(this, editor::storedTextRefusal());
         return;
     }
+    ImageTextsClick();
+}
+
+void MainWindow::ImageTextsClick()
+{
     m_editor->setStructureChoice(0);
     if (m_data) {
         if (!m_textLibrary) {

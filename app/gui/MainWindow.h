@@ -120,6 +120,8 @@ public:
     // "انتخاب متن پیام": refused in single-number mode; otherwise the text library, then the
     // structure of the taken text, the list re-run and the length limit applied again.
     void BitBtn4Click();
+    // "پیامهای پر کاربرد": the same library and the same steps after it, without the refusal.
+    void ImageTextsClick();
     // "وارد کردن از اکسل": the other-recipient groups window, then the group's list runs again so
     // the main list never keeps the window's rows without their texts.
     void BitBtn5Click();

@@ -2,8 +2,8 @@
 //
 // Writes a sheet of ROWS rows (name, mobile as a number, birth date) to an .xlsx file, then in
 // child processes of their own, so that each peak memory (maximum resident set) is its own:
-//   bare    the sheet's XML unzipped with minizip and walked with QXmlStreamReader, every cell's
-//           value read, nothing stored: the floor for the same libraries;
+//   bare    the sheet's XML unzipped with minizip a chunk at a time and walked with
+//           QXmlStreamReader, every cell's value read, nothing kept: the floor for the same libraries;
 //   reader  the program's sheet reader (shared strings, cell references, numbers as shown);
 //   import  the group import: the reader plus the rows stored in SQLite in one transaction.
 // The figures that matter are the ratios to bare.
@@ -57,7 +57,8 @@ void writeSheet(const QString& path, int rows)
     workbook_close(wb);
 }
 
-// Cells read; the floor: the sheet member unzipped whole, then every <v> and <t> read.
+// Cells read; the floor: the sheet member unzipped a chunk at a time into the XML reader, every
+// <v> and <t> text counted, nothing kept.
 qint64 runBare(const QString& path, qint64* cells)
 {
     QElapsedTimer timer;
@@ -67,21 +68,25 @@ qint64 runBare(const QString& path, qint64* cells)
         std::fprintf(stderr, "cannot open the sheet\n");
         std::exit(1);
     }
-    QByteArray xml;
+    QXmlStreamReader reader;
+    *cells = 0;
+    bool inText = false;
     char buffer[1 << 16];
     for (int n = unzReadCurrentFile(zip, buffer, sizeof buffer); n > 0; n = unzReadCurrentFile(zip, buffer, sizeof buffer)) {
-        xml.append(buffer, n);
+        reader.addData(QByteArray(buffer, n));
+        while (reader.readNext() != QXmlStreamReader::Invalid) {
+            if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
+                inText = true;
+            } else if (reader.isCharacters() && inText && !reader.text().isEmpty()) {
+                ++*cells;
+                inText = false;
+            } else if (reader.isEndElement()) {
+                inText = false;
+            }
+        }
     }
     unzCloseCurrentFile(zip);
     unzClose(zip);
-    QXmlStreamReader reader(xml);
-    *cells = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
-            *cells += reader.readElementText().isEmpty() ? 0 : 1;
-        }
-    }
     return timer.elapsed();
 }
 

@@ -425,8 +425,9 @@ void OtherGroupsWindow::BitBtn1Click()
     int rows = 0;
     try {
         rows = othergroups::importFile(m_data.database(), path, name, [this](int percent) {
+            // Painted at once, without running other events in the middle of the transaction.
             m_progress->setValue(percent);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_progress->repaint();
         });
     } catch (const Error& e) {
         m_progress->setVisible(false);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -223,6 +224,9 @@ void TestAccountWindows::ribbonOpensTheThreeWindows()
         QVERIFY2(seen, name);
     }
     QVERIFY(main->chargeWindow() && main->transferWindow() && main->accountInfoWindow());
+    main->setGeometry(0, 0, 1366, 768);
+    main->ribbon()->tabs()->setCurrentIndex(int(MainRibbon::Tab::Settings));
+    QVERIFY(saveWindowPicture(main, QStringLiteral("main-window-settings-tab.png")));
     f.stop();
 }
 

@@ -284,6 +284,15 @@ void TestTextLibraryWindow::mainEditorTakesAStoredText()
     QCOMPARE(main->editorPane()->memo()->toPlainText(), text);
     QCOMPARE(main->editorPane()->structureChoice(), structure);
     QCOMPARE(reruns, QList<int>{1});
+
+    // The ribbon's button opens the same library.
+    bool opened = false;
+    QTimer::singleShot(0, main, [main, &opened] {
+        opened = main->textLibraryWindow()->isVisible();
+        main->textLibraryWindow()->reject();
+    });
+    main->findChild<QToolButton*>(QStringLiteral("ImageTexts"))->click();
+    QVERIFY(opened);
     f.stop();
 }
 
