@@ -26,6 +26,9 @@ void apply(QApplication& app)
     palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     palette.setColor(QPalette::Button, QColor(235, 235, 235));
+    // The colours above are set for every state: a disabled control must still read as one.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     QApplication::setPalette(palette);
 }
 

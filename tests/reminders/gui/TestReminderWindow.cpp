@@ -130,6 +130,11 @@ void TestReminderWindow::previewListsTodayAndSendsNothing()
 
     m_window->BtnEditClick();
     QCOMPARE(find<QLineEdit>("EditTime")->text(), QStringLiteral("09:00"));
+    // A birthday has no insurance line, instalment kind or state, or group.
+    for (const char* name : {"ComboLine", "ComboKind", "ComboState", "ComboGroup"}) {
+        QVERIFY2(!find<QComboBox>(name)->isEnabled(), name);
+    }
+    QVERIFY(find<QComboBox>("ComboStructure")->isEnabled());
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("reminders-editing.png")));
     m_window->BtnCancelClick();
 }
