@@ -4,6 +4,7 @@
 #include "SqliteFunctions.h"
 #include "StartupConfig.h"
 
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -28,20 +29,35 @@ QString Database::errorText(const QSqlError& error)
 Database Database::open(const ConnectionConfig& config, const QString& connectionName)
 {
     if (config.mode == ConnectionConfig::Mode::Sqlite) {
+        // A mistyped name would otherwise become a new, empty database: only the demo and
+        // "db init" create database files.
+        if (!QFileInfo(config.sqlitePath).isFile()) {
+            throw Error(QStringLiteral("فایل پایگاه داده که در ServerName.txt آمده است پیدا نشد: ") + config.sqlitePath);
+        }
         return openSqlite(config.sqlitePath, connectionName);
     }
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
                                                             : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     if (!db.isValid()) {
-        throw Error(QStringLiteral("The ODBC driver of Qt is not installed (package libqt6sql6-odbc)."));
+        throw Error(QStringLiteral("درایور ODBC برنامه نصب نشده است.\nThe ODBC driver of Qt is not installed (package libqt6sql6-odbc)."));
     }
     db.close();
     db.setDatabaseName(config.odbcConnectionString(ConnectionConfig::defaultOdbcDriver()));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
     if (!db.open()) {
-        throw Error(errorText(db.lastError()));
+        const QString server = config.server.isEmpty() ? QStringLiteral("(پیش فرض)") : config.server;
+        throw Error(QStringLiteral("اتصال به پایگاه داده برقرار نشد (سرور %1، پایگاه داده %2).\n").arg(server, config.catalog())
+                    + errorText(db.lastError()));
     }
-    return Database(db, SqlDialect(SqlDialect::Kind::SqlServer));
+    return Database(db, dialectFor(config));
+}
+
+SqlDialect Database::dialectFor(const ConnectionConfig& config)
+{
+    if (config.mode == ConnectionConfig::Mode::Sqlite) {
+        return SqlDialect(SqlDialect::Kind::Sqlite);
+    }
+    return SqlDialect(SqlDialect::Kind::SqlServer, config.catalog());
 }
 
 Database Database::openSqlite(const QString& path, const QString& connectionName)
@@ -49,12 +65,12 @@ Database Database::openSqlite(const QString& path, const QString& connectionName
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     if (!db.isValid()) {
-        throw Error(QStringLiteral("The SQLite driver of Qt is not installed (package libqt6sql6-sqlite)."));
+        throw Error(QStringLiteral("درایور SQLite برنامه نصب نشده است.\nThe SQLite driver of Qt is not installed (package libqt6sql6-sqlite)."));
     }
     db.close();
     db.setDatabaseName(path);
     if (!db.open()) {
-        throw Error(errorText(db.lastError()));
+        throw Error(QStringLiteral("پایگاه داده باز نشد: ") + path + u'\n' + errorText(db.lastError()));
     }
     registerSqliteFunctions(db);
     Database database(db, SqlDialect(SqlDialect::Kind::Sqlite));

@@ -21,8 +21,11 @@ public:
     Database(QSqlDatabase db, SqlDialect dialect);
 
     // Opens the connection that the configuration decides: SQLite for mode "sqlite", SQL Server
-    // through ODBC otherwise. Throws Error with the driver's text when it cannot be opened.
+    // through ODBC otherwise. Throws Error (Persian, then the driver's text) when it cannot be
+    // opened; a missing SQLite file is refused, never created.
     static Database open(const ConnectionConfig& config, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+    // The dialect of the connection the configuration decides, with its catalog.
+    static SqlDialect dialectFor(const ConnectionConfig& config);
     // Opens (creating when missing) an SQLite file with the server functions registered.
     static Database openSqlite(const QString& path, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
 

@@ -12,12 +12,15 @@ class SqlDialect
 public:
     enum class Kind { SqlServer, Sqlite };
 
-    explicit SqlDialect(Kind kind = Kind::Sqlite)
+    explicit SqlDialect(Kind kind = Kind::Sqlite, QString catalog = QStringLiteral("Insurance"))
         : m_kind(kind)
+        , m_catalog(std::move(catalog))
     {
     }
 
     Kind kind() const { return m_kind; }
+    // The catalog the connection opened ("Insurance", or the hosted catalog in mode web).
+    const QString& catalog() const { return m_catalog; }
     bool isSqlServer() const { return m_kind == Kind::SqlServer; }
 
     // A server function written as the caller writes it, e.g. "dbo.Fn_Daydiff". SQLite functions
@@ -39,9 +42,12 @@ public:
     QString longText(const QString& placeholder) const;
     // [Insurance].[dbo].[name] on SQL Server; the bare table on SQLite.
     QString catalogTable(const QString& catalog, const QString& table) const;
+    // The same in the connection's own catalog.
+    QString catalogTable(const QString& table) const { return catalogTable(m_catalog, table); }
 
 private:
     Kind m_kind;
+    QString m_catalog;
 };
 
 } // namespace venor

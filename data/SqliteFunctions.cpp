@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <sqlite3.h>
@@ -97,6 +98,8 @@ void len(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, end);
 }
 
+constexpr double kMoneyLimit = 922337203685477.5807;
+
 void money(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int type = sqlite3_value_type(argv[0]);
@@ -108,12 +111,19 @@ void money(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         amount = sqlite3_value_double(argv[0]);
     } else {
-        bool ok = false;
-        amount = argText(argv[0]).trimmed().toDouble(&ok);
+        // The server reads plain decimals only: no exponent, no "nan" or "inf".
+        const QString text = argText(argv[0]).trimmed();
+        bool ok = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+        amount = ok ? text.toDouble(&ok) : 0.0;
         if (!ok) {
             sqlite3_result_error(ctx, "Cannot convert a char value to money. The char value has incorrect syntax.", -1);
             return;
         }
+    }
+    // money holds about ±922 trillion; beyond it (or nan from a float) the server refuses.
+    if (!(std::fabs(amount) <= kMoneyLimit)) {
+        sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type money.", -1);
+        return;
     }
     resultText(ctx, moneyText(amount));
 }

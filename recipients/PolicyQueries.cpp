@@ -49,7 +49,7 @@ RecipientQuery issue(const SqlDialect& d, const MessageSpec& message, const QStr
 
 QString linesSql(const SqlDialect& d)
 {
-    return QStringLiteral("SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM ") + d.catalogTable(QStringLiteral("Insurance"), QStringLiteral("P_TBIMEH"));
+    return QStringLiteral("SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM ") + d.catalogTable(QStringLiteral("P_TBIMEH"));
 }
 
 QString allLinesItem()

@@ -4,6 +4,7 @@
 #include "HttpCaller.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -68,7 +69,20 @@ GatewayEndpoints GatewayEndpoints::read(const QString& folder)
     if (!QFileInfo::exists(path)) {
         return endpoints;
     }
+    // A file the program cannot read, or one without its section, is the installation's mistake:
+    // said, never replaced by the placeholders.
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral(".فایل %1 خوانده نشد\n%2").arg(path, probe.errorString()));
+    }
+    probe.close();
     QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        throw Error(QStringLiteral(".فایل %1 خوانا نیست").arg(path));
+    }
+    if (!ini.childGroups().contains(QStringLiteral("Gateways"))) {
+        throw Error(QStringLiteral(".فایل %1 بخش [Gateways] را ندارد").arg(path));
+    }
     ini.beginGroup(QStringLiteral("Gateways"));
     for (const auto& key : kKeys) {
         const QString name = QString::fromLatin1(key.name);
@@ -81,17 +95,20 @@ GatewayEndpoints GatewayEndpoints::read(const QString& folder)
         const QString scheme = url.scheme();
         if (!url.isValid() || url.host().isEmpty()
             || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-            throw Error(QStringLiteral(".نشانی %1 در فایل %2 معتبر نیست: %3").arg(name, path, text));
+            throw Error(QStringLiteral(".نشانی %1 در فایل %2 معتبر نیست: %3").arg(name, path, HttpCaller::withoutCredentials(text)));
         }
         endpoints.*key.member = url;
     }
     if (ini.contains(QStringLiteral("TimeoutSeconds"))) {
         bool ok = false;
-        const int seconds = ini.value(QStringLiteral("TimeoutSeconds")).toInt(&ok);
-        if (!ok || seconds <= 0) {
-            throw Error(QStringLiteral(".مقدار TimeoutSeconds در فایل %1 معتبر نیست").arg(path));
+        const qint64 seconds = ini.value(QStringLiteral("TimeoutSeconds")).toLongLong(&ok);
+        if (!ok || seconds < 1 || seconds > kMaxTimeoutSeconds) {
+            throw Error(QStringLiteral(".مقدار TimeoutSeconds در فایل %1 معتبر نیست (عددی از 1 تا %2 ثانیه): %3")
+                            .arg(path)
+                            .arg(kMaxTimeoutSeconds)
+                            .arg(ini.value(QStringLiteral("TimeoutSeconds")).toString()));
         }
-        endpoints.timeoutSeconds = seconds;
+        endpoints.timeoutSeconds = int(seconds);
     }
     return endpoints;
 }

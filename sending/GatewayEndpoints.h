@@ -29,6 +29,8 @@ struct GatewayEndpoints
     int timeoutSeconds = 60;
 
     static constexpr const char* kFileName = "Gateways.ini";
+    // TimeoutSeconds beyond an hour is a mistake (it is counted in milliseconds in an int).
+    static constexpr int kMaxTimeoutSeconds = 3600;
 
     QUrl serviceSoapEndpoint() const { return join(serviceSoap, QStringLiteral("/service.asmx")); }
     QUrl smsV1SoapEndpoint() const { return join(smsV1Soap, QStringLiteral("/v1/v1.asmx")); }

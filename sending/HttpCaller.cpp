@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace venor {
@@ -48,6 +49,7 @@ private:
     qint64 m_at = 0;
 };
 int g_defaultTimeoutMs = HttpCaller::kDefaultTimeoutMs;
+qint64 g_maxAnswerBytes = HttpCaller::kDefaultMaxAnswerBytes;
 
 // Marks the thread as waiting for the life of one call.
 class WaitingFlag
@@ -80,6 +82,32 @@ int HttpCaller::defaultTimeoutMs()
 void HttpCaller::setDefaultTimeoutMs(int timeoutMs)
 {
     g_defaultTimeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
+}
+
+QString HttpCaller::withoutCredentials(QString text)
+{
+    // user:password@ after the scheme, and the whole query (a signature, a password) of any
+    // address.
+    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/\\s@?#]*@"));
+    static const QRegularExpression query(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s?#]*)\\?[^\\s#]*"));
+    text.replace(userInfo, QStringLiteral("\\1"));
+    text.replace(query, QStringLiteral("\\1"));
+    return text;
+}
+
+qint64 HttpCaller::maxAnswerBytes()
+{
+    return g_maxAnswerBytes;
+}
+
+void HttpCaller::setMaxAnswerBytes(qint64 bytes)
+{
+    g_maxAnswerBytes = bytes > 0 ? bytes : kDefaultMaxAnswerBytes;
+}
+
+QString HttpCaller::tooLongMessage(qint64 maxBytes)
+{
+    return QStringLiteral(".پاسخ سرور درگاه پیامک از %1 مگابایت بیشتر شد و خوانده نشد").arg(double(maxBytes) / (1024 * 1024), 0, 'g', 3);
 }
 
 QString HttpCaller::busyMessage()
@@ -124,6 +152,8 @@ HttpReply HttpCaller::run(QNetworkReply* reply)
     std::unique_ptr<QNetworkReply> owner(reply);
     WaitingFlag waiting;
     bool timedOut = false;
+    bool tooLong = false;
+    const qint64 maxBytes = g_maxAnswerBytes;
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -133,6 +163,14 @@ HttpReply HttpCaller::run(QNetworkReply* reply)
         timedOut = true;
         reply->abort();
     });
+    // An answer that never ends (or is far longer than any answer of these services) is cut off
+    // as soon as it passes the limit, before it fills the memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&tooLong, reply, maxBytes](qint64 received, qint64) {
+        if (received > maxBytes && !tooLong) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
     timer.start(m_timeoutMs);
     if (!reply->isFinished()) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -141,6 +179,9 @@ HttpReply HttpCaller::run(QNetworkReply* reply)
 
     if (timedOut) {
         throw TransportError(QNetworkReply::TimeoutError, timeoutMessage(m_timeoutMs));
+    }
+    if (tooLong) {
+        throw TransportError(QNetworkReply::UnknownContentError, tooLongMessage(maxBytes));
     }
     HttpReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -152,6 +193,7 @@ HttpReply HttpCaller::run(QNetworkReply* reply)
         const QUrl url = reply->url();
         const QString shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
         technical.replace(url.toString(), shown).replace(QString::fromUtf8(url.toEncoded()), shown);
+        technical = withoutCredentials(technical);
         // Only an answer with a status line counts as the server's answer; a dropped or
         // refused connection is a transport failure.
         if (result.status == 0 || result.error < QNetworkReply::ContentAccessDenied) {

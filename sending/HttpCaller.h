@@ -55,11 +55,14 @@ private:
 // isBusy() first and simply skips its tick.
 //
 // Every call ends within the time-out (60 s unless set otherwise); a call that reaches it is
-// aborted and fails with a clear message. No proxy is used.
+// aborted and fails with a clear message, and so is one whose answer passes maxAnswerBytes().
+// No proxy is used.
 class HttpCaller
 {
 public:
     static constexpr int kDefaultTimeoutMs = 60000;
+    // No answer of these services comes near this; a longer one fails the call.
+    static constexpr qint64 kDefaultMaxAnswerBytes = 64 * 1024 * 1024;
 
     explicit HttpCaller(int timeoutMs = defaultTimeoutMs());
     ~HttpCaller();
@@ -81,7 +84,15 @@ public:
     static int defaultTimeoutMs();
     static void setDefaultTimeoutMs(int timeoutMs);
 
-    // The operator's texts for the two failures of this layer itself.
+    // text with every address's user:password@ and query left out: what an error may show.
+    static QString withoutCredentials(QString text);
+
+    // The longest answer read (all callers of the process); a longer one is cut off and fails.
+    static qint64 maxAnswerBytes();
+    static void setMaxAnswerBytes(qint64 bytes);
+
+    // The operator's texts for the failures of this layer itself.
+    static QString tooLongMessage(qint64 maxBytes);
     static QString busyMessage();
     static QString timeoutMessage(int timeoutMs);
     // The Persian first line of a failed exchange; the network layer's text follows it.

@@ -66,7 +66,7 @@ SoapElement SoapClient::call(const SoapRequest& request)
     const HttpReply reply = m_http.post(m_address, sent.envelope(m_contract.version), sent.headers(m_contract.version));
     if (!reply.ok()) {
         const QString fault = faultText(reply.body);
-        throw Error(fault.isEmpty() ? reply.errorText : fault);
+        throw Error(HttpCaller::withoutCredentials(fault.isEmpty() ? reply.errorText : fault));
     }
 
     const SoapElement envelope = SoapElement::parseDocument(reply.body);
@@ -75,7 +75,7 @@ SoapElement SoapClient::call(const SoapRequest& request)
         throw Error(QStringLiteral(".پاسخ سرور پاکت SOAP ندارد"));
     }
     if (const SoapElement* fault = body->child(QStringLiteral("Fault"))) {
-        throw Error(faultTextOf(*fault));
+        throw Error(HttpCaller::withoutCredentials(faultTextOf(*fault)));
     }
     const QString responseName = request.operation() + QStringLiteral("Response");
     const SoapElement* response = body->child(responseName);

@@ -91,12 +91,19 @@ double SoapElement::childDouble(const QString& childName) const
 
 SoapElement SoapElement::parseDocument(const QByteArray& xml)
 {
+    constexpr int kMaxDepth = 100;
     QXmlStreamReader reader(xml);
     SoapElement root;
     QList<SoapElement*> open;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // Every answer of these services is a few levels deep. A deeper one is refused before
+            // the tree gets so deep that freeing it (element by element, recursively) would
+            // overflow the stack.
+            if (open.size() >= kMaxDepth) {
+                throw Error(QStringLiteral(".پاسخ سرور بیش از %1 سطح تو در تو دارد و خوانده نشد").arg(kMaxDepth));
+            }
             SoapElement* parent = open.isEmpty() ? nullptr : open.last();
             SoapElement* element;
             if (!parent) {

@@ -57,6 +57,23 @@ QString SoapRequest::doubleText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+namespace {
+// A reader turns a raw carriage return (and CR LF) into a line feed; the texts keep theirs as a
+// character reference.
+void writeText(QXmlStreamWriter& xml, const QString& name, const QString& value)
+{
+    xml.writeStartElement(name);
+    const QStringList parts = value.split(u'\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            xml.writeEntityReference(QStringLiteral("#13"));
+        }
+        xml.writeCharacters(parts.at(i)); // even empty: <Error></Error>, as the services expect
+    }
+    xml.writeEndElement();
+}
+} // namespace
+
 QByteArray SoapRequest::envelope(SoapVersion version) const
 {
     const bool v12 = version == SoapVersion::Soap12;
@@ -75,12 +92,12 @@ QByteArray SoapRequest::envelope(SoapVersion version) const
     xml.writeDefaultNamespace(m_namespace);
     for (const auto& parameter : m_parameters) {
         if (parameter.itemName.isEmpty()) {
-            xml.writeTextElement(parameter.name, parameter.value);
+            writeText(xml, parameter.name, parameter.value);
             continue;
         }
         xml.writeStartElement(parameter.name);
         for (const auto& item : parameter.items) {
-            xml.writeTextElement(parameter.itemName, item);
+            writeText(xml, parameter.itemName, item);
         }
         xml.writeEndElement();
     }

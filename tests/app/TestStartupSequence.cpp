@@ -6,6 +6,7 @@
 #include "StartupSequence.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +77,13 @@ void TestStartupSequence::dataModuleReadsTheFolder()
     write("MSG2.txt", "1234\n");
     write("Gateways.ini", "[Gateways]\nServiceSoap=http://127.0.0.1:9/\n");
     RuntimeSettings& s = RuntimeSettings::instance();
+    {
+        // The program never creates the file ServerName.txt names: a mistyped name is refused.
+        StartupSequence sequence(s);
+        QVERIFY_THROWS_EXCEPTION(Error, sequence.createDataModule(config.path(), QStringLiteral("startup-test")));
+        QVERIFY(!QFileInfo::exists(config.filePath(QStringLiteral("venor.sqlite"))));
+    }
+    write("venor.sqlite", "");
     StartupSequence sequence(s);
     std::unique_ptr<DataModule> data = sequence.createDataModule(config.path(), QStringLiteral("startup-test"));
     QVERIFY(data && data->database().isOpen());

@@ -2,9 +2,12 @@
 #include "Error.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "StartupConfig.h"
 #include "TempDatabase.h"
 
+#include <QFileInfo>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace venor;
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void boundValuesAreStoredExactly();
     void failedStatementCarriesTheDatabaseText();
     void transactionRollsBackOnError();
+    void openingNamesTheFileAndRefusesAMissingOne();
+    void webModeNamesItsOwnCatalog();
 };
 
 void TestDatabase::serverFunctions_data()
@@ -85,6 +90,48 @@ void TestDatabase::unreadableDateFailsLikeTheServer()
     TempDatabase t;
     QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(QStringLiteral("SELECT Fn_Miladi2shamsi('not a date')")));
     QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(QStringLiteral("SELECT money_text('abc')")));
+    // Beyond money's range, or no plain decimal: a conversion error, never a wrapped figure.
+    for (const char* amount : {"1e300", "'1e300'", "9.3e16", "-9.3e16", "'nan'", "'inf'", "'-9.3e16'", "922337203685478"}) {
+        const QString sql = QStringLiteral("SELECT money_text(%1)").arg(QLatin1String(amount));
+        QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(sql));
+    }
+    QCOMPARE(t.db().exec(QStringLiteral("SELECT money_text(922337203685477)")).next(), true);
+}
+
+void TestDatabase::openingNamesTheFileAndRefusesAMissingOne()
+{
+    QTemporaryDir dir;
+    ConnectionConfig config;
+    config.mode = ConnectionConfig::Mode::Sqlite;
+    config.sqlitePath = dir.filePath(QStringLiteral("mistyped.sqlite"));
+    try {
+        Database::open(config, QStringLiteral("missing"));
+        QFAIL("a missing database file was opened");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(config.sqlitePath) && e.message().at(0).script() == QChar::Script_Arabic, qPrintable(e.message()));
+    }
+    QVERIFY(!QFileInfo::exists(config.sqlitePath));
+    // A file SQLite cannot open: Persian first, then the path and the driver's text.
+    const QString unreachable = dir.filePath(QStringLiteral("no-folder/x.sqlite"));
+    try {
+        Database::openSqlite(unreachable, QStringLiteral("unreachable"));
+        QFAIL("opened a file in a missing folder");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(unreachable) && e.message().at(0).script() == QChar::Script_Arabic, qPrintable(e.message()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("missing"));
+    QSqlDatabase::removeDatabase(QStringLiteral("unreachable"));
+}
+
+void TestDatabase::webModeNamesItsOwnCatalog()
+{
+    ConnectionConfig web;
+    web.mode = ConnectionConfig::Mode::Web;
+    web.customerCode = QStringLiteral("1234");
+    QCOMPARE(Database::dialectFor(web).catalogTable(QStringLiteral("P_TBIMEH")), QStringLiteral("[zererevu_ins1234].[dbo].[P_TBIMEH]"));
+    ConnectionConfig office;
+    office.mode = ConnectionConfig::Mode::SaLogin;
+    QCOMPARE(Database::dialectFor(office).catalogTable(QStringLiteral("P_TBIMEH")), QStringLiteral("[Insurance].[dbo].[P_TBIMEH]"));
 }
 
 void TestDatabase::dialectPieces_data()

@@ -152,6 +152,9 @@ void TestStatementText::statements_data()
                        "SELECT :NTH, '0' + CAST(CAST(:START AS bigint) + i AS varchar(20)), :GRP FROM n"};
     QTest::newRow("insurance lines") << QStringList{policy::linesSql(ms)}
                                      << QStringList{"SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM [Insurance].[dbo].[P_TBIMEH]"};
+    QTest::newRow("insurance lines, hosted catalog")
+        << QStringList{policy::linesSql(SqlDialect(SqlDialect::Kind::SqlServer, QStringLiteral("zererevu_ins1234")))}
+        << QStringList{"SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM [zererevu_ins1234].[dbo].[P_TBIMEH]"};
 }
 
 void TestStatementText::statements()

@@ -6,6 +6,7 @@
 #include "SimFixture.h"
 #include "SmsV1SoapClient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -169,18 +170,30 @@ void TestGatewaySignIn::serviceFailureShowsItsText()
 
 void TestGatewaySignIn::endpointsFile_data()
 {
-    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("ini"); // "<folder>": Gateways.ini is a folder, which cannot be read
     QTest::addColumn<QString>("serviceEndpoint");
     QTest::addColumn<int>("timeout");
     QTest::addColumn<bool>("throws");
-    QTest::newRow("no file: placeholders") << QByteArray() << "http://sms.zerev.invalid/service.asmx" << 60 << false;
+    QTest::addColumn<QString>("mentions"); // in the error text
+    QTest::addColumn<QString>("hidden");   // never in it
+    QTest::newRow("no file: placeholders") << QByteArray() << "http://sms.zerev.invalid/service.asmx" << 60 << false << "" << "";
     QTest::newRow("port and prefix") << QByteArray("[Gateways]\nServiceSoap=http://127.0.0.1:8080/gw/\nTimeoutSeconds=5\n")
-                                     << "http://127.0.0.1:8080/gw/service.asmx" << 5 << false;
+                                     << "http://127.0.0.1:8080/gw/service.asmx" << 5 << false << "" << "";
     QTest::newRow("https") << QByteArray("[Gateways]\nServiceSoap=https://sms.example.com\n")
-                           << "https://sms.example.com/service.asmx" << 60 << false;
-    QTest::newRow("not http") << QByteArray("[Gateways]\nServiceSoap=ftp://x\n") << "" << 0 << true;
-    QTest::newRow("no host") << QByteArray("[Gateways]\nServiceSoap=nonsense\n") << "" << 0 << true;
-    QTest::newRow("bad time-out") << QByteArray("[Gateways]\nTimeoutSeconds=0\n") << "" << 0 << true;
+                           << "https://sms.example.com/service.asmx" << 60 << false << "" << "";
+    QTest::newRow("an hour") << QByteArray("[Gateways]\nTimeoutSeconds=3600\n") << "http://sms.zerev.invalid/service.asmx" << 3600
+                             << false << "" << "";
+    QTest::newRow("not http") << QByteArray("[Gateways]\nServiceSoap=ftp://x\n") << "" << 0 << true << "ServiceSoap" << "";
+    QTest::newRow("no host") << QByteArray("[Gateways]\nServiceSoap=nonsense\n") << "" << 0 << true << "ServiceSoap" << "";
+    QTest::newRow("credentials of a bad address stay hidden")
+        << QByteArray("[Gateways]\nParsGreen=ftp://agent:secret@x/UrlService?signature=KEY123\n") << "" << 0 << true << "ParsGreen" << "secret|KEY123";
+    QTest::newRow("bad time-out") << QByteArray("[Gateways]\nTimeoutSeconds=0\n") << "" << 0 << true << "TimeoutSeconds" << "";
+    // Counted in milliseconds in an int: 4294968 s wrapped to 0.9 s, larger values to hours.
+    QTest::newRow("time-out wrapping the milliseconds") << QByteArray("[Gateways]\nTimeoutSeconds=4294968\n") << "" << 0 << true
+                                                        << "TimeoutSeconds" << "";
+    QTest::newRow("time-out over an hour") << QByteArray("[Gateways]\nTimeoutSeconds=3601\n") << "" << 0 << true << "Gateways.ini" << "";
+    QTest::newRow("no section") << QByteArray("ServiceSoap=http://127.0.0.1:8080\n") << "" << 0 << true << "[Gateways]" << "";
+    QTest::newRow("unreadable") << QByteArray("<folder>") << "" << 0 << true << "Gateways.ini" << "";
 }
 
 void TestGatewaySignIn::endpointsFile()
@@ -190,13 +203,25 @@ void TestGatewaySignIn::endpointsFile()
     QFETCH(int, timeout);
     QFETCH(bool, throws);
     QTemporaryDir dir;
-    if (!ini.isEmpty()) {
+    if (ini == "<folder>") {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Gateways.ini")));
+    } else if (!ini.isEmpty()) {
         QFile file(dir.filePath(QStringLiteral("Gateways.ini")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(ini);
     }
     if (throws) {
-        QVERIFY_THROWS_EXCEPTION(Error, GatewayEndpoints::read(dir.path()));
+        QFETCH(QString, mentions);
+        QFETCH(QString, hidden);
+        try {
+            GatewayEndpoints::read(dir.path());
+            QFAIL("read without an error");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(mentions), qPrintable(e.message()));
+            for (const QString& word : hidden.split(u'|', Qt::SkipEmptyParts)) {
+                QVERIFY2(!e.message().contains(word), qPrintable(e.message()));
+            }
+        }
         return;
     }
     const GatewayEndpoints endpoints = GatewayEndpoints::read(dir.path());

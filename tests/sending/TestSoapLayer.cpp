@@ -5,9 +5,12 @@
 #include "ServiceSoapClient.h"
 #include "SimFixture.h"
 #include "SmsV1SoapClient.h"
+#include "SoapElement.h"
+#include "SoapRequest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -37,6 +40,11 @@ private Q_SLOTS:
     void timeOutEndsTheCall();
     void secondCallWhileWaitingIsRefused();
     void xmlSpecialCharactersRoundTrip();
+    void carriageReturnTravelsAsAReference();
+    void credentialsOfAddressesAreNeverShown_data();
+    void credentialsOfAddressesAreNeverShown();
+    void deeplyNestedAnswerIsRefused();
+    void endlessAnswerIsCutOff();
     void httpsBaseUrlWorks();
 
 private:
@@ -286,6 +294,131 @@ void TestSoapLayer::xmlSpecialCharactersRoundTrip()
     const RecSMSType rec = ServiceSoapClient().GetFirstRec(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
     QCOMPARE(rec.Body, body);
     QCOMPARE(rec.From, QStringLiteral("+989121111111"));
+}
+
+void TestSoapLayer::carriageReturnTravelsAsAReference()
+{
+    // A raw CR would reach a conforming reader as a line feed.
+    SoapRequest request(QStringLiteral("urn:x"), QStringLiteral("Op"));
+    request.addString(QStringLiteral("SMS"), QStringLiteral("a\rb\r\nc\r"));
+    const QByteArray xml = request.envelope(SoapVersion::Soap12);
+    QVERIFY2(xml.contains("<SMS>a&#13;b&#13;\nc&#13;</SMS>"), xml.constData());
+    QCOMPARE(SoapElement::parseDocument(xml).children.first().children.first().childText(QStringLiteral("SMS")),
+             QStringLiteral("a\rb\r\nc\r"));
+}
+
+void TestSoapLayer::credentialsOfAddressesAreNeverShown_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("faultText");
+    using K = SimFault::Kind;
+    QTest::newRow("HTTP 500") << int(K::Http500) << "";
+    QTest::newRow("dropped connection") << int(K::DropConnection) << "";
+    QTest::newRow("fault naming an address") << int(K::SoapFault) << "see http://agent:secret@gw.example/x?signature=KEY123 now";
+}
+
+void TestSoapLayer::credentialsOfAddressesAreNeverShown()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, faultText);
+    SimFault fault;
+    fault.kind = SimFault::Kind(kind);
+    fault.text = faultText;
+    m_fx.sim().setFault(fault);
+    QUrl endpoint = GatewayEndpoints::current().serviceSoapEndpoint();
+    endpoint.setUserInfo(QStringLiteral("agent:secret"));
+    endpoint.setQuery(QStringLiteral("signature=KEY123"));
+    try {
+        ServiceSoapClient(endpoint).GetRecSMSCount(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
+        QFAIL("the call succeeded");
+    } catch (const Error& e) {
+        QVERIFY2(!e.message().contains(QStringLiteral("secret")) && !e.message().contains(QStringLiteral("KEY123")), qPrintable(e.message()));
+        QVERIFY(!e.message().isEmpty());
+    }
+    QCOMPARE(HttpCaller::withoutCredentials(QStringLiteral("at https://u:p@h:80/a?signature=S&x=1, ftp://a@b/c")),
+             QStringLiteral("at https://h:80/a ftp://b/c"));
+}
+
+void TestSoapLayer::deeplyNestedAnswerIsRefused()
+{
+    // 350,000 levels: freeing such a tree element by element would overflow the stack.
+    const int depth = 350000;
+    QByteArray xml;
+    xml.reserve(depth * 7 + 10);
+    for (int i = 0; i < depth; ++i) {
+        xml += "<a>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        xml += "</a>";
+    }
+    try {
+        SoapElement::parseDocument(xml);
+        QFAIL("a 350,000-level answer was read");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral(".پاسخ سرور بیش از")), qPrintable(e.message()));
+    }
+    // Through the client too: the gateway's answer is an error, not a crash.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    connect(&server, &QTcpServer::newConnection, this, [&server, &xml] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &xml] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nContent-Length: " + QByteArray::number(xml.size())
+                          + "\r\nConnection: close\r\n\r\n" + xml);
+            socket->disconnectFromHost();
+        });
+    });
+    ServiceSoapClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/service.asmx").arg(server.serverPort())));
+    QVERIFY_THROWS_EXCEPTION(Error, client.GetRecSMSCount(QStringLiteral("u"), QStringLiteral("p")));
+}
+
+void TestSoapLayer::endlessAnswerIsCutOff()
+{
+    // A server that streams its answer for ever: the call fails once the answer passes the limit,
+    // long before the time-out, and the request went out once.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    QTimer pump;
+    QList<QPointer<QTcpSocket>> sockets;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &requests, &sockets] {
+            if (socket->readAll().startsWith("POST")) {
+                ++requests;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n\r\n<a>");
+                sockets.append(socket);
+            }
+        });
+    });
+    const QByteArray chunk(64 * 1024, 'x');
+    connect(&pump, &QTimer::timeout, this, [&] {
+        for (const auto& s : sockets) {
+            if (s && s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 1024 * 1024) {
+                s->write(chunk);
+            }
+        }
+    });
+    pump.start(1);
+    const qint64 limit = HttpCaller::maxAnswerBytes();
+    HttpCaller::setMaxAnswerBytes(2 * 1024 * 1024);
+    ServiceSoapClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/service.asmx").arg(server.serverPort())));
+    client.setTimeoutMs(20000);
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    try {
+        client.GetRecSMSCount(QStringLiteral("u"), QStringLiteral("p"));
+    } catch (const TransportError& e) {
+        message = e.message();
+    }
+    HttpCaller::setMaxAnswerBytes(limit);
+    pump.stop();
+    QCOMPARE(message, HttpCaller::tooLongMessage(2 * 1024 * 1024));
+    QVERIFY(clock.elapsed() < 15000);
+    QCOMPARE(requests, 1);
+    QVERIFY(!HttpCaller::isBusy());
 }
 
 void TestSoapLayer::httpsBaseUrlWorks()
