@@ -7,6 +7,8 @@
 namespace venor::appStyle {
 
 const char* const kApplicationTitle = "سیستم هوشمند پیام کوتاه ونور";
+const QColor kTextColour(0, 0, 128);
+const QColor kDisabledTextColour(128, 128, 128);
 
 void apply(QApplication& app)
 {
@@ -23,9 +25,15 @@ void apply(QApplication& app)
 
     QPalette palette = app.palette();
     palette.setColor(QPalette::Window, QColor(223, 223, 223));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     palette.setColor(QPalette::Button, QColor(235, 235, 235));
+    // Navy text on what the operator can use; what is disabled greys out, so it looks unusable.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, kTextColour);
+        palette.setColor(group, QPalette::ButtonText, kTextColour);
+    }
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(QPalette::Disabled, role, kDisabledTextColour);
+    }
     QApplication::setPalette(palette);
 }
 

@@ -2,7 +2,12 @@
 #include "Error.h"
 #include "MessageBox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -45,6 +50,8 @@ private Q_SLOTS:
     void exceptionFromAHandlerReachesTheErrorBox_data();
     void exceptionFromAHandlerReachesTheErrorBox();
     void exceptionFromATimerReachesTheErrorBox();
+    void disabledControlsGreyOut_data();
+    void disabledControlsGreyOut();
 };
 
 void TestUi::exceptionFromAHandlerReachesTheErrorBox_data()
@@ -80,6 +87,51 @@ void TestUi::exceptionFromATimerReachesTheErrorBox()
     QTRY_VERIFY(!MessageBox::shown().isEmpty());
     widget.killTimer(id);
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("از زمان سنج"));
+}
+
+void TestUi::disabledControlsGreyOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("button") << "button";
+    QTest::newRow("check box") << "check";
+    QTest::newRow("choice list") << "combo";
+    QTest::newRow("label") << "label";
+}
+
+// Disabled controls are drawn in grey, enabled ones in navy: pixels of the control's own picture.
+void TestUi::disabledControlsGreyOut()
+{
+    QFETCH(QString, kind);
+    auto make = [&kind]() -> QWidget* {
+        if (kind == "button") return new QPushButton(QStringLiteral("ارسال ارسال"));
+        if (kind == "check") return new QCheckBox(QStringLiteral("ارسال ارسال"));
+        if (kind == "combo") {
+            auto* box = new QComboBox;
+            box->addItem(QStringLiteral("ارسال ارسال"));
+            return box;
+        }
+        return new QLabel(QStringLiteral("ارسال ارسال"));
+    };
+    // How many pixels of the control's picture are navy.
+    auto navyPixels = [](QWidget* w) {
+        w->resize(w->sizeHint());
+        const QImage image = w->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() - c.red() > 60 && c.blue() - c.green() > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    std::unique_ptr<QWidget> enabled(make());
+    std::unique_ptr<QWidget> disabled(make());
+    disabled->setEnabled(false);
+    QCOMPARE(disabled->palette().color(QPalette::Disabled, disabled->foregroundRole()), appStyle::kDisabledTextColour);
+    QCOMPARE(enabled->palette().color(QPalette::Active, enabled->foregroundRole()), appStyle::kTextColour);
+    QVERIFY(navyPixels(enabled.get()) > 0);
+    QCOMPARE(navyPixels(disabled.get()), 0);
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)
