@@ -14,6 +14,7 @@
 #include "ScheduledSendBox.h"
 
 #include <QApplication>
+#include <QTextBlock>
 #include <ctime>
 #include <QComboBox>
 #include <QHeaderView>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void escapeClosesTheWindow();
     void escapeOnAnOpenListClosesOnlyTheList();
     void idleWindowCostsNoProcessorTime();
+    void editorLinesAreRightToLeft();
     void exportButtonWritesTheListAndOpensIt();
     void exportWithoutAnOpenListTellsSo();
 
@@ -378,6 +380,17 @@ void TestMainWindow::idleWindowCostsNoProcessorTime()
     QTest::qWait(3000);
     const double used = processorSeconds() - before;
     QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of processor time in 3 s idle").arg(used)));
+}
+
+// Whatever a line starts with, the editor lays it out right to left against the right edge.
+void TestMainWindow::editorLinesAreRightToLeft()
+{
+    QPlainTextEdit* memo = m_f.window->editorPane()->memo();
+    memo->setPlainText(QStringLiteral("{NTH2} عزیز\n12 قسط\nسلام"));
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    }
+    QCOMPARE(memo->document()->defaultTextOption().alignment(), Qt::AlignRight | Qt::AlignAbsolute);
 }
 
 void TestMainWindow::exportButtonWritesTheListAndOpensIt()

@@ -1,11 +1,15 @@
 #include "GuiTestMain.h"
 #include "Error.h"
 #include "MessageBox.h"
+#include "TextDirection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <memory>
 #include <QTimer>
@@ -50,6 +54,8 @@ private Q_SLOTS:
     void exceptionFromAHandlerReachesTheErrorBox_data();
     void exceptionFromAHandlerReachesTheErrorBox();
     void exceptionFromATimerReachesTheErrorBox();
+    void persianTextBoxesAreRightToLeft_data();
+    void persianTextBoxesAreRightToLeft();
     void disabledControlsGreyOut_data();
     void disabledControlsGreyOut();
 };
@@ -132,6 +138,61 @@ void TestUi::disabledControlsGreyOut()
     QCOMPARE(enabled->palette().color(QPalette::Active, enabled->foregroundRole()), appStyle::kTextColour);
     QVERIFY(navyPixels(enabled.get()) > 0);
     QCOMPARE(navyPixels(disabled.get()), 0);
+}
+
+void TestUi::persianTextBoxesAreRightToLeft_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("editor, Persian first") << true << QStringLiteral("سلام {NTH2}");
+    QTest::newRow("editor, placeholder first") << true << QStringLiteral("{NTH2} عزیز");
+    QTest::newRow("editor, second line Latin first") << true << QStringLiteral("سلام\n{NTH2} عزیز");
+    QTest::newRow("editor, digits first") << true << QStringLiteral("12 قسط");
+    QTest::newRow("box, placeholder first") << false << QStringLiteral("{NTH2} عزیز");
+    QTest::newRow("box, Latin only") << false << QStringLiteral("abc");
+}
+
+// Each line sits against the right edge and reads right to left: its first character is the
+// rightmost one.
+void TestUi::persianTextBoxesAreRightToLeft()
+{
+    QFETCH(bool, multiLine);
+    QFETCH(QString, text);
+    std::unique_ptr<QWidget> box;
+    QWidget* surface = nullptr;
+    if (multiLine) {
+        auto* edit = new QPlainTextEdit;
+        setPersianText(edit);
+        edit->setPlainText(text);
+        box.reset(edit);
+        surface = edit->viewport();
+    } else {
+        auto* edit = new QLineEdit;
+        setPersianText(edit);
+        edit->setText(text);
+        box.reset(edit);
+        surface = edit;
+    }
+    box->resize(400, 120);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    // Ink only in the right half.
+    const QImage image = surface->grab().toImage();
+    int leftmost = image.width();
+    for (int y = 6; y < image.height() - 6; ++y) { // inside the box's frame
+        for (int x = 6; x < image.width() - 6; ++x) {
+            if (image.pixelColor(x, y).lightness() < 128) {
+                leftmost = std::min(leftmost, x);
+            }
+        }
+    }
+    QVERIFY2(leftmost > image.width() / 2, qPrintable(QStringLiteral("ink from x=%1").arg(leftmost)));
+    if (multiLine) {
+        auto* edit = static_cast<QPlainTextEdit*>(box.get());
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.textDirection(), Qt::RightToLeft);
+        }
+    }
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)
