@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPalette>
 
 namespace venor::appStyle {
@@ -10,11 +13,23 @@ const char* const kApplicationTitle = "سیستم هوشمند پیام کوتا
 const QColor kTextColour(0, 0, 128);
 const QColor kDisabledTextColour(128, 128, 128);
 
+bool installPersianTranslations(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Persian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false; // Qt's own texts stay English; ours are Persian anyway
+    }
+    return QApplication::installTranslator(translator);
+}
+
 void apply(QApplication& app)
 {
     // The application name, not the display name: Linux desktops append the display name to
     // every window title, and the windows carry their own captions.
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    installPersianTranslations(app);
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
     // Noto Sans Arabic (fonts-noto-core) on Linux, Tahoma where Windows has it.

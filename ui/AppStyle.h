@@ -13,6 +13,8 @@ extern const char* const kApplicationTitle;
 extern const QColor kTextColour;         // navy, on what can be used
 extern const QColor kDisabledTextColour; // grey, on what is disabled
 void apply(QApplication& app);
+// Qt's own Persian texts (stock buttons, the file dialog); false when they are not installed.
+bool installPersianTranslations(QApplication& app);
 } // namespace appStyle
 
 } // namespace venor

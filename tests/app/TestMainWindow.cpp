@@ -412,7 +412,11 @@ void TestMainWindow::exportButtonWritesTheListAndOpensIt()
     m_f.window->listPane()->exportButton()->click();
     QVERIFY(QFile::exists(file));
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
-    QVERIFY(MessageBox::shown().isEmpty());
+    // The operator is told where the file went.
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Information);
+    QVERIFY(MessageBox::shown().first().text.contains(QDir::toNativeSeparators(file)));
+    MessageBox::clearShown();
 
     // Nothing opens .xlsx files: the design's message, with the file's place.
     opens = false;

@@ -1,9 +1,14 @@
 #include "GuiTestMain.h"
+#include "DesktopExport.h"
 #include "Error.h"
+#include "SpreadsheetExport.h"
 #include "MessageBox.h"
 #include "TextDirection.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +61,11 @@ private Q_SLOTS:
     void exceptionFromATimerReachesTheErrorBox();
     void persianTextBoxesAreRightToLeft_data();
     void persianTextBoxesAreRightToLeft();
+    void stockButtonsArePersian();
+    void exportStartsInDocumentsOrHome_data();
+    void exportStartsInDocumentsOrHome();
+    void openingWithoutASpreadsheetProgramSaysSo_data();
+    void openingWithoutASpreadsheetProgramSaysSo();
     void disabledControlsGreyOut_data();
     void disabledControlsGreyOut();
 };
@@ -192,6 +202,79 @@ void TestUi::persianTextBoxesAreRightToLeft()
         for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
             QCOMPARE(block.textDirection(), Qt::RightToLeft);
         }
+    }
+}
+
+void TestUi::stockButtonsArePersian()
+{
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    QCOMPARE(box.button(QDialogButtonBox::Ok)->text().remove(u'&'), QStringLiteral("تأیید"));
+    QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("بله"));
+    QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("نه"));
+}
+
+void TestUi::exportStartsInDocumentsOrHome_data()
+{
+    QTest::addColumn<bool>("documentsExists");
+    QTest::newRow("Documents") << true;
+    QTest::newRow("no Documents: home, not the working folder") << false;
+}
+
+void TestUi::exportStartsInDocumentsOrHome()
+{
+    QFETCH(bool, documentsExists);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    if (documentsExists) {
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    }
+    const QString suggested = defaultExportPath(QStringLiteral("venor_sms_list"));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString folder = documentsExists ? home.filePath(QStringLiteral("Documents")) : home.path();
+    QCOMPARE(QFileInfo(suggested).absolutePath(), folder);
+}
+
+void TestUi::openingWithoutASpreadsheetProgramSaysSo_data()
+{
+    QTest::addColumn<QString>("defaultProgram");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no program takes .xlsx") << "" << false;
+    QTest::newRow("a spreadsheet program") << "calc.desktop" << true;
+}
+
+// The desktop's own tools, replaced by scripts: xdg-mime names the program, xdg-open records the
+// file it was asked to open.
+void TestUi::openingWithoutASpreadsheetProgramSaysSo()
+{
+    QFETCH(QString, defaultProgram);
+    QFETCH(bool, opened);
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened.txt"));
+    auto script = [&bin](const QString& name, const QString& body) {
+        QFile f(bin.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    script(QStringLiteral("xdg-mime"), defaultProgram.isEmpty() ? QStringLiteral("exit 0")
+                                                                : QStringLiteral("echo ") + defaultProgram);
+    script(QStringLiteral("xdg-open"), QStringLiteral("echo \"$1\" > '") + log + QStringLiteral("'"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    const QString file = bin.filePath(QStringLiteral("list.xlsx"));
+    const bool result = DesktopExport(nullptr).openFile(file);
+    qputenv("PATH", oldPath);
+    QCOMPARE(result, opened);
+    if (opened) {
+        QTRY_VERIFY(QFile::exists(log));
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(log));
     }
 }
 
