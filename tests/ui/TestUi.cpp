@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void exceptionFromATimerReachesTheErrorBox();
     void persianTextBoxesAreRightToLeft_data();
     void persianTextBoxesAreRightToLeft();
+    void boxesShowMarkupAsPlainText_data();
+    void boxesShowMarkupAsPlainText();
     void stockButtonsArePersian();
     void exportStartsInDocumentsOrHome_data();
     void exportStartsInDocumentsOrHome();
@@ -203,6 +206,46 @@ void TestUi::persianTextBoxesAreRightToLeft()
             QCOMPARE(block.textDirection(), Qt::RightToLeft);
         }
     }
+}
+
+void TestUi::boxesShowMarkupAsPlainText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("error box") << 0;
+    QTest::newRow("question") << 1;
+    QTest::newRow("confirmation") << 2;
+    QTest::newRow("choice") << 3;
+}
+
+// A gateway's fault text with a heading and a link is shown as it came: the real box, opened and
+// read while it waits for the operator.
+void TestUi::boxesShowMarkupAsPlainText()
+{
+    QFETCH(int, kind);
+    MessageBox::setRecording(false);
+    const QString fault = QStringLiteral("<h1>Server Error</h1><a href=\"http://x.invalid\">details</a>");
+    QString shownText;
+    int format = -1;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        format = int(label->textFormat());
+        shownText = label->text();
+        box->reject();
+        box->done(0);
+    });
+    switch (kind) {
+    case 0: MessageBox::critical(nullptr, fault); break;
+    case 1: MessageBox::question(nullptr, fault); break;
+    case 2: MessageBox::confirm(nullptr, fault); break;
+    default: MessageBox::choose(nullptr, fault, {QStringLiteral("الف"), QStringLiteral("ب")}, 0); break;
+    }
+    MessageBox::setRecording(true);
+    QCOMPARE(format, int(Qt::PlainText));
+    QCOMPARE(shownText, fault);
 }
 
 void TestUi::stockButtonsArePersian()
