@@ -32,6 +32,9 @@
 
 namespace venor {
 
+const QString RecipientSelectionController::kSingleNumberTooLong
+    = QStringLiteral(".شماره وارد شده بیش از 15 رقم است و پذیرفته نشد");
+
 namespace {
 const QString kExpiryTitle = QStringLiteral("اتمام بیمه نامه");
 const QString kIssueTitle = QStringLiteral("تاریخ صدور");
@@ -108,6 +111,7 @@ void RecipientSelectionController::connectControls()
 
     connect(m_c.ComboBox11, &QComboBox::currentIndexChanged, this, [this] { ComboBox11Change(); });
     connect(m_c.Edit5, &QLineEdit::textChanged, this, &RecipientSelectionController::Edit5Change);
+    connect(m_c.Edit5, &QLineEdit::textEdited, this, &RecipientSelectionController::Edit5Edited);
     connect(m_c.BitBtn8, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn8Click);
     connect(m_c.BitBtn6, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
     connect(m_c.BitBtn7, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
@@ -576,6 +580,17 @@ void RecipientSelectionController::Edit5Change()
     QPalette palette = m_c.Edit5->palette();
     palette.setColor(QPalette::Base, m_c.Edit5->text().size() >= 11 ? QColor(0, 255, 0) : QColor(252, 233, 1));
     m_c.Edit5->setPalette(palette);
+}
+
+void RecipientSelectionController::Edit5Edited(const QString& text)
+{
+    if (text.size() <= kSingleNumberLength) {
+        return;
+    }
+    // A typed or pasted text longer than a number can be is taken back whole and the operator told,
+    // rather than cut to a number that was never meant.
+    m_c.Edit5->undo();
+    MessageBox::information(&m_window, kSingleNumberTooLong);
 }
 
 void RecipientSelectionController::BitBtn8Click()

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void partyGroupChecks();
     void otherGroupsLeaveTheRangeOut();
     void singleNumberListsNothingAndFixesTheStructure();
+    void singleNumberRefusesTooLongATextVisibly_data();
+    void singleNumberRefusesTooLongATextVisibly();
 
     void policyExpiryByLineAndWithoutLife();
     void policyIssueSinceTheBaseDate();
@@ -443,6 +446,35 @@ void TestRecipientSelection::singleNumberListsNothingAndFixesTheStructure()
     m_f.window->BitBtn4Click();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("برای ارسال پیام تکی، استفاده از این امکان مجاز نمی باشد."));
+}
+
+void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a mobile") << "9121234567" << "09121234567" << false;
+    QTest::newRow("15 characters in all") << "12345678901234" << "012345678901234" << false;
+    QTest::newRow("16 characters in all") << "123456789012345" << "0" << true;
+    QTest::newRow("a long paste") << "00989121234567 , 09121234568" << "0" << true;
+}
+
+void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(bool, refused);
+    m_f.show();
+    m_f.window->radioButton(6)->click();
+    QLineEdit* number = find<QLineEdit>(QStringLiteral("Edit5"));
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    number->setFocus();
+    number->end(false);
+    MessageBox::clearShown();
+    QApplication::clipboard()->setText(pasted);
+    number->paste();
+    QCOMPARE(number->text(), kept);
+    QCOMPARE(m_f.shownTexts(), refused ? QStringList{RecipientSelectionController::kSingleNumberTooLong} : QStringList{});
 }
 
 void TestRecipientSelection::policyExpiryByLineAndWithoutLife()
