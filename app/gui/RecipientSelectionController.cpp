@@ -119,7 +119,8 @@ void RecipientSelectionController::connectControls()
     m_c.BitBtn5->setEnabled(false);
 
     for (QObject* watched : std::initializer_list<QObject*>{m_c.ComboBox10, m_c.ComboBox11, m_c.ComboBox13, m_c.ComboBox20,
-                                                            m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9}) {
+                                                            m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9,
+                                                            m_c.BitBtn6}) {
         watched->installEventFilter(this);
     }
 }
@@ -147,6 +148,14 @@ bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusOut && watched == m_c.Edit9 && movedByOperator()) {
         Edit9Exit();
+    } else if (event->type() == QEvent::KeyPress && watched == m_c.BitBtn6) {
+        // A push button in the main window takes only the space bar by itself; Enter, the key that
+        // led here from the end of the range, acts too.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_c.BitBtn6->click();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress && (watched == m_c.Edit6 || watched == m_c.Edit7)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -624,8 +633,10 @@ void RecipientSelectionController::showStoredRange()
     if (!data()) {
         return;
     }
-    RecipientLists(*data()).dataset(ListKind::THesab_Other)
-        ->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
+    Dataset* list = RecipientLists(*data()).dataset(ListKind::THesab_Other);
+    list->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
+    // A current row, as every other list has, so the black-list buttons find its number.
+    m_window.listPane()->moveToLastRow(list);
 }
 
 void RecipientSelectionController::BitBtn6Click()

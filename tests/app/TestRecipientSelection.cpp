@@ -682,12 +682,20 @@ void TestRecipientSelection::rangeDeleteAndEnterKeys()
     to->setText(QStringLiteral("09350000005"));
     find<QPushButton>(QStringLiteral("BitBtn6"))->click();
     QCOMPARE(shown()->rowCount(), 5);
+    // The grid has a current row, so the black-list buttons find a number.
+    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
+    MessageBox::clearShown();
+    m_f.window->BitBtn9Click(); // asks about the current row's number; the answer is No
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Question);
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("09350000005")));
 
     // The stored range is shown again when the criterion is chosen again.
     m_f.window->radioButton(7)->click();
     m_f.window->radioButton(8)->click();
     QCOMPARE(shown()->name(), QStringLiteral("QP_Others_sms"));
     QCOMPARE(shown()->rowCount(), 5);
+    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
     QCOMPARE(shown()->value(0, QStringLiteral("ParamText")).toString(), QStringLiteral("-"));
 
     find<QPushButton>(QStringLiteral("BitBtn7"))->click();
@@ -706,6 +714,12 @@ void TestRecipientSelection::rangeDeleteAndEnterKeys()
     QTest::keyClick(to, Qt::Key_Enter);
     QTRY_VERIFY(find<QPushButton>(QStringLiteral("BitBtn6"))->hasFocus());
     QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT count(*) FROM P_Others_sms")).toInt(), 0);
+    // And Enter on the button shows the numbers, as a click does.
+    from->setText(QStringLiteral("09350000001"));
+    to->setText(QStringLiteral("09350000005"));
+    QTest::keyClick(find<QPushButton>(QStringLiteral("BitBtn6")), Qt::Key_Return);
+    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT count(*) FROM P_Others_sms")).toInt(), 5);
+    QCOMPARE(shown()->rowCount(), 5);
 }
 
 void TestRecipientSelection::blackListButtonsChangeColourAndCounts()
