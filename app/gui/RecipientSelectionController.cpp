@@ -215,6 +215,13 @@ void RecipientSelectionController::statistics(ListKind kind)
     }
 }
 
+void RecipientSelectionController::clearStatistic()
+{
+    m_counter->cancel();
+    m_counted = nullptr;
+    showStatistic({0, 0, 0});
+}
+
 void RecipientSelectionController::showStatistic(const ListStatistic& sts)
 {
     setBusy(false);

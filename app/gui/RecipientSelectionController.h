@@ -39,6 +39,9 @@ public:
     void Button1Click();
     // RadioButtonNClick.
     void RadioButtonClick(int number);
+    // The counters under the list and in the editor pane back to zero (the list was closed); a
+    // count still running is dropped.
+    void clearStatistic();
 
     // The hidden commands. Each shows its own errors.
     void Btn_Que1Click();

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void birthdayChoicesRerunTheList_data();
     void birthdayChoicesRerunTheList();
     void countThatIsNotANumberKeepsTheList();
+    void collapsingTheOccasionsClearsTheCounters();
     void databaseErrorClosesTheListAndKeepsTheCounters();
     void partyGroupChecks_data();
     void partyGroupChecks();
@@ -346,6 +347,16 @@ void TestRecipientSelection::countThatIsNotANumberKeepsTheList()
     QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("'x'")));
     QCOMPARE(listed().size(), 5);
     QCOMPARE(counters(), counters(5, 3, 2));
+}
+
+void TestRecipientSelection::collapsingTheOccasionsClearsTheCounters()
+{
+    m_f.show();
+    QCOMPARE(counters(), counters(5, 3, 2));
+    QTest::mouseClick(m_f.window->accordion()->panel(0)->header(), Qt::LeftButton);
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(counters(), counters(0, 0, 0));
+    QCOMPARE(RuntimeSettings::instance().list_statistic, (ListStatistic{0, 0, 0}));
 }
 
 void TestRecipientSelection::databaseErrorClosesTheListAndKeepsTheCounters()
