@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "BalloonHint.h"
 #include "DesktopExport.h"
 #include "Error.h"
 #include "SpreadsheetExport.h"
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void persianTextBoxesAreRightToLeft();
     void boxesShowMarkupAsPlainText_data();
     void boxesShowMarkupAsPlainText();
+    void balloonSitsOnItsAnchor_data();
+    void balloonSitsOnItsAnchor();
     void stockButtonsArePersian();
     void exportStartsInDocumentsOrHome_data();
     void exportStartsInDocumentsOrHome();
@@ -246,6 +249,34 @@ void TestUi::boxesShowMarkupAsPlainText()
     MessageBox::setRecording(true);
     QCOMPARE(format, int(Qt::PlainText));
     QCOMPARE(shownText, fault);
+}
+
+void TestUi::balloonSitsOnItsAnchor_data()
+{
+    QTest::addColumn<int>("anchorX");
+    QTest::addColumn<QString>("where"); // centre, left edge, right edge
+    QTest::newRow("middle") << 400 << "centre";
+    QTest::newRow("near the left edge") << 10 << "left edge";
+    QTest::newRow("near the right edge") << 790 << "right edge";
+}
+
+void TestUi::balloonSitsOnItsAnchor()
+{
+    QFETCH(int, anchorX);
+    QFETCH(QString, where);
+    QWidget window;
+    window.resize(800, 600);
+    BalloonHint balloon(&window);
+    balloon.showAt(QStringLiteral("اعتبار شما رو به اتمام است\rلطفا حساب خود را شارژ کنید"), QPoint(anchorX, 580));
+    QVERIFY(balloon.width() < 390); // narrower than half the window: the cases differ
+    QVERIFY(balloon.geometry().bottom() < 580);
+    if (where == QLatin1String("centre")) {
+        QVERIFY(qAbs(balloon.geometry().center().x() - anchorX) <= 1);
+    } else if (where == QLatin1String("left edge")) {
+        QCOMPARE(balloon.x(), 0);
+    } else {
+        QCOMPARE(balloon.geometry().right(), window.width() - 1);
+    }
 }
 
 void TestUi::stockButtonsArePersian()
