@@ -56,8 +56,10 @@ bool isExportedCaption(const QString& caption)
 
 QString defaultExportPath(const QString& sheetName)
 {
+    // The dialog opens in the working folder when the suggested one does not exist: the home
+    // folder then, never the working folder.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) {
+    if (folder.isEmpty() || !QDir(folder).exists()) {
         folder = QDir::homePath();
     }
     QString date = todayJalali();

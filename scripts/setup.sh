@@ -17,6 +17,8 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-odbc tdsodbc fonts-noto-core
   # tests and benchmarks: the sqlite3 shell as a baseline, xlsx2csv to read exports back
   sqlite3 xlsx2csv unzip time
+  # Qt's own Persian texts (stock buttons, file dialog)
+  qt6-translations-l10n
   # opening exported spreadsheets with the desktop's default program
   xdg-utils
 )

@@ -25,6 +25,9 @@ void BalloonHint::showAt(const QString& text, const QPoint& anchor)
     setText(lines);
     adjustSize();
     QPoint topLeft(anchor.x() - width() / 2, anchor.y() - height() - 4);
+    if (parentWidget()) { // inside the window on both sides
+        topLeft.setX(std::min(topLeft.x(), parentWidget()->width() - width()));
+    }
     topLeft.setX(std::max(0, topLeft.x()));
     topLeft.setY(std::max(0, topLeft.y()));
     move(topLeft);

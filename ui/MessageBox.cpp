@@ -42,6 +42,7 @@ bool MessageBox::confirm(QWidget* parent, const QString& text)
     QMessageBox box(parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.setWindowTitle(QApplication::applicationName());
+    box.setTextFormat(Qt::PlainText); // server and database texts are never markup
     box.setText(text);
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -60,6 +61,7 @@ int MessageBox::choose(QWidget* parent, const QString& text, const QStringList& 
     QMessageBox box(parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.setWindowTitle(QApplication::applicationName());
+    box.setTextFormat(Qt::PlainText); // server and database texts are never markup
     box.setText(text);
     box.setIcon(QMessageBox::Question);
     QList<QAbstractButton*> added;
@@ -93,6 +95,7 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
     QMessageBox box(parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.setWindowTitle(QApplication::applicationName());
+    box.setTextFormat(Qt::PlainText); // server and database texts are never markup
     box.setText(text);
     switch (kind) {
     case Kind::Information:

@@ -8,7 +8,8 @@ class QWidget;
 
 namespace venor {
 
-// Every message box and question of the program goes through here, so that tests can answer
+// Every message box and question of the program goes through here; texts are shown as plain
+// text, whatever a server or the database put in them. Every box goes through here, so that tests can answer
 // them without a display: in recording mode nothing is shown, each box is kept in shown() and
 // answered by the next queued answer (or by its default: OK, or No for a question).
 class MessageBox

@@ -382,6 +382,7 @@ void MainWindow::onPanelCollapsed(int index)
 {
     if (index == 0 && m_data) {
         m_data->QP_TTHesab->close();
+        m_selection->clearStatistic(); // no figures of a list no longer shown
     }
 }
 

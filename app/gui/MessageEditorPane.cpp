@@ -1,4 +1,5 @@
 #include "MessageEditorPane.h"
+#include "TextDirection.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -21,6 +22,7 @@ MessageMemo::MessageMemo(QWidget* parent)
         m_changeEnd = position + added;
     });
     connect(this, &QPlainTextEdit::textChanged, this, &MessageMemo::enforceLimit);
+    setPersianText(this); // a line that starts with {NTH2} is still a Persian line
 }
 
 void MessageMemo::setMaxLength(int maxLength)

@@ -32,6 +32,9 @@
 
 namespace venor {
 
+const QString RecipientSelectionController::kSingleNumberTooLong
+    = QStringLiteral(".شماره وارد شده بیش از 15 رقم است و پذیرفته نشد");
+
 namespace {
 const QString kExpiryTitle = QStringLiteral("اتمام بیمه نامه");
 const QString kIssueTitle = QStringLiteral("تاریخ صدور");
@@ -108,13 +111,15 @@ void RecipientSelectionController::connectControls()
 
     connect(m_c.ComboBox11, &QComboBox::currentIndexChanged, this, [this] { ComboBox11Change(); });
     connect(m_c.Edit5, &QLineEdit::textChanged, this, &RecipientSelectionController::Edit5Change);
+    connect(m_c.Edit5, &QLineEdit::textEdited, this, &RecipientSelectionController::Edit5Edited);
     connect(m_c.BitBtn8, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn8Click);
     connect(m_c.BitBtn6, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
     connect(m_c.BitBtn7, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
     m_c.BitBtn5->setEnabled(false); // enabled with the other-recipient criterion
 
     for (QObject* watched : std::initializer_list<QObject*>{m_c.ComboBox10, m_c.ComboBox11, m_c.ComboBox13, m_c.ComboBox20,
-                                                            m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9}) {
+                                                            m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9,
+                                                            m_c.BitBtn6}) {
         watched->installEventFilter(this);
     }
 }
@@ -142,6 +147,14 @@ bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusOut && watched == m_c.Edit9 && movedByOperator()) {
         Edit9Exit();
+    } else if (event->type() == QEvent::KeyPress && watched == m_c.BitBtn6) {
+        // A push button in the main window takes only the space bar by itself; Enter, the key that
+        // led here from the end of the range, acts too.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_c.BitBtn6->click();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress && (watched == m_c.Edit6 || watched == m_c.Edit7)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -199,6 +212,13 @@ void RecipientSelectionController::statistics(ListKind kind)
     if (!m_counter->wait(500)) {
         setBusy(true);
     }
+}
+
+void RecipientSelectionController::clearStatistic()
+{
+    m_counter->cancel();
+    m_counted = nullptr;
+    showStatistic({0, 0, 0});
 }
 
 void RecipientSelectionController::showStatistic(const ListStatistic& sts)
@@ -578,6 +598,17 @@ void RecipientSelectionController::Edit5Change()
     m_c.Edit5->setPalette(palette);
 }
 
+void RecipientSelectionController::Edit5Edited(const QString& text)
+{
+    if (text.size() <= kSingleNumberLength) {
+        return;
+    }
+    // A typed or pasted text longer than a number can be is taken back whole and the operator told,
+    // rather than cut to a number that was never meant.
+    m_c.Edit5->undo();
+    MessageBox::information(&m_window, kSingleNumberTooLong);
+}
+
 void RecipientSelectionController::BitBtn8Click()
 {
     if (!data()) {
@@ -609,8 +640,10 @@ void RecipientSelectionController::showStoredRange()
     if (!data()) {
         return;
     }
-    RecipientLists(*data()).dataset(ListKind::THesab_Other)
-        ->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
+    Dataset* list = RecipientLists(*data()).dataset(ListKind::THesab_Other);
+    list->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
+    // A current row, as every other list has, so the black-list buttons find its number.
+    m_window.listPane()->moveToLastRow(list);
 }
 
 void RecipientSelectionController::BitBtn6Click()

@@ -26,6 +26,9 @@ class RecipientSelectionController : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int kSingleNumberLength = 15;
+    static const QString kSingleNumberTooLong;
+
     RecipientSelectionController(MainWindow& window, SelectionControls& controls, RuntimeSettings& settings);
 
     // What the window calls: the reset, a criterion's radio button, the other-group change.
@@ -36,6 +39,9 @@ public:
     void Button1Click();
     // RadioButtonNClick.
     void RadioButtonClick(int number);
+    // The counters under the list and in the editor pane back to zero (the list was closed); a
+    // count still running is dropped.
+    void clearStatistic();
 
     // The hidden commands. Each shows its own errors.
     void Btn_Que1Click();
@@ -52,6 +58,7 @@ public:
     void ComboBox21Enter();
 
     void Edit5Change();
+    void Edit5Edited(const QString& text);
     // "انتخاب از لیست": the party picker; the chosen mobile goes into Edit5.
     void BitBtn8Click();
     // Null until the picker was first opened.

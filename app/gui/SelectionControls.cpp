@@ -181,7 +181,7 @@ QWidget* SelectionControls::singleNumber(QWidget* parent)
 {
     auto* w = new QWidget(parent);
     Edit5 = edit("Edit5", w);
-    Edit5->setMaxLength(15);
+    // No maximum length here: a longer text is refused with a message, not cut short silently.
     Edit5->setEnabled(false);
     BitBtn8 = button("BitBtn8", QStringLiteral("انتخاب از لیست    "), w);
     BitBtn8->setEnabled(false);

@@ -1,4 +1,5 @@
 #include "CampaignWindow.h"
+#include "TextDirection.h"
 
 #include "CampaignCharts.h"
 #include "DataModule.h"
@@ -96,6 +97,7 @@ QLineEdit* edit(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
+    setPersianText(e);
     return e;
 }
 

@@ -1,4 +1,5 @@
 #include "SentHistoryWindow.h"
+#include "TextDirection.h"
 
 #include "DataModule.h"
 #include "Dataset.h"
@@ -49,6 +50,7 @@ QPlainTextEdit* memo(const char* name, QWidget* parent)
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(name));
     m->setReadOnly(true);
+    setPersianText(m);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setMaximumHeight(70);
     return m;

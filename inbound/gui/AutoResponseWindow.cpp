@@ -1,4 +1,5 @@
 #include "AutoResponseWindow.h"
+#include "TextDirection.h"
 
 #include "DataModule.h"
 #include "DateBox.h"
@@ -75,6 +76,8 @@ AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
     , m_cancel(makeButton(this, QStringLiteral("لغو    "), "BCancel"))
 {
     setObjectName(QStringLiteral("FResponse"));
+    setPersianText(m_receive);
+    setPersianText(m_response);
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);

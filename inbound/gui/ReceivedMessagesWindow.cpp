@@ -1,4 +1,5 @@
 #include "ReceivedMessagesWindow.h"
+#include "TextDirection.h"
 
 #include "CycleRunner.h"
 #include "DataModule.h"
@@ -57,6 +58,7 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
     , m_search(new QPushButton(QStringLiteral("جستجو              "), this))
 {
     setObjectName(QStringLiteral("FReceived_Msg"));
+    setPersianText(m_text);
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);

@@ -1,4 +1,5 @@
 #include "BlackListWindow.h"
+#include "TextDirection.h"
 
 #include "BlackList.h"
 #include "Dataset.h"
@@ -42,6 +43,7 @@ BlackListWindow::BlackListWindow(DataModule& data, QWidget* parent)
     , m_layoutSwitcher(new KeyboardLayoutSwitcher(this))
 {
     setObjectName(QStringLiteral("FBlackList"));
+    setPersianText(m_name);
     setWindowTitle(QStringLiteral("لیست سیاه"));
     setModal(true);
 

@@ -1,4 +1,5 @@
 #include "PartyPickerWindow.h"
+#include "TextDirection.h"
 
 #include "Dataset.h"
 #include "Error.h"
@@ -53,6 +54,7 @@ PartyPickerWindow::PartyPickerWindow(DataModule& data, QWidget* parent)
     , m_layoutSwitcher(new KeyboardLayoutSwitcher(this))
 {
     setObjectName(QStringLiteral("FJTHesab"));
+    setPersianText(m_name);
     setWindowTitle(QStringLiteral("فرم جستجوي طرف حساب"));
     setModal(true);
 

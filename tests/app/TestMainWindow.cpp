@@ -14,6 +14,7 @@
 #include "ScheduledSendBox.h"
 
 #include <QApplication>
+#include <QTextBlock>
 #include <ctime>
 #include <QComboBox>
 #include <QDialog>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void escapeClosesTheWindow();
     void escapeOnAnOpenListClosesOnlyTheList();
     void idleWindowCostsNoProcessorTime();
+    void editorLinesAreRightToLeft();
     void exportButtonWritesTheListAndOpensIt();
     void exportWithoutAnOpenListTellsSo();
 
@@ -407,6 +409,17 @@ void TestMainWindow::idleWindowCostsNoProcessorTime()
     QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of processor time in 3 s idle").arg(used)));
 }
 
+// Whatever a line starts with, the editor lays it out right to left against the right edge.
+void TestMainWindow::editorLinesAreRightToLeft()
+{
+    QPlainTextEdit* memo = m_f.window->editorPane()->memo();
+    memo->setPlainText(QStringLiteral("{NTH2} عزیز\n12 قسط\nسلام"));
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    }
+    QCOMPARE(memo->document()->defaultTextOption().alignment(), Qt::AlignRight | Qt::AlignAbsolute);
+}
+
 void TestMainWindow::exportButtonWritesTheListAndOpensIt()
 {
     m_f.show();
@@ -426,7 +439,11 @@ void TestMainWindow::exportButtonWritesTheListAndOpensIt()
     m_f.window->listPane()->exportButton()->click();
     QVERIFY(QFile::exists(file));
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
-    QVERIFY(MessageBox::shown().isEmpty());
+    // The operator is told where the file went.
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Information);
+    QVERIFY(MessageBox::shown().first().text.contains(QDir::toNativeSeparators(file)));
+    MessageBox::clearShown();
 
     // Nothing opens .xlsx files: the design's message, with the file's place.
     opens = false;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -56,11 +57,14 @@ private Q_SLOTS:
     void birthdayChoicesRerunTheList_data();
     void birthdayChoicesRerunTheList();
     void countThatIsNotANumberKeepsTheList();
+    void collapsingTheOccasionsClearsTheCounters();
     void databaseErrorClosesTheListAndKeepsTheCounters();
     void partyGroupChecks_data();
     void partyGroupChecks();
     void otherGroupsLeaveTheRangeOut();
     void singleNumberListsNothingAndFixesTheStructure();
+    void singleNumberRefusesTooLongATextVisibly_data();
+    void singleNumberRefusesTooLongATextVisibly();
 
     void policyExpiryByLineAndWithoutLife();
     void policyIssueSinceTheBaseDate();
@@ -345,6 +349,16 @@ void TestRecipientSelection::countThatIsNotANumberKeepsTheList()
     QCOMPARE(counters(), counters(5, 3, 2));
 }
 
+void TestRecipientSelection::collapsingTheOccasionsClearsTheCounters()
+{
+    m_f.show();
+    QCOMPARE(counters(), counters(5, 3, 2));
+    QTest::mouseClick(m_f.window->accordion()->panel(0)->header(), Qt::LeftButton);
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(counters(), counters(0, 0, 0));
+    QCOMPARE(RuntimeSettings::instance().list_statistic, (ListStatistic{0, 0, 0}));
+}
+
 void TestRecipientSelection::databaseErrorClosesTheListAndKeepsTheCounters()
 {
     m_f.show();
@@ -443,6 +457,35 @@ void TestRecipientSelection::singleNumberListsNothingAndFixesTheStructure()
     m_f.window->BitBtn4Click();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("برای ارسال پیام تکی، استفاده از این امکان مجاز نمی باشد."));
+}
+
+void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a mobile") << "9121234567" << "09121234567" << false;
+    QTest::newRow("15 characters in all") << "12345678901234" << "012345678901234" << false;
+    QTest::newRow("16 characters in all") << "123456789012345" << "0" << true;
+    QTest::newRow("a long paste") << "00989121234567 , 09121234568" << "0" << true;
+}
+
+void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(bool, refused);
+    m_f.show();
+    m_f.window->radioButton(6)->click();
+    QLineEdit* number = find<QLineEdit>(QStringLiteral("Edit5"));
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    number->setFocus();
+    number->end(false);
+    MessageBox::clearShown();
+    QApplication::clipboard()->setText(pasted);
+    number->paste();
+    QCOMPARE(number->text(), kept);
+    QCOMPARE(m_f.shownTexts(), refused ? QStringList{RecipientSelectionController::kSingleNumberTooLong} : QStringList{});
 }
 
 void TestRecipientSelection::policyExpiryByLineAndWithoutLife()
@@ -650,12 +693,20 @@ void TestRecipientSelection::rangeDeleteAndEnterKeys()
     to->setText(QStringLiteral("09350000005"));
     find<QPushButton>(QStringLiteral("BitBtn6"))->click();
     QCOMPARE(shown()->rowCount(), 5);
+    // The grid has a current row, so the black-list buttons find a number.
+    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
+    MessageBox::clearShown();
+    m_f.window->BitBtn9Click(); // asks about the current row's number; the answer is No
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Question);
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("09350000005")));
 
     // The stored range is shown again when the criterion is chosen again.
     m_f.window->radioButton(7)->click();
     m_f.window->radioButton(8)->click();
     QCOMPARE(shown()->name(), QStringLiteral("QP_Others_sms"));
     QCOMPARE(shown()->rowCount(), 5);
+    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
     QCOMPARE(shown()->value(0, QStringLiteral("ParamText")).toString(), QStringLiteral("-"));
 
     find<QPushButton>(QStringLiteral("BitBtn7"))->click();
@@ -674,6 +725,12 @@ void TestRecipientSelection::rangeDeleteAndEnterKeys()
     QTest::keyClick(to, Qt::Key_Enter);
     QTRY_VERIFY(find<QPushButton>(QStringLiteral("BitBtn6"))->hasFocus());
     QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT count(*) FROM P_Others_sms")).toInt(), 0);
+    // And Enter on the button shows the numbers, as a click does.
+    from->setText(QStringLiteral("09350000001"));
+    to->setText(QStringLiteral("09350000005"));
+    QTest::keyClick(find<QPushButton>(QStringLiteral("BitBtn6")), Qt::Key_Return);
+    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT count(*) FROM P_Others_sms")).toInt(), 5);
+    QCOMPARE(shown()->rowCount(), 5);
 }
 
 void TestRecipientSelection::blackListButtonsChangeColourAndCounts()

@@ -121,6 +121,7 @@ void TestStartupAndAccount::signInMessages()
 
 void TestStartupAndAccount::lowCreditAtStartShowsTheBalloon()
 {
+    m_f.window->resize(1366, 768); // room for the balloon on both sides of the tip
     startSignedIn(1335);
     QCOMPARE(m_f.window->mainStatusBar()->panelText(0), QStringLiteral("اعتبار باقیمانده: 79 پیام"));
     BalloonHint* balloon = m_f.window->balloon();
@@ -130,7 +131,8 @@ void TestStartupAndAccount::lowCreditAtStartShowsTheBalloon()
     // Its tip sits on the middle of the status bar's top edge.
     MainStatusBar* bar = m_f.window->mainStatusBar();
     const QPoint tip = bar->mapTo(m_f.window.get(), QPoint(bar->width() / 2, 0));
-    QVERIFY(qAbs(balloon->geometry().center().x() - tip.x()) <= 1 || balloon->x() == 0);
+    QVERIFY2(balloon->width() < tip.x(), "the balloon fits left of the tip: centring is checked, not clamping");
+    QVERIFY(qAbs(balloon->geometry().center().x() - tip.x()) <= 1);
     QVERIFY(balloon->geometry().bottom() <= tip.y());
 }
 

@@ -1,8 +1,24 @@
 #include "GuiTestMain.h"
+#include "BalloonHint.h"
+#include "DesktopExport.h"
 #include "Error.h"
+#include "SpreadsheetExport.h"
 #include "MessageBox.h"
+#include "TextDirection.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QPushButton>
+#include <memory>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -45,6 +61,19 @@ private Q_SLOTS:
     void exceptionFromAHandlerReachesTheErrorBox_data();
     void exceptionFromAHandlerReachesTheErrorBox();
     void exceptionFromATimerReachesTheErrorBox();
+    void persianTextBoxesAreRightToLeft_data();
+    void persianTextBoxesAreRightToLeft();
+    void boxesShowMarkupAsPlainText_data();
+    void boxesShowMarkupAsPlainText();
+    void balloonSitsOnItsAnchor_data();
+    void balloonSitsOnItsAnchor();
+    void stockButtonsArePersian();
+    void exportStartsInDocumentsOrHome_data();
+    void exportStartsInDocumentsOrHome();
+    void openingWithoutASpreadsheetProgramSaysSo_data();
+    void openingWithoutASpreadsheetProgramSaysSo();
+    void disabledControlsGreyOut_data();
+    void disabledControlsGreyOut();
 };
 
 void TestUi::exceptionFromAHandlerReachesTheErrorBox_data()
@@ -80,6 +109,247 @@ void TestUi::exceptionFromATimerReachesTheErrorBox()
     QTRY_VERIFY(!MessageBox::shown().isEmpty());
     widget.killTimer(id);
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("از زمان سنج"));
+}
+
+void TestUi::disabledControlsGreyOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("button") << "button";
+    QTest::newRow("check box") << "check";
+    QTest::newRow("choice list") << "combo";
+    QTest::newRow("label") << "label";
+}
+
+// Disabled controls are drawn in grey, enabled ones in navy: pixels of the control's own picture.
+void TestUi::disabledControlsGreyOut()
+{
+    QFETCH(QString, kind);
+    auto make = [&kind]() -> QWidget* {
+        if (kind == "button") return new QPushButton(QStringLiteral("ارسال ارسال"));
+        if (kind == "check") return new QCheckBox(QStringLiteral("ارسال ارسال"));
+        if (kind == "combo") {
+            auto* box = new QComboBox;
+            box->addItem(QStringLiteral("ارسال ارسال"));
+            return box;
+        }
+        return new QLabel(QStringLiteral("ارسال ارسال"));
+    };
+    // How many pixels of the control's picture are navy.
+    auto navyPixels = [](QWidget* w) {
+        w->resize(w->sizeHint());
+        const QImage image = w->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() - c.red() > 60 && c.blue() - c.green() > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    std::unique_ptr<QWidget> enabled(make());
+    std::unique_ptr<QWidget> disabled(make());
+    disabled->setEnabled(false);
+    QCOMPARE(disabled->palette().color(QPalette::Disabled, disabled->foregroundRole()), appStyle::kDisabledTextColour);
+    QCOMPARE(enabled->palette().color(QPalette::Active, enabled->foregroundRole()), appStyle::kTextColour);
+    QVERIFY(navyPixels(enabled.get()) > 0);
+    QCOMPARE(navyPixels(disabled.get()), 0);
+}
+
+void TestUi::persianTextBoxesAreRightToLeft_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("editor, Persian first") << true << QStringLiteral("سلام {NTH2}");
+    QTest::newRow("editor, placeholder first") << true << QStringLiteral("{NTH2} عزیز");
+    QTest::newRow("editor, second line Latin first") << true << QStringLiteral("سلام\n{NTH2} عزیز");
+    QTest::newRow("editor, digits first") << true << QStringLiteral("12 قسط");
+    QTest::newRow("box, placeholder first") << false << QStringLiteral("{NTH2} عزیز");
+    QTest::newRow("box, Latin only") << false << QStringLiteral("abc");
+}
+
+// Each line sits against the right edge and reads right to left: its first character is the
+// rightmost one.
+void TestUi::persianTextBoxesAreRightToLeft()
+{
+    QFETCH(bool, multiLine);
+    QFETCH(QString, text);
+    std::unique_ptr<QWidget> box;
+    QWidget* surface = nullptr;
+    if (multiLine) {
+        auto* edit = new QPlainTextEdit;
+        setPersianText(edit);
+        edit->setPlainText(text);
+        box.reset(edit);
+        surface = edit->viewport();
+    } else {
+        auto* edit = new QLineEdit;
+        setPersianText(edit);
+        edit->setText(text);
+        box.reset(edit);
+        surface = edit;
+    }
+    box->resize(400, 120);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    // Ink only in the right half.
+    const QImage image = surface->grab().toImage();
+    int leftmost = image.width();
+    for (int y = 6; y < image.height() - 6; ++y) { // inside the box's frame
+        for (int x = 6; x < image.width() - 6; ++x) {
+            if (image.pixelColor(x, y).lightness() < 128) {
+                leftmost = std::min(leftmost, x);
+            }
+        }
+    }
+    QVERIFY2(leftmost > image.width() / 2, qPrintable(QStringLiteral("ink from x=%1").arg(leftmost)));
+    if (multiLine) {
+        auto* edit = static_cast<QPlainTextEdit*>(box.get());
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.textDirection(), Qt::RightToLeft);
+        }
+    }
+}
+
+void TestUi::boxesShowMarkupAsPlainText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("error box") << 0;
+    QTest::newRow("question") << 1;
+    QTest::newRow("confirmation") << 2;
+    QTest::newRow("choice") << 3;
+}
+
+// A gateway's fault text with a heading and a link is shown as it came: the real box, opened and
+// read while it waits for the operator.
+void TestUi::boxesShowMarkupAsPlainText()
+{
+    QFETCH(int, kind);
+    MessageBox::setRecording(false);
+    const QString fault = QStringLiteral("<h1>Server Error</h1><a href=\"http://x.invalid\">details</a>");
+    QString shownText;
+    int format = -1;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        format = int(label->textFormat());
+        shownText = label->text();
+        box->reject();
+        box->done(0);
+    });
+    switch (kind) {
+    case 0: MessageBox::critical(nullptr, fault); break;
+    case 1: MessageBox::question(nullptr, fault); break;
+    case 2: MessageBox::confirm(nullptr, fault); break;
+    default: MessageBox::choose(nullptr, fault, {QStringLiteral("الف"), QStringLiteral("ب")}, 0); break;
+    }
+    MessageBox::setRecording(true);
+    QCOMPARE(format, int(Qt::PlainText));
+    QCOMPARE(shownText, fault);
+}
+
+void TestUi::balloonSitsOnItsAnchor_data()
+{
+    QTest::addColumn<int>("anchorX");
+    QTest::addColumn<QString>("where"); // centre, left edge, right edge
+    QTest::newRow("middle") << 400 << "centre";
+    QTest::newRow("near the left edge") << 10 << "left edge";
+    QTest::newRow("near the right edge") << 790 << "right edge";
+}
+
+void TestUi::balloonSitsOnItsAnchor()
+{
+    QFETCH(int, anchorX);
+    QFETCH(QString, where);
+    QWidget window;
+    window.resize(800, 600);
+    BalloonHint balloon(&window);
+    balloon.showAt(QStringLiteral("اعتبار شما رو به اتمام است\rلطفا حساب خود را شارژ کنید"), QPoint(anchorX, 580));
+    QVERIFY(balloon.width() < 390); // narrower than half the window: the cases differ
+    QVERIFY(balloon.geometry().bottom() < 580);
+    if (where == QLatin1String("centre")) {
+        QVERIFY(qAbs(balloon.geometry().center().x() - anchorX) <= 1);
+    } else if (where == QLatin1String("left edge")) {
+        QCOMPARE(balloon.x(), 0);
+    } else {
+        QCOMPARE(balloon.geometry().right(), window.width() - 1);
+    }
+}
+
+void TestUi::stockButtonsArePersian()
+{
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    QCOMPARE(box.button(QDialogButtonBox::Ok)->text().remove(u'&'), QStringLiteral("تأیید"));
+    QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("بله"));
+    QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("نه"));
+}
+
+void TestUi::exportStartsInDocumentsOrHome_data()
+{
+    QTest::addColumn<bool>("documentsExists");
+    QTest::newRow("Documents") << true;
+    QTest::newRow("no Documents: home, not the working folder") << false;
+}
+
+void TestUi::exportStartsInDocumentsOrHome()
+{
+    QFETCH(bool, documentsExists);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    if (documentsExists) {
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    }
+    const QString suggested = defaultExportPath(QStringLiteral("venor_sms_list"));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString folder = documentsExists ? home.filePath(QStringLiteral("Documents")) : home.path();
+    QCOMPARE(QFileInfo(suggested).absolutePath(), folder);
+}
+
+void TestUi::openingWithoutASpreadsheetProgramSaysSo_data()
+{
+    QTest::addColumn<QString>("defaultProgram");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no program takes .xlsx") << "" << false;
+    QTest::newRow("a spreadsheet program") << "calc.desktop" << true;
+}
+
+// The desktop's own tools, replaced by scripts: xdg-mime names the program, xdg-open records the
+// file it was asked to open.
+void TestUi::openingWithoutASpreadsheetProgramSaysSo()
+{
+    QFETCH(QString, defaultProgram);
+    QFETCH(bool, opened);
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened.txt"));
+    auto script = [&bin](const QString& name, const QString& body) {
+        QFile f(bin.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    script(QStringLiteral("xdg-mime"), defaultProgram.isEmpty() ? QStringLiteral("exit 0")
+                                                                : QStringLiteral("echo ") + defaultProgram);
+    script(QStringLiteral("xdg-open"), QStringLiteral("echo \"$1\" > '") + log + QStringLiteral("'"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    const QString file = bin.filePath(QStringLiteral("list.xlsx"));
+    const bool result = DesktopExport(nullptr).openFile(file);
+    qputenv("PATH", oldPath);
+    QCOMPARE(result, opened);
+    if (opened) {
+        QTRY_VERIFY(QFile::exists(log));
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(log));
+    }
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)
