@@ -39,7 +39,7 @@ int update(const CliArguments& a, QTextStream& out)
         endpoints.serviceSoap = base;
         GatewayEndpoints::setCurrent(endpoints);
     } else if (a.has(QStringLiteral("config"))) {
-        GatewayEndpoints::load(a.value(QStringLiteral("config")));
+        GatewayEndpoints::load(configFolder(a));
     }
 
     Database db;
@@ -50,7 +50,7 @@ int update(const CliArguments& a, QTextStream& out)
         }
         db = Database::openSqlite(path, kConnection);
     } else {
-        db = Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+        db = Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
     }
     sent::UpdateResult result;
     QString provider;
