@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QHash>
 #include <optional>
 
 namespace venor::cli {
@@ -140,6 +141,27 @@ int run(const QStringList& args, QTextStream& out)
     const JalaliToday today = JalaliToday::current();
     const QStringList modes{"exactly", "less"};
     const QStringList units{"day", "week", "month"};
+
+    // Every missing option told at once, not one per run.
+    static const QHash<QString, QStringList> kRequired{
+        {QStringLiteral("birthday"), {"direction", "mode", "count", "unit"}},
+        {QStringLiteral("policy-expiry"), {"mode", "count", "unit"}},
+        {QStringLiteral("policy-issue"), {"count", "unit"}},
+        {QStringLiteral("instalments"), {"mode", "count", "unit"}},
+    };
+    QStringList missing;
+    for (const QString& name : kRequired.value(criterion)) {
+        if (!a.has(name)) {
+            missing << QStringLiteral("--") + name;
+        }
+    }
+    if (!a.has(QStringLiteral("db")) && !a.has(QStringLiteral("config"))) {
+        missing << QStringLiteral("--db PATH or --config DIR");
+    }
+    if (!missing.isEmpty()) {
+        throw UsageError(QStringLiteral("%1 %2 required").arg(missing.join(QStringLiteral(", ")),
+                                                              missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+    }
 
     // Check every option before the database is touched.
     ListKind kind = ListKind::THesab;
