@@ -51,9 +51,17 @@ private Q_SLOTS:
     void listReadErrorFailsTheCommand();
     void listBadOptions_data();
     void listBadOptions();
+    void missingOptionsAreToldTogether();
     void helpAnswersAndExplainsTheCodes();
     void dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure();
 };
+
+void TestCli::missingOptionsAreToldTogether()
+{
+    const Result r = runCli({"list", "birthday", "--direction", "ahead"});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("--mode, --count, --unit, --db PATH or --config DIR are required")), qPrintable(r.err));
+}
 
 void TestCli::helpAnswersAndExplainsTheCodes()
 {

@@ -94,8 +94,11 @@ int dbInitCommand(const QStringList& args, QTextStream& out, QTextStream& err)
             Database db = Database::openSqlite(path, connection);
             schema::createSqlite(db);
             if (a.has(QStringLiteral("demo"))) {
+                // A large agency takes a while: say how far it got.
                 if (options.parties >= 50'000) {
-                    err << "generating " << options.parties << " parties..." << Qt::endl;
+                    options.progress = [&err](int written, int total) {
+                        err << "parties " << written << '/' << total << Qt::endl;
+                    };
                 }
                 generateDemoAgency(db, options);
             }
