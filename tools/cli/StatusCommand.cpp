@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DeliveryStatusUpdate.h"
 #include "GatewayEndpoints.h"
+#include "HttpCaller.h"
 #include "RuntimeSettings.h"
 #include "StartupConfig.h"
 
@@ -33,7 +34,7 @@ int update(const CliArguments& a, QTextStream& out)
     if (a.has(QStringLiteral("gateway"))) {
         const QUrl base(a.value(QStringLiteral("gateway")));
         if (!base.isValid() || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https"))) {
-            throw UsageError(QStringLiteral("--gateway must be an http(s) URL: %1").arg(a.value(QStringLiteral("gateway"))));
+            throw UsageError(QStringLiteral("--gateway must be an http(s) URL: %1").arg(HttpCaller::withoutCredentials(a.value(QStringLiteral("gateway")))));
         }
         GatewayEndpoints endpoints = GatewayEndpoints::current();
         endpoints.serviceSoap = base;
