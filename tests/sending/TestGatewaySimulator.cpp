@@ -2,6 +2,7 @@
 #include "Error.h"
 #include "ServiceSoapClient.h"
 #include "SimFixture.h"
+#include "SoapClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,7 +62,7 @@ void TestGatewaySimulator::controlEndpoints()
         client.GetRecSMSCount(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
         QFAIL("no fault");
     } catch (const Error& e) {
-        QCOMPARE(e.message(), QStringLiteral("locked"));
+        QCOMPARE(e.message(), SoapClient::faultMessage(QStringLiteral("locked")));
     }
     QVERIFY_THROWS_EXCEPTION(Error, control("POST", "/sim/fault", "kind=nonsense"));
 
