@@ -24,6 +24,21 @@ QString StartupSequence::usage()
     return QStringLiteral("usage: venor-sms [--config DIR]");
 }
 
+QString StartupSequence::informationRequested(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            return usage() + QStringLiteral("\n  --config DIR   the folder of ServerName.txt, MSG2.txt and Gateways.ini "
+                                            "(default: the program's folder)\n  --version      the version\n  --help, -h     this text");
+        }
+        if (arg == QLatin1String("--version")) {
+            return QStringLiteral("venor-sms ") + RuntimeSettings{}.ver_num;
+        }
+    }
+    return {};
+}
+
 QString StartupSequence::configFolder(const QStringList& arguments, const QString& applicationDir)
 {
     QString folder = applicationDir;

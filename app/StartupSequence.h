@@ -48,6 +48,9 @@ public:
     // option or a folder that does not exist.
     static QString configFolder(const QStringList& arguments, const QString& applicationDir);
     static QString usage();
+    // The text to print for --help / -h or --version (the program then ends with code 0); empty
+    // when the command line asks for neither.
+    static QString informationRequested(const QStringList& arguments);
 
     // Creating the data module: reads the configuration files (the customer code into the
     // settings), where the gateways live, and opens the one connection. Throws venor::Error with

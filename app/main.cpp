@@ -15,6 +15,10 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
+    if (const QString text = venor::StartupSequence::informationRequested(arguments); !text.isEmpty()) {
+        std::printf("%s\n", text.toLocal8Bit().constData());
+        return 0;
+    }
     try {
         venor::StartupSequence::configFolder(arguments, QStringLiteral("."));
     } catch (const venor::Error& e) {

@@ -206,6 +206,10 @@ int DateToYMD(const QString& typed, int& year, int& month, int& day, int minYear
     if (dayPart.isEmpty()) {
         code = 4;
     }
+    // A text without any "/" has no second "/" either: code 3, as the table says.
+    if (first < 0) {
+        code = 3;
+    }
     if (code != 0) {
         return code;
     }
@@ -239,6 +243,10 @@ QString AddZeroToDate(const QString& date)
     int m = 0;
     int d = 0;
     if (DateToYMD(date, y, m, d, 0, 9999) != 0) {
+        return {};
+    }
+    // Years 1 to 99 were read as 13yy above; year 0 and three-digit years are no normal dates.
+    if (y < 1000) {
         return {};
     }
     QString result = y < 100 ? QStringLiteral("13") + QString::number(y) : QString::number(y);

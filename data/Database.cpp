@@ -45,9 +45,17 @@ Database Database::open(const ConnectionConfig& config, const QString& connectio
     db.setDatabaseName(config.odbcConnectionString(ConnectionConfig::defaultOdbcDriver()));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
     if (!db.open()) {
+        const QString technical = errorText(db.lastError());
+        // The driver manager's words for a driver that is not installed.
+        if (technical.contains(QLatin1String("Can't open lib"), Qt::CaseInsensitive)
+            || technical.contains(QLatin1String("Data source name not found"), Qt::CaseInsensitive)) {
+            throw Error(QStringLiteral("درایور ODBC «%1» روی این رایانه نصب نیست (نام دیگری را VENOR_ODBC_DRIVER تعیین می کند).\n")
+                            .arg(ConnectionConfig::defaultOdbcDriver())
+                        + technical);
+        }
         const QString server = config.server.isEmpty() ? QStringLiteral("(پیش فرض)") : config.server;
         throw Error(QStringLiteral("اتصال به پایگاه داده برقرار نشد (سرور %1، پایگاه داده %2).\n").arg(server, config.catalog())
-                    + errorText(db.lastError()));
+                    + technical);
     }
     return Database(db, dialectFor(config));
 }

@@ -199,6 +199,7 @@ public:
         , m_today(options.today.isValid() ? options.today : Clock::today())
         , m_days(m_today)
         , m_parties(std::max(options.parties, 50))
+        , m_progress(options.progress)
         , m_female(words({"مریم", "زهرا", "فاطمه", "سارا", "نرگس", "لیلا", "الهام", "مینا", "شیرین", "پریسا",
                           "نازنین", "سمیرا", "مهسا", "فرزانه", "زینب", "معصومه", "اعظم", "طاهره", "رویا", "هانیه"}))
         , m_male(words({"علی", "محمد", "حسین", "رضا", "مهدی", "حمید", "سعید", "مجید", "احمد", "جواد",
@@ -573,7 +574,11 @@ private:
     void writeHolders()
     {
         std::vector<Policy> policies;
+        const int step = std::max(1, m_holders / 10);
         for (int cth = 1; cth <= m_holders; ++cth) {
+            if (m_progress && cth % step == 0) {
+                m_progress(m_parties - m_holders + cth, m_parties);
+            }
             Person p = person(m_random.percent(50));
             applyFixedHolder(cth, p);
             insertParty(2, cth, p);
@@ -712,6 +717,7 @@ private:
     JalaliDate m_todayJalali;
     DayTable m_days;
     int m_parties;
+    std::function<void(int, int)> m_progress;
     int m_marketers = 0;
     int m_holders = 0;
     int m_policyId = 0;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QtGlobal>
+#include <functional>
 
 namespace venor {
 
@@ -14,6 +15,8 @@ struct DemoAgencyOptions
     quint32 seed = 1;
     // The day the data is built around; invalid means Clock::today().
     QDate today;
+    // Told the parties written so far and the total, every tenth of the holders and at the end.
+    std::function<void(int written, int total)> progress;
 };
 
 // What generateDemoAgency wrote, row counts per table.

@@ -54,6 +54,16 @@ int count(const QString& text)
     return n;
 }
 
+int zarib(int unitDays, int count)
+{
+    if (count < 0 || (unitDays > 0 && count > kMaxWindowDays / unitDays)) {
+        throw Error(QStringLiteral(".تعداد %1 برای این بازه قابل قبول نیست؛ بازه حداکثر %2 روز (صد سال) می تواند باشد")
+                        .arg(count)
+                        .arg(kMaxWindowDays));
+    }
+    return unitDays * count;
+}
+
 QString baseDate(const JalaliToday& today, int zarib)
 {
     int y = today.yyyy.toInt() - zarib / 365;
@@ -80,7 +90,11 @@ QString baseDate(const JalaliToday& today, int zarib)
             m += 12;
         }
     }
-    return AddZeroToDate(QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d));
+    const QString text = y >= 1000 ? AddZeroToDate(QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d)) : QString();
+    if (text.isEmpty()) {
+        throw Error(QStringLiteral(".تاریخ شروع بازه (%1 روز پیش از امروز) پیش از سال 1000 است و قابل قبول نیست").arg(zarib));
+    }
+    return text;
 }
 
 } // namespace window

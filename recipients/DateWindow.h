@@ -30,11 +30,16 @@ int instalmentUnitDays(int unitIndex);
 // The whole number typed in a count list; an empty text counts as 0. Throws venor::Error with the
 // conversion message when the text is not a whole number.
 int count(const QString& text);
-// zarib: the width of the window in days.
-inline int zarib(int unitDays, int count) { return unitDays * count; }
+// The widest window: a hundred years of days. Wider windows reach back before the four-digit
+// years and overflow the day arithmetic of the statements.
+constexpr int kMaxWindowDays = 36500;
+// zarib: the width of the window in days. Throws venor::Error (in Persian) for a negative count or
+// a window wider than kMaxWindowDays.
+int zarib(int unitDays, int count);
 
 // BASE_DATE: today minus zarib days on a calendar of 365-day years and 30-day months; the month
 // never borrows into the previous year from month 1 (1402/01/10 minus 15 days is 1402/01/24).
+// Throws venor::Error when the result is not a date of a four-digit year.
 QString baseDate(const JalaliToday& today, int zarib);
 
 } // namespace window

@@ -43,6 +43,11 @@ SoapRequest SoapClient::request(const QString& operation) const
     return SoapRequest(m_contract.targetNamespace, operation);
 }
 
+QString SoapClient::faultMessage(const QString& faultText)
+{
+    return QStringLiteral(".سرور درگاه پیامک درخواست را انجام نداد\n") + faultText;
+}
+
 QString SoapClient::faultText(const QByteArray& body)
 {
     try {
@@ -66,7 +71,7 @@ SoapElement SoapClient::call(const SoapRequest& request)
     const HttpReply reply = m_http.post(m_address, sent.envelope(m_contract.version), sent.headers(m_contract.version));
     if (!reply.ok()) {
         const QString fault = faultText(reply.body);
-        throw Error(HttpCaller::withoutCredentials(fault.isEmpty() ? reply.errorText : fault));
+        throw Error(HttpCaller::withoutCredentials(fault.isEmpty() ? reply.errorText : faultMessage(fault)));
     }
 
     const SoapElement envelope = SoapElement::parseDocument(reply.body);
@@ -75,7 +80,7 @@ SoapElement SoapClient::call(const SoapRequest& request)
         throw Error(QStringLiteral(".پاسخ سرور پاکت SOAP ندارد"));
     }
     if (const SoapElement* fault = body->child(QStringLiteral("Fault"))) {
-        throw Error(HttpCaller::withoutCredentials(faultTextOf(*fault)));
+        throw Error(HttpCaller::withoutCredentials(faultMessage(faultTextOf(*fault))));
     }
     const QString responseName = request.operation() + QStringLiteral("Response");
     const SoapElement* response = body->child(responseName);

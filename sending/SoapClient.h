@@ -50,6 +50,8 @@ public:
                                        const QString& port, QString* targetNamespace);
     // The fault text of a SOAP 1.1 or 1.2 fault envelope; empty when body is not one.
     static QString faultText(const QByteArray& body);
+    // A fault as the operator reads it: a Persian first line, then the service's own text.
+    static QString faultMessage(const QString& faultText);
 
 private:
     void resolveDescription();

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void configFolder();
     void badCommandLines_data();
     void badCommandLines();
+    void helpAndVersionAnswer();
     void dataModuleReadsTheFolder();
     void withoutADataModuleNothingMoreRuns();
 };
@@ -63,6 +64,15 @@ void TestStartupSequence::badCommandLines()
 {
     QFETCH(QStringList, arguments);
     QVERIFY_THROWS_EXCEPTION(Error, StartupSequence::configFolder(arguments, QStringLiteral(".")));
+}
+
+void TestStartupSequence::helpAndVersionAnswer()
+{
+    const QString program = QStringLiteral("venor-sms");
+    QVERIFY(StartupSequence::informationRequested({program, QStringLiteral("--help")}).contains(QStringLiteral("--config DIR")));
+    QVERIFY(StartupSequence::informationRequested({program, QStringLiteral("-h")}).startsWith(StartupSequence::usage()));
+    QCOMPARE(StartupSequence::informationRequested({program, QStringLiteral("--version")}), QStringLiteral("venor-sms 22.10.012"));
+    QCOMPARE(StartupSequence::informationRequested({program, QStringLiteral("--config"), QStringLiteral("/x")}), QString());
 }
 
 void TestStartupSequence::dataModuleReadsTheFolder()

@@ -135,6 +135,10 @@ void TestJalali::addZeroToDate_data()
     QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۲/۱/۵") << "1402/01/05";
     QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٢/١٢/٣٠") << "1402/12/30";
     QTest::newRow("mixed digits, Persian month 13") << QString::fromUtf8("1402/۱۳/01") << "";
+    QTest::newRow("year 0") << "0/1/5" << "";
+    QTest::newRow("three-digit year") << "140/1/5" << "";
+    QTest::newRow("year 999") << "999/12/01" << "";
+    QTest::newRow("year 1000") << "1000/1/1" << "1000/01/01";
 }
 
 void TestJalali::addZeroToDate()
@@ -159,6 +163,7 @@ void TestJalali::dateToYMD_data()
     QTest::newRow("no month") << "1402//05" << 0 << 9999 << 3 << 0 << 0 << 0;
     QTest::newRow("no second slash") << "1402/10" << 0 << 9999 << 3 << 0 << 0 << 0;
     QTest::newRow("no day") << "1402/10/" << 0 << 9999 << 4 << 0 << 0 << 0;
+    QTest::newRow("no slash at all") << "14020105" << 0 << 9999 << 3 << 0 << 0 << 0;
     QTest::newRow("year too small") << "1300/01/01" << 1350 << 1450 << 5 << 0 << 0 << 0;
     QTest::newRow("year too large") << "1500/01/01" << 1350 << 1450 << 5 << 0 << 0 << 0;
     QTest::newRow("month 0") << "1402/0/01" << 0 << 9999 << 6 << 0 << 0 << 0;

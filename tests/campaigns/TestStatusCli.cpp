@@ -96,6 +96,8 @@ void TestStatusCli::badOptions_data()
     QTest::newRow("no database") << QStringList{"status", "update"};
     QTest::newRow("missing file") << QStringList{"status", "update", "--db", "/nonexistent/x.sqlite"};
     QTest::newRow("gateway not a URL") << QStringList{"status", "update", "--db", "x", "--gateway", "ftp://x"};
+    QTest::newRow("gateway with credentials") << QStringList{"status", "update", "--db", "x", "--gateway", "ftp://agent:secret@x/?signature=KEY"};
+    QTest::newRow("config naming no folder") << QStringList{"status", "update", "--config", "/nonexistent/venor"};
 }
 
 void TestStatusCli::badOptions()
@@ -104,6 +106,7 @@ void TestStatusCli::badOptions()
     QString out, err;
     QCOMPARE(run(args, &out, &err), 2);
     QVERIFY(err.startsWith(QStringLiteral("venor-sms-cli: ")));
+    QVERIFY2(!err.contains(QStringLiteral("secret")) && !err.contains(QStringLiteral("KEY")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestStatusCli)

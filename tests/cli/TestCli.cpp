@@ -4,10 +4,13 @@
 #include "Database.h"
 #include "Schema.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace venor;
 
@@ -48,7 +51,48 @@ private Q_SLOTS:
     void listReadErrorFailsTheCommand();
     void listBadOptions_data();
     void listBadOptions();
+    void missingOptionsAreToldTogether();
+    void helpAnswersAndExplainsTheCodes();
+    void dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure();
 };
+
+void TestCli::missingOptionsAreToldTogether()
+{
+    const Result r = runCli({"list", "birthday", "--direction", "ahead"});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("--mode, --count, --unit, --db PATH or --config DIR are required")), qPrintable(r.err));
+}
+
+void TestCli::helpAnswersAndExplainsTheCodes()
+{
+    for (const char* word : {"--help", "-h", "help"}) {
+        const Result r = runCli({QString::fromLatin1(word)});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains(QStringLiteral("3 no month or no second")));
+    }
+}
+
+void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
+{
+    const Result empty = runCli({"db", "init", ""});
+    QCOMPARE(empty.code, 2);
+    QVERIFY(!empty.out.contains(QStringLiteral("created")));
+    // A disk that fills up partway (a file size limit here): nothing of the half-made file stays.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.sqlite"));
+    struct rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 256 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result full = runCli({"db", "init", path, "--demo", "--parties", "3000"});
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    QCOMPARE(full.code, 1);
+    QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(), qPrintable(QDir(dir.path()).entryList(QDir::Files).join(u' ')));
+    QCOMPARE(runCli({"db", "init", path}).code, 0); // the name is free again
+}
 
 void TestCli::jalali_data()
 {
@@ -65,7 +109,11 @@ void TestCli::jalali_data()
     QTest::newRow("check valid") << QStringList{"jalali", "--check", "1402/10/05"} << 0 << "0\n";
     QTest::newRow("check third slash") << QStringList{"jalali", "--check", "1402/10/05/1"} << 0 << "1\n";
     QTest::newRow("check trailing slash") << QStringList{"jalali", "--check", "1402/10/"} << 0 << "4\n";
-    QTest::newRow("check letters is an error") << QStringList{"jalali", "--check", "1402/1a/05"} << 1 << "";
+    QTest::newRow("check letters is refused input") << QStringList{"jalali", "--check", "1402/1a/05"} << 2 << "";
+    QTest::newRow("check without any slash") << QStringList{"jalali", "--check", "14020105"} << 0 << "3\n";
+    QTest::newRow("normalize three-digit year") << QStringList{"jalali", "--normalize", "140/1/5"} << 0 << "\n";
+    QTest::newRow("year 1") << QStringList{"jalali", "0001-01-01"} << 2 << "";
+    QTest::newRow("year 720") << QStringList{"jalali", "0720-03-21"} << 2 << "";
     QTest::newRow("two modes at once") << QStringList{"jalali", "--check", "1", "--normalize", "2"} << 2 << "";
     QTest::newRow("unknown option") << QStringList{"jalali", "--frobnicate"} << 2 << "";
     QTest::newRow("missing value") << QStringList{"jalali", "--check"} << 2 << "";
@@ -197,7 +245,7 @@ void TestCli::listStatsAndRange()
     QCOMPARE(runCli({"list", "range", "--db", db, "--stats"}).out, QStringLiteral("2\t0\t0\n"));
     QCOMPARE(runCli({"list", "other-group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
     r = runCli({"list", "range", "--db", db, "--generate", "0912", "09120000002"});
-    QCOMPARE(r.code, 1);
+    QCOMPARE(r.code, 2);
     QVERIFY(r.err.contains(QStringLiteral("11")));
     QCOMPARE(runCli({"list", "range", "--db", db, "--delete", "--stats"}).out, QStringLiteral("0\t0\t0\n"));
 }
@@ -217,6 +265,11 @@ void TestCli::listBadOptions_data()
     QTest::newRow("missing file") << QStringList{"list", "group", "--db", "/nonexistent/x.sqlite"};
     QTest::newRow("generate without two numbers") << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000001"};
     QTest::newRow("stray word") << QStringList{"list", "group", "extra", "--db", "@DB"};
+    QTest::newRow("range start above end") << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000009", "09120000001"};
+    QTest::newRow("config naming no folder") << QStringList{"list", "group", "--config", "/nonexistent/venor"};
+    QTest::newRow("issue window of 12000 months") << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "12000", "--unit", "month"};
+    QTest::newRow("birthday window of 100000 months")
+        << QStringList{"list", "birthday", "--db", "@DB", "--direction", "ahead", "--mode", "less", "--count", "100000", "--unit", "month"};
 }
 
 void TestCli::listBadOptions()

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void transactionRollsBackOnError();
     void openingNamesTheFileAndRefusesAMissingOne();
     void webModeNamesItsOwnCatalog();
+    void missingOdbcDriverIsNamedInPersian();
 };
 
 void TestDatabase::serverFunctions_data()
@@ -121,6 +122,31 @@ void TestDatabase::openingNamesTheFileAndRefusesAMissingOne()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("missing"));
     QSqlDatabase::removeDatabase(QStringLiteral("unreachable"));
+}
+
+void TestDatabase::missingOdbcDriverIsNamedInPersian()
+{
+    const QByteArray before = qgetenv("VENOR_ODBC_DRIVER");
+    qputenv("VENOR_ODBC_DRIVER", "Venor Missing Driver");
+    ConnectionConfig config;
+    config.server = QStringLiteral("127.0.0.1,1");
+    QString message;
+    try {
+        Database::open(config, QStringLiteral("odbc-missing"));
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    if (before.isNull()) {
+        qunsetenv("VENOR_ODBC_DRIVER");
+    } else {
+        qputenv("VENOR_ODBC_DRIVER", before);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("odbc-missing"));
+    QVERIFY2(!message.isEmpty() && message.at(0).script() == QChar::Script_Arabic, qPrintable(message));
+    // With Qt's ODBC driver present, the missing ODBC driver is named.
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+        QVERIFY2(message.contains(QStringLiteral("Venor Missing Driver")), qPrintable(message));
+    }
 }
 
 void TestDatabase::webModeNamesItsOwnCatalog()

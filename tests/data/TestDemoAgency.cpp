@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QSqlRecord>
 #include <QTest>
+#include <algorithm>
 
 using namespace venor;
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void storedDatesAreNormalJalaliTexts();
     void companyRowAwaitsTheDefaults();
     void refusesADatabaseThatHoldsParties();
+    void progressIsToldAsThePartiesAreWritten();
 
 private:
     Agency* m_agency = nullptr;
@@ -344,6 +346,23 @@ void TestDemoAgency::refusesADatabaseThatHoldsParties()
     options.today = kToday;
     QVERIFY_THROWS_EXCEPTION(Error, generateDemoAgency(small.temp.db(), options));
     QCOMPARE(contentHash(small.temp.db()), before);
+}
+
+void TestDemoAgency::progressIsToldAsThePartiesAreWritten()
+{
+    TempDatabase temp;
+    DemoAgencyOptions options;
+    options.parties = 1000;
+    options.today = kToday;
+    QList<int> written;
+    options.progress = [&written](int done, int total) {
+        QCOMPARE(total, 1000);
+        written << done;
+    };
+    generateDemoAgency(temp.db(), options);
+    QVERIFY2(written.size() >= 9, qPrintable(QString::number(written.size())));
+    QVERIFY(std::is_sorted(written.begin(), written.end()));
+    QVERIFY(written.last() <= 1000 && written.last() >= 900);
 }
 
 QTEST_GUILESS_MAIN(TestDemoAgency)

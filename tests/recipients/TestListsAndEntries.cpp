@@ -412,6 +412,13 @@ void TestListsAndEntries::blackListRemoveAlwaysSucceeds()
     QCOMPARE(f.t.scalar("SELECT count(*) FROM T_SMS_BlackList").toInt(), 0);
     blacklist::add(f.db(), "0912'; DROP TABLE P_TTHESAB;--", "x'y");
     QCOMPARE(f.t.scalar("SELECT NTH FROM T_SMS_BlackList").toString(), QStringLiteral("x'y"));
+    // Removing takes a quote as part of the number too: only that entry goes.
+    blacklist::add(f.db(), "0912' OR '1'='1", "q");
+    blacklist::remove(f.db(), "0912' OR '1'='1");
+    QCOMPARE(f.t.scalar("SELECT count(*) FROM T_SMS_BlackList").toInt(), 1);
+    blacklist::remove(f.db(), "0912'; DROP TABLE P_TTHESAB;--");
+    QCOMPARE(f.t.scalar("SELECT count(*) FROM T_SMS_BlackList").toInt(), 0);
+    QCOMPARE(f.t.scalar("SELECT count(*) FROM P_TTHESAB").toInt(), 0); // the table is still there
 }
 
 void TestListsAndEntries::blackListTexts()

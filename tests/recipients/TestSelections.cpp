@@ -1,5 +1,6 @@
 #include "AdvancedQuery.h"
 #include "DateWindow.h"
+#include "Error.h"
 #include "InstalmentQuery.h"
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void baseDate_data();
     void baseDate();
     void policyIssue();
+    void windowsBeyondAHundredYearsAreRefused();
 
     void instalments_data();
     void instalments();
@@ -69,6 +71,8 @@ void TestSelections::birthday_data()
     QTest::newRow("2 days past, exactly 2") << "1402/05/10" << "1370/05/08" << past << exactly << 2 << true;
     QTest::newRow("2 days past is not ahead") << "1402/05/10" << "1370/05/08" << ahead << less << 7 << false;
     QTest::newRow("next month with K 31") << "1402/05/30" << "1360/06/01" << ahead << exactly << 2 << true;
+    QTest::newRow("month 06 still takes K 31") << "1402/06/30" << "1360/07/01" << ahead << exactly << 2 << true;
+    QTest::newRow("month 07 takes K 30") << "1402/07/30" << "1360/08/01" << ahead << exactly << 1 << true;
     QTest::newRow("wraps across the year end ahead (K 30)") << "1402/12/25" << "1365/01/05" << ahead << exactly << 10 << true;
     QTest::newRow("wrap, less than two weeks") << "1402/12/25" << "1365/01/05" << ahead << less << 14 << true;
     QTest::newRow("no wrap for past") << "1402/01/03" << "1365/12/30" << past << less << 7 << false;
@@ -270,6 +274,18 @@ void TestSelections::baseDate()
     QFETCH(QString, today);
     QFETCH(int, zarib);
     QTEST(window::baseDate(JalaliToday::fromText(today), zarib), "expected");
+}
+
+void TestSelections::windowsBeyondAHundredYearsAreRefused()
+{
+    QCOMPARE(window::zarib(30, 1216), 36480);
+    QCOMPARE(window::zarib(0, 100000000), 0); // no window at all
+    QVERIFY_THROWS_EXCEPTION(Error, window::zarib(30, 1217));
+    QVERIFY_THROWS_EXCEPTION(Error, window::zarib(30, 100000000)); // overflowed int before
+    QVERIFY_THROWS_EXCEPTION(Error, window::zarib(1, -3));
+    QCOMPARE(window::baseDate(JalaliToday::fromText("1402/05/10"), window::kMaxWindowDays), QStringLiteral("1302/05/10"));
+    // A start before the four-digit years was compared as text, or wrapped to another year.
+    QVERIFY_THROWS_EXCEPTION(Error, window::baseDate(JalaliToday::fromText("1050/05/10"), 36000));
 }
 
 void TestSelections::policyIssue()

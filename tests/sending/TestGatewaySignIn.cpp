@@ -5,6 +5,7 @@
 #include "ServiceSoapClient.h"
 #include "SimFixture.h"
 #include "SmsV1SoapClient.h"
+#include "SoapClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,9 @@ void TestGatewaySignIn::serviceFailureShowsItsText()
     RuntimeSettings& s = RuntimeSettings::instance();
     const SignInOutcome outcome = GatewaySignIn::run(s);
     QCOMPARE(int(outcome.box), int(SignInOutcome::Box::Error));
-    QCOMPARE(outcome.text, fault.text);
+    // Persian first, then the service's own (English) text.
+    QCOMPARE(outcome.text, SoapClient::faultMessage(fault.text));
+    QVERIFY(outcome.text.at(0) == u'.' && outcome.text.at(1).script() == QChar::Script_Arabic);
     QVERIFY(!outcome.runCreditCheck); // the rest of start-up is skipped
     QCOMPARE(s.user_sts, 1);          // the sign-in itself had answered
 }

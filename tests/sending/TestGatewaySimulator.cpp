@@ -2,6 +2,7 @@
 #include "Error.h"
 #include "ServiceSoapClient.h"
 #include "SimFixture.h"
+#include "SoapClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void controlEndpoints();
     void wrongSoapActionIsAFault();
     void programListensAndWritesItsConfig();
+    void programRefusesBadInputAndExplainsItself_data();
+    void programRefusesBadInputAndExplainsItself();
 
 private:
     QByteArray control(const QByteArray& method, const QByteArray& path, const QByteArray& form = {});
@@ -59,7 +62,7 @@ void TestGatewaySimulator::controlEndpoints()
         client.GetRecSMSCount(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
         QFAIL("no fault");
     } catch (const Error& e) {
-        QCOMPARE(e.message(), QStringLiteral("locked"));
+        QCOMPARE(e.message(), SoapClient::faultMessage(QStringLiteral("locked")));
     }
     QVERIFY_THROWS_EXCEPTION(Error, control("POST", "/sim/fault", "kind=nonsense"));
 
@@ -106,6 +109,32 @@ void TestGatewaySimulator::programListensAndWritesItsConfig()
              1);
     sim.kill();
     sim.waitForFinished();
+}
+
+void TestGatewaySimulator::programRefusesBadInputAndExplainsItself_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::newRow("bad port") << QStringList{"--port", "x"} << 2;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2;
+    QTest::newRow("stray word") << QStringList{"extra"} << 2;
+    QTest::newRow("help") << QStringList{"--help"} << 0;
+}
+
+void TestGatewaySimulator::programRefusesBadInputAndExplainsItself()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QProcess sim;
+    sim.start(QStringLiteral(VENOR_GATEWAY_SIM), args);
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), code);
+    if (code == 0) {
+        const QString help = QString::fromUtf8(sim.readAllStandardOutput());
+        for (const char* word : {"bwmhp_0000#", "expired_user", "dazovoviruz", "/sim/fault", "/sim/inbound/bulk", "/sim/credit"}) {
+            QVERIFY2(help.contains(QLatin1String(word)), word);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGatewaySimulator)

@@ -179,8 +179,8 @@ void TestSoapLayer::faultsAreRaisedWithTheirText_data()
     QTest::addColumn<bool>("soap11");
     QTest::addColumn<QString>("expected"); // the whole text, or its start when it ends in "*"
     using K = SimFault::Kind;
-    QTest::newRow("SOAP 1.2 fault") << int(K::SoapFault) << false << "عملیات ناموفق: حساب قفل است";
-    QTest::newRow("SOAP 1.1 fault") << int(K::SoapFault) << true << "عملیات ناموفق: حساب قفل است";
+    QTest::newRow("SOAP 1.2 fault") << int(K::SoapFault) << false << ".سرور درگاه پیامک درخواست را انجام نداد\nعملیات ناموفق: حساب قفل است";
+    QTest::newRow("SOAP 1.1 fault") << int(K::SoapFault) << true << ".سرور درگاه پیامک درخواست را انجام نداد\nعملیات ناموفق: حساب قفل است";
     QTest::newRow("HTTP 500 without fault") << int(K::Http500) << false
                                             << ".سرور درگاه پیامک با خطای HTTP 500 پاسخ داد\nError transferring *";
     QTest::newRow("truncated body") << int(K::TruncatedBody) << false << ".پاسخ سرور خوانا نیست*";

@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+#include <QFileInfo>
+
 namespace venor::cli {
 
 CliArguments::CliArguments(const QStringList& args, const QSet<QString>& valueOptions, const QSet<QString>& flags)
@@ -33,6 +35,15 @@ CliArguments::CliArguments(const QStringList& args, const QSet<QString>& valueOp
             throw UsageError(QStringLiteral("unknown option --%1").arg(name));
         }
     }
+}
+
+QString configFolder(const CliArguments& a)
+{
+    const QString folder = a.value(QStringLiteral("config"));
+    if (!QFileInfo(folder).isDir()) {
+        throw UsageError(QStringLiteral("--config names no folder: %1").arg(folder));
+    }
+    return folder;
 }
 
 qint64 CliArguments::integer(const QString& name, qint64 fallback, qint64 min, qint64 max) const

@@ -38,4 +38,7 @@ private:
     QSet<QString> m_flags;
 };
 
+// The folder of --config; a name that is no folder is refused (UsageError).
+QString configFolder(const CliArguments& a);
+
 } // namespace venor::cli

@@ -14,6 +14,7 @@
 #include "Schema.h"
 #include "StatusCommand.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
@@ -53,22 +54,31 @@ int jalaliCommand(const QStringList& args, QTextStream& out)
         try {
             out << DateToYMD(a.value(QStringLiteral("check")), y, m, d, 0, 9999) << Qt::endl;
         } catch (const ConversionError& e) {
-            throw Error(QStringLiteral("conversion error: %1").arg(e.message()));
+            throw UsageError(QStringLiteral("conversion error: %1").arg(e.message()));
         }
         return 0;
     }
     const QDate date = a.positional().isEmpty() ? Clock::today() : gregorianArgument(a.positional().first());
-    out << AddZeroToDate(MiladiToShamsi(date)) << Qt::endl;
+    // Only four-digit Jalali years are dates the system writes: from Gregorian 1622 on. Before
+    // that the two- and three-digit years would be read as 13yy or refused.
+    const QString jalali = date.year() >= 1622 ? AddZeroToDate(MiladiToShamsi(date)) : QString();
+    if (jalali.isEmpty()) {
+        throw UsageError(QStringLiteral("%1 is before the four-digit Jalali years").arg(a.positional().first()));
+    }
+    out << jalali << Qt::endl;
     return 0;
 }
 
-int dbInitCommand(const QStringList& args, QTextStream& out)
+int dbInitCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const CliArguments a(args, {QStringLiteral("parties"), QStringLiteral("seed")}, {QStringLiteral("demo")});
     if (a.positional().size() != 1) {
         throw UsageError(QStringLiteral("db init takes exactly one PATH"));
     }
     const QString path = a.positional().first();
+    if (path.trimmed().isEmpty()) {
+        throw UsageError(QStringLiteral("db init needs a file name"));
+    }
     if (QFileInfo::exists(path)) {
         throw UsageError(QStringLiteral("%1 exists already; choose a new file").arg(path));
     }
@@ -81,25 +91,41 @@ int dbInitCommand(const QStringList& args, QTextStream& out)
     options.today = Clock::today();
 
     const QString connection = QStringLiteral("venor-cli-init");
-    {
-        Database db = Database::openSqlite(path, connection);
-        schema::createSqlite(db);
-        if (a.has(QStringLiteral("demo"))) {
-            generateDemoAgency(db, options);
+    try {
+        {
+            Database db = Database::openSqlite(path, connection);
+            schema::createSqlite(db);
+            if (a.has(QStringLiteral("demo"))) {
+                // A large agency takes a while: say how far it got.
+                if (options.parties >= 50'000) {
+                    options.progress = [&err](int written, int total) {
+                        err << "parties " << written << '/' << total << Qt::endl;
+                    };
+                }
+                generateDemoAgency(db, options);
+            }
+            db.db().close();
         }
-        db.db().close();
+        QSqlDatabase::removeDatabase(connection);
+    } catch (const Error&) {
+        // A half-made file would be refused by the next run and read as empty by list: remove
+        // what this command made.
+        QSqlDatabase::removeDatabase(connection);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            QFile::remove(path + QLatin1String(suffix));
+        }
+        throw;
     }
-    QSqlDatabase::removeDatabase(connection);
     out << "created " << path << Qt::endl;
     return 0;
 }
 
-int dbCommand(const QStringList& args, QTextStream& out)
+int dbCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.isEmpty() || args.first() != QLatin1String("init")) {
         throw UsageError(QStringLiteral("db needs a subcommand: init"));
     }
-    return dbInitCommand(args.mid(1), out);
+    return dbInitCommand(args.mid(1), out, err);
 }
 
 } // namespace
@@ -110,7 +136,9 @@ QString usage()
         "usage: venor-sms-cli COMMAND ...\n"
         "  jalali [YYYY-MM-DD]          the Jalali date of a Gregorian date, or of today\n"
         "  jalali --normalize TEXT      the normal form yyyy/mm/dd of a typed Jalali date (empty when invalid)\n"
-        "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date\n"
+        "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date:\n"
+        "                               0 valid, 1 a third \"/\", 2 no year, 3 no month or no second \"/\",\n"
+        "                               4 no day, 5 year out of range, 6 month not 1-12, 7 day out of range\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
         + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage() + groupUsage();
@@ -122,7 +150,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         if (args.isEmpty()) {
             throw UsageError(QStringLiteral("a command is needed (try --help)"));
         }
-        if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
+        if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") || args.first() == QLatin1String("help")) {
             out << usage();
             return 0;
         }
@@ -132,7 +160,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return jalaliCommand(rest, out);
         }
         if (command == QLatin1String("db")) {
-            return dbCommand(rest, out);
+            return dbCommand(rest, out, err);
         }
         if (command == QLatin1String("list")) {
             return listCommand(rest, out);

@@ -65,7 +65,7 @@ void open(Session& session, const CliArguments& a, QTextStream& err)
         GatewayEndpoints::load(session.folder);
         session.data = std::make_unique<DataModule>(Database::openSqlite(path, kConnection));
     } else {
-        session.folder = a.value(QStringLiteral("config"));
+        session.folder = configFolder(a);
         if (!QFileInfo(session.folder).isDir()) {
             throw UsageError(QStringLiteral("no configuration folder %1").arg(session.folder));
         }

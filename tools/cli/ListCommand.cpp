@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QHash>
 #include <optional>
 
 namespace venor::cli {
@@ -37,6 +38,18 @@ int requiredChoice(const CliArguments& a, const QString& name, const QStringList
 {
     required(a, name);
     return a.choice(name, words, 0);
+}
+
+// A window's width or start date: a window too wide is refused input.
+template <typename Fn> auto windowInput(Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const UsageError&) {
+        throw;
+    } catch (const Error& e) {
+        throw UsageError(e.message());
+    }
 }
 
 int count(const CliArguments& a)
@@ -91,7 +104,7 @@ Database openDatabase(const CliArguments& a)
         }
         return Database::openSqlite(path, kConnection);
     }
-    return Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+    return Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
 }
 
 int run(const QStringList& args, QTextStream& out)
@@ -129,13 +142,34 @@ int run(const QStringList& args, QTextStream& out)
     const QStringList modes{"exactly", "less"};
     const QStringList units{"day", "week", "month"};
 
+    // Every missing option told at once, not one per run.
+    static const QHash<QString, QStringList> kRequired{
+        {QStringLiteral("birthday"), {"direction", "mode", "count", "unit"}},
+        {QStringLiteral("policy-expiry"), {"mode", "count", "unit"}},
+        {QStringLiteral("policy-issue"), {"count", "unit"}},
+        {QStringLiteral("instalments"), {"mode", "count", "unit"}},
+    };
+    QStringList missing;
+    for (const QString& name : kRequired.value(criterion)) {
+        if (!a.has(name)) {
+            missing << QStringLiteral("--") + name;
+        }
+    }
+    if (!a.has(QStringLiteral("db")) && !a.has(QStringLiteral("config"))) {
+        missing << QStringLiteral("--db PATH or --config DIR");
+    }
+    if (!missing.isEmpty()) {
+        throw UsageError(QStringLiteral("%1 %2 required").arg(missing.join(QStringLiteral(", ")),
+                                                              missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+    }
+
     // Check every option before the database is touched.
     ListKind kind = ListKind::THesab;
     std::function<RecipientQuery(const SqlDialect&)> build;
     if (criterion == QLatin1String("birthday")) {
         const int direction = requiredChoice(a, "direction", {"ahead", "past"});
         const int mode = requiredChoice(a, "mode", modes);
-        const int zarib = window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a));
+        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
         build = [=](const SqlDialect& d) {
             return occasion::birthday(d, message, today, static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
         };
@@ -148,21 +182,21 @@ int run(const QStringList& args, QTextStream& out)
         build = [=](const SqlDialect& d) { return occasion::otherGroup(d, message, group); };
     } else if (criterion == QLatin1String("policy-expiry")) {
         const int mode = requiredChoice(a, "mode", modes);
-        const int zarib = window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a));
+        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
         const QString line = a.value("line");
         const bool withoutLife = a.has("without-life");
         build = [=](const SqlDialect& d) {
             return policy::expiry(d, message, today, static_cast<policy::Mode>(mode), zarib, line, withoutLife);
         };
     } else if (criterion == QLatin1String("policy-issue")) {
-        const QString base = window::baseDate(today, window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)));
+        const QString base = windowInput([&] { return window::baseDate(today, window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a))); });
         build = [=](const SqlDialect& d) { return policy::issue(d, message, base); };
     } else if (criterion == QLatin1String("instalments")) {
         kind = ListKind::Aqsat;
         instalment::Criterion c;
         c.mode = static_cast<instalment::Mode>(requiredChoice(a, "mode", modes));
         c.unitIndex = requiredChoice(a, "unit", {"none", "day", "week", "month"});
-        c.zarib = window::zarib(window::instalmentUnitDays(c.unitIndex), count(a));
+        c.zarib = windowInput([&] { return window::zarib(window::instalmentUnitDays(c.unitIndex), count(a)); });
         c.kind = a.choice("kind", {"all", "receivable", "payable", "life"}, 0);
         c.state = a.choice("state", {"all", "overdue", "current", "settled", "void"}, 0);
         if (a.has("start")) {
@@ -205,9 +239,14 @@ int run(const QStringList& args, QTextStream& out)
         if (a.has("delete")) {
             range::remove(db);
         } else if (a.has("generate")) {
-            const range::Result r = range::generate(db, positional.at(0), positional.at(1));
+            range::Result r;
+            try {
+                r = range::generate(db, positional.at(0), positional.at(1));
+            } catch (const ConversionError& e) {
+                throw UsageError(e.message());
+            }
             if (!r.generated) {
-                throw Error(r.message);
+                throw UsageError(r.message); // the typed range is refused
             }
         }
         sql = range::showSql();

@@ -139,7 +139,7 @@ Database openDatabase(const CliArguments& a)
         }
         return Database::openSqlite(path, kConnection);
     }
-    return Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+    return Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
 }
 
 void printSummary(const SendSummary& s, QTextStream& out)

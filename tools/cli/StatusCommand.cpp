@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DeliveryStatusUpdate.h"
 #include "GatewayEndpoints.h"
+#include "HttpCaller.h"
 #include "RuntimeSettings.h"
 #include "StartupConfig.h"
 
@@ -33,13 +34,13 @@ int update(const CliArguments& a, QTextStream& out)
     if (a.has(QStringLiteral("gateway"))) {
         const QUrl base(a.value(QStringLiteral("gateway")));
         if (!base.isValid() || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https"))) {
-            throw UsageError(QStringLiteral("--gateway must be an http(s) URL: %1").arg(a.value(QStringLiteral("gateway"))));
+            throw UsageError(QStringLiteral("--gateway must be an http(s) URL: %1").arg(HttpCaller::withoutCredentials(a.value(QStringLiteral("gateway")))));
         }
         GatewayEndpoints endpoints = GatewayEndpoints::current();
         endpoints.serviceSoap = base;
         GatewayEndpoints::setCurrent(endpoints);
     } else if (a.has(QStringLiteral("config"))) {
-        GatewayEndpoints::load(a.value(QStringLiteral("config")));
+        GatewayEndpoints::load(configFolder(a));
     }
 
     Database db;
@@ -50,7 +51,7 @@ int update(const CliArguments& a, QTextStream& out)
         }
         db = Database::openSqlite(path, kConnection);
     } else {
-        db = Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+        db = Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
     }
     sent::UpdateResult result;
     QString provider;

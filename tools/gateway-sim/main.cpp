@@ -16,7 +16,24 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("venor-gateway-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulates the SMS gateways (SOAP services and form posts) on 127.0.0.1."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulates the SMS gateways (SOAP services and form posts) on 127.0.0.1.\n"
+        "\n"
+        "Test accounts (user / password):\n"
+        "  bwmhp_0000 / bwmhp_0000#      the program's default account\n"
+        "  shared_user / shared_pass     on a shared line\n"
+        "  dazovoviruz / dazovoviruz#    on a shared line, allowed to receive there\n"
+        "  expired_user / expired_pass   yearly charge ended\n"
+        "\n"
+        "Control requests:\n"
+        "  POST /sim/inbound         user, from, body: inject a received message\n"
+        "  POST /sim/inbound/bulk    user, count, from, body: inject many (answers \"first last\")\n"
+        "  POST /sim/fault           kind = http500|soapfault|delay|truncated|drop|fewerids|errorcode|repeat,\n"
+        "                            code, text, after: fail the next matching request\n"
+        "  POST /sim/credit          user, credit: set an account's credit\n"
+        "  POST /sim/block           number: block a destination\n"
+        "  GET  /sim/log             the requests; POST /sim/log/clear empties it\n"
+        "  GET  /sim/sends           each send call with its count of numbers"));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
                                         QStringLiteral("N"), QStringLiteral("0"));
@@ -25,7 +42,18 @@ int main(int argc, char** argv)
                                           QStringLiteral("DIR"));
     parser.addOption(portOption);
     parser.addOption(configOption);
-    parser.process(app);
+    // Bad input exits 2, an unknown option as much as a bad --port.
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "venor-gateway-sim: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "venor-gateway-sim: unexpected word %s\n", qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
 
     bool ok = false;
     const uint requested = parser.value(portOption).toUInt(&ok);
