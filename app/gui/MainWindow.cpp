@@ -471,7 +471,7 @@ bool MainWindow::Image5Click()
     in.structureChoice = m_editor->structureGroup()->button(0);
     const bool ok = m_send->Image5Click(in);
     if (m_send->textWentOut()) {
-        m_editor->memo()->document()->setModified(false); // closing after a send does not ask
+        m_sentText = m_editor->memo()->toPlainText(); // closing after a send does not ask
     }
     return ok;
 }
@@ -497,7 +497,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::hasUnsentText() const
 {
-    return !m_editor->memo()->toPlainText().trimmed().isEmpty() && m_editor->memo()->document()->isModified();
+    const QString text = m_editor->memo()->toPlainText();
+    return !text.trimmed().isEmpty() && text != m_sentText;
 }
 
 void MainWindow::Image1Click()

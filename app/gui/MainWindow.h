@@ -186,6 +186,7 @@ private:
     QString m_dataModuleError;
     bool m_shown = false;
     bool m_startupDone = false;
+    QString m_sentText; // the editor's text at the last send that reached anyone
     SelectionHooks m_hooks;
     QTimer m_timer;
 

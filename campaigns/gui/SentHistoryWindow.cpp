@@ -1,4 +1,5 @@
 #include "SentHistoryWindow.h"
+#include "DigitInput.h"
 #include "TextDirection.h"
 
 #include "DataModule.h"
@@ -117,6 +118,8 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     m_byDates->setObjectName(QStringLiteral("CheckBox1"));
     m_from->setObjectName(QStringLiteral("Edit1"));
     m_to->setObjectName(QStringLiteral("Edit2"));
+    foldDigitsWhileTyping(m_from);
+    foldDigitsWhileTyping(m_to);
     auto* rangeLayout = new QHBoxLayout(rangeBox);
     rangeLayout->setContentsMargins(0, 0, 0, 0);
     rangeLayout->addWidget(m_byDates);

@@ -1,4 +1,5 @@
 #include "AutoResponseWindow.h"
+#include "DigitInput.h"
 #include "TextDirection.h"
 
 #include "DataModule.h"
@@ -90,6 +91,8 @@ AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
     m_response->setMaxLength(250);
     m_begin->setObjectName(QStringLiteral("DBEdit3"));
     m_end->setObjectName(QStringLiteral("DBEdit4"));
+    foldDigitsWhileTyping(m_begin);
+    foldDigitsWhileTyping(m_end);
     for (QLineEdit* box : {m_begin, m_end}) {
         box->setLayoutDirection(Qt::LeftToRight);
         box->setMaxLength(20);

@@ -1,4 +1,5 @@
 #include "ReceivedMessagesWindow.h"
+#include "DigitInput.h"
 #include "TextDirection.h"
 
 #include "CycleRunner.h"
@@ -94,6 +95,8 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
     m_byDate->setObjectName(QStringLiteral("CheckBox1"));
     m_from->setObjectName(QStringLiteral("Edit1"));
     m_to->setObjectName(QStringLiteral("Edit2"));
+    foldDigitsWhileTyping(m_from);
+    foldDigitsWhileTyping(m_to);
     for (QLineEdit* box : {m_from, m_to}) {
         box->setEnabled(false);
         box->setLayoutDirection(Qt::LeftToRight);

@@ -1,4 +1,5 @@
 #include "BlackListWindow.h"
+#include "DigitInput.h"
 #include "TextDirection.h"
 
 #include "BlackList.h"
@@ -55,6 +56,7 @@ BlackListWindow::BlackListWindow(DataModule& data, QWidget* parent)
     auto* nameLabel = new QLabel(QStringLiteral("نام طرف حساب:"), addGroup);
     nameLabel->setObjectName(QStringLiteral("Label2"));
     m_number->setObjectName(QStringLiteral("Edit1"));
+    foldDigitsWhileTyping(m_number);
     m_number->setLayoutDirection(Qt::LeftToRight);
     numberLabel->setBuddy(m_number);
     m_name->setObjectName(QStringLiteral("Edit2"));

@@ -1,4 +1,5 @@
 #include "PartyPickerWindow.h"
+#include "DigitInput.h"
 #include "TextDirection.h"
 
 #include "Dataset.h"
@@ -63,6 +64,7 @@ PartyPickerWindow::PartyPickerWindow(DataModule& data, QWidget* parent)
     m_name->setObjectName(QStringLiteral("Edit1"));
     nameLabel->setBuddy(m_name);
     m_code->setObjectName(QStringLiteral("Edit2"));
+    foldDigitsWhileTyping(m_code);
     m_code->setLayoutDirection(Qt::LeftToRight);
     m_code->setMaximumWidth(90);
     // The code is digits: typed on the Persian layout they would be Persian digits and match nothing.

@@ -1,4 +1,5 @@
 #include "ScheduledSendBox.h"
+#include "DigitInput.h"
 
 #include "Error.h"
 #include "Jalali.h"
@@ -35,6 +36,7 @@ ScheduledSendBox::ScheduledSendBox(QWidget* parent)
     auto* caption = new QLabel(QStringLiteral("تاریخ ارسال:"), this);
     caption->setObjectName(QStringLiteral("Label31"));
     m_date->setObjectName(QStringLiteral("Edit8"));
+    foldDigitsWhileTyping(m_date);
     m_date->setLayoutDirection(Qt::LeftToRight);
     auto* example = new QLabel(QStringLiteral("نمونه فرمت تاریخ:1401/06/20"), this);
     example->setObjectName(QStringLiteral("Label32"));

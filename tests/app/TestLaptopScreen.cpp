@@ -1,4 +1,6 @@
+#include "GuiTestMain.h"
 #include "Application.h"
+#include "DemoAgency.h"
 #include "AppStyle.h"
 #include "CategoryAccordion.h"
 #include "MainStatusBar.h"
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void windowStaysOnTheScreen();
     void chosenCriterionsControlsComeIntoView_data();
     void chosenCriterionsControlsComeIntoView();
+    void pictureOnTheDemoAgency();
 
 private:
     MainWindowFixture m_f;
@@ -108,6 +111,21 @@ void TestLaptopScreen::chosenCriterionsControlsComeIntoView()
         const QPoint bottom = viewport->mapTo(m_f.window.get(), QPoint(0, viewport->height()));
         QVERIFY(bottom.y() <= m_f.window->height());
     }
+}
+
+// A picture for a person to look at (and for the README): the window on a demo agency with a
+// parametric text in the editor.
+void TestLaptopScreen::pictureOnTheDemoAgency()
+{
+    DemoAgencyOptions options;
+    options.parties = 300;
+    options.today = QDate(2024, 3, 25);
+    generateDemoAgency(m_f.db->db(), options);
+    m_f.window->btn_query_general();
+    typeText(m_f.window->editorPane()->memo(), QStringLiteral("{NTH2} عزیز"));
+    m_f.window->editorPane()->memo()->insertPlainText(QStringLiteral("\nزادروزتان خجسته باد.\nنمایندگی بیمه ونور"));
+    QTest::qWait(100);
+    QVERIFY(saveWindowPicture(m_f.window.get(), QStringLiteral("main-window.png")));
 }
 
 // The offscreen platform with one 1366x768 screen, then the program's own application object.

@@ -68,6 +68,8 @@ private Q_SLOTS:
 
     void policyExpiryByLineAndWithoutLife();
     void policyIssueSinceTheBaseDate();
+    void eachPanelReadsItsOwnCountBox_data();
+    void eachPanelReadsItsOwnCountBox();
     void instalmentsByKindAndStartDate();
     void advancedStartsWithTheMarketers();
     void startDateTypedOnAPersianKeyboard_data();
@@ -522,6 +524,48 @@ void TestRecipientSelection::policyExpiryByLineAndWithoutLife()
 
     lines->setCurrentIndex(0);
     QCOMPARE(listed(), sorted((QStringList{"چ", "الف"})));
+}
+
+void TestRecipientSelection::eachPanelReadsItsOwnCountBox_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("before"); // with the count 1 every box starts with
+    QTest::addColumn<QStringList>("after");  // with 3 typed into the panel's own box
+    // Less than 1 week, then less than 3 weeks, of the policies' end dates.
+    QTest::newRow("expiry count") << 1 << "ComboBox4" << QStringList{"چ", "الف"} << QStringList{"ب", "چ", "الف"};
+    // Exactly 1 day, then exactly 3 days, ahead of the instalments' due dates.
+    QTest::newRow("instalment count") << 2 << "ComboBox15" << QStringList{"چ", "الف"} << QStringList{"ب"};
+}
+
+// The operator types into the count box of the panel in view; a panel that read another panel's
+// box (they all start at 1) would list the same rows as before.
+void TestRecipientSelection::eachPanelReadsItsOwnCountBox()
+{
+    QFETCH(int, panel);
+    QFETCH(QString, box);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    exec(QStringLiteral("INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
+                        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '11', 'G-1', 'بدنه', '1402/06/01', '1403/01/09'), "
+                        "(2, '11', 'B-1', 'بدنه', '1402/01/20', '1403/01/20')"));
+    exec(QStringLiteral("INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
+                        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 7, '1403/01/07', 'پرداختنی', 'معوق', 1000, 500), "
+                        "(2, 2, '1403/01/09', 'دریافتنی', 'جاری', 1000, 500)"));
+    m_f.show();
+    m_f.window->accordion()->expand(panel);
+    QCOMPARE(listed(), sorted(before));
+    QLineEdit* count = combo(box)->lineEdit();
+    count->setFocus();
+    count->selectAll();
+    typeText(count, QStringLiteral("3"));
+    QCOMPARE(combo(box)->currentText(), QStringLiteral("3"));
+    QCOMPARE(listed(), sorted(after));
+    // Persian digits typed there count the same.
+    count->selectAll();
+    typeText(count, QString::fromUtf8("۳"));
+    QCOMPARE(combo(box)->currentText(), QStringLiteral("3"));
+    QCOMPARE(listed(), sorted(after));
 }
 
 void TestRecipientSelection::policyIssueSinceTheBaseDate()

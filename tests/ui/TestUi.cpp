@@ -1,12 +1,14 @@
 #include "GuiTestMain.h"
 #include "BalloonHint.h"
 #include "DesktopExport.h"
+#include "DigitInput.h"
 #include "Error.h"
 #include "SpreadsheetExport.h"
 #include "MessageBox.h"
 #include "TextDirection.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void boxesShowMarkupAsPlainText();
     void balloonSitsOnItsAnchor_data();
     void balloonSitsOnItsAnchor();
+    void typedDigitsFoldToLatin_data();
+    void typedDigitsFoldToLatin();
     void stockButtonsArePersian();
     void exportStartsInDocumentsOrHome_data();
     void exportStartsInDocumentsOrHome();
@@ -277,6 +281,33 @@ void TestUi::balloonSitsOnItsAnchor()
     } else {
         QCOMPARE(balloon.geometry().right(), window.width() - 1);
     }
+}
+
+void TestUi::typedDigitsFoldToLatin_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted"); // at the caret, after typing
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Persian digits") << QString::fromUtf8("۰۹۱۲") << "" << "0912";
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/٠١/٠٥") << "" << "1403/01/05";
+    QTest::newRow("a pasted number") << "09" << QString::fromUtf8("۱۲۳۴۵۶۷۸۹") << "09123456789";
+    QTest::newRow("letters stay letters") << QString::fromUtf8("۱a۲ب") << "" << QString::fromUtf8("1a2ب");
+}
+
+void TestUi::typedDigitsFoldToLatin()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QLineEdit box;
+    foldDigitsWhileTyping(&box);
+    typeText(&box, typed);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        box.paste();
+    }
+    QCOMPARE(box.text(), shown);
+    QCOMPARE(box.cursorPosition(), int(shown.size())); // the caret stays where the typing goes on
 }
 
 void TestUi::stockButtonsArePersian()

@@ -313,7 +313,8 @@ void TestCampaignWindows::exportsCarryTheirSheetNames()
     QWidget* owner = button == QLatin1String("Bxls") ? static_cast<QWidget*>(&history) : &competition;
     child<QPushButton>(owner, button)->click();
     DesktopExport::setOpener(nullptr);
-    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(MessageBox::shown().size(), 1); // where the file went, and nothing else
+    QCOMPARE(MessageBox::shown().first().text, DesktopExport::savedMessage(file));
     test::XlsxReadBack book;
     QVERIFY(book.load(file));
     QCOMPARE(book.sheetName, sheet);

@@ -132,6 +132,7 @@ void TestSendWindow::answeringNoLeavesProgressAndCreditAlone()
     pressSend();
     QCOMPARE(MainWindowFixture::shownTexts(), QStringList{SendCore::kConfirm});
     QCOMPARE(gauge->value(), 7);
+    QVERIFY(m_fx.window->hasUnsentText()); // closing would ask
     QVERIFY(m_sim.log().isEmpty()); // nothing sent, no credit asked
 }
 
@@ -150,6 +151,10 @@ void TestSendWindow::listIsSentWithProgressPerBatch()
     QVERIFY(!m_fx.window->sendAction()->progressBox()->isVisible());
     QVERIFY(creditWasAsked()); // the credit check ends the send
     QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 200);
+    // The text went out: closing does not ask about it, until it is changed.
+    QVERIFY(!m_fx.window->hasUnsentText());
+    m_fx.window->editorPane()->memo()->appendPlainText(QStringLiteral("!"));
+    QVERIFY(m_fx.window->hasUnsentText());
 }
 
 void TestSendWindow::stopAfterThisBatch()
