@@ -117,8 +117,8 @@ void TestChargeAndTransfer::chargeRequest()
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().numbers, QStringList{"09120009990"});
     const QString text = QStringLiteral("مبلغ:500000\rکارت:1234\rبنام:\rکاربری:") + user + QStringLiteral("\rشماره:\r30001234567");
-    // XML reads a carriage return as a line feed: the gateway sees the same lines.
-    QCOMPARE(calls.first().texts, QStringList{QString(text).replace(u'\r', u'\n')});
+    // The carriage returns travel as character references: the gateway sees them unchanged.
+    QCOMPARE(calls.first().texts, QStringList{text});
     // Recorded under the operator's account in either case.
     QSqlQuery q = m_db->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
     QVERIFY(q.next());

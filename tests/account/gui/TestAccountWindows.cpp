@@ -115,7 +115,7 @@ void TestAccountWindows::chargeWindowRefusesThenSends()
     window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(texts(), QStringList{".کاربر گرامی درخواست شارژ شما ارسال گردید.حساب کاربری شما پس از مدتی شارژ خواهد شد"});
     QCOMPARE(m_sim.sim().sendCalls().size(), 1);
-    QVERIFY(m_sim.sim().sendCalls().first().texts.first().startsWith(QStringLiteral("مبلغ:500000\nکارت:1234\nبنام:رضا\n")));
+    QVERIFY(m_sim.sim().sendCalls().first().texts.first().startsWith(QStringLiteral("مبلغ:500000\rکارت:1234\rبنام:رضا\r")));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 1);
     // Showing again empties the amount and the card, not the name.
     window.hide();
