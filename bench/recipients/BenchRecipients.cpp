@@ -40,14 +40,20 @@ struct Case
     RecipientQuery query;
 };
 
-QString literal(const QVariant& v)
+// The value as the shell's ".parameter set" argument. The shell evaluates that argument as an SQL
+// expression, so a text goes in as a quoted literal inside double quotes: a bare '1405/08/22' would
+// be read as 1405/8/22 = 7 and the shell would run a different statement from ours.
+QString parameterArgument(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
         return v.toString();
     }
     QString text = v.toString();
     text.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + text + u'\'';
+    text = u'\'' + text + u'\'';
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + text + u'"';
 }
 
 // Seconds for the shell to run the script; the best of `runs`.
@@ -187,10 +193,20 @@ int main(int argc, char* argv[])
         }
         QString script = ".load " + extension + "\n.parameter init\n";
         for (auto it = c.query.binds().cbegin(); it != c.query.binds().cend(); ++it) {
-            script += ".parameter set " + it.key() + u' ' + literal(it.value()) + u'\n';
+            script += ".parameter set " + it.key() + u' ' + parameterArgument(it.value()) + u'\n';
         }
-        script += c.query.sql() + ";\n";
-        const double sh = shellSeconds(shell, path, script, runs) - shellStart;
+        const double sh = shellSeconds(shell, path, script + c.query.sql() + ";\n", runs) - shellStart;
+        // The shell must have run the same statement: the same number of rows, counted once outside the timing.
+        QProcess counted;
+        counted.start(shell, {QStringLiteral("-batch"), path});
+        counted.write((script + "SELECT COUNT(*) FROM (" + c.query.sql() + ");\n").toUtf8());
+        counted.closeWriteChannel();
+        counted.waitForFinished(-1);
+        const int shellRows = QString::fromUtf8(counted.readAllStandardOutput()).trimmed().toInt();
+        if (shellRows != rows) {
+            std::fprintf(stderr, "%s: the shell listed %d rows, ours %d\n", c.name, shellRows, rows);
+            return 1;
+        }
         std::printf("| %-24s | %9d | %7.2f | %7.2f | %5.2f | %12.3f | %9.1f |\n", c.name, rows, best, sh, sh > 0 ? best / sh : 0.0, first,
                     peak / 1024.0);
         std::fflush(stdout);
