@@ -50,6 +50,8 @@ QStringList sqliteStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_CTH ON SUDUR (CTH)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_Pursant ON SUDUR (Pursant_Codu)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_INS_COM ON SUDUR (INS_COM_CD)"),
+        // The lists by insurance line look policies up by line three times per statement.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SUDUR_CB ON SUDUR (CB)"),
         table("COMPANY", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("NAME", 100), text("sms_user", 50),
                           text("sms_pass", 100), text("sms_company", 50), text("sms_sender", 20), integer("En_MsgTextLimit"),
                           integer("CGB_OMR")}),

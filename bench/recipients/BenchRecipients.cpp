@@ -6,6 +6,7 @@
 // with that list open; --scroll also reads every row into the grid's store first.
 //
 //   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll]
+//   bench_recipients --db PATH --script I   (prints the shell's script for criterion I)
 #include "AdvancedQuery.h"
 #include "Clock.h"
 #include "Database.h"
@@ -40,14 +41,30 @@ struct Case
     RecipientQuery query;
 };
 
-QString literal(const QVariant& v)
+// The value as the shell's ".parameter set" argument. The shell evaluates that argument as an SQL
+// expression, so a text goes in as a quoted literal inside double quotes: a bare '1405/08/22' would
+// be read as 1405/8/22 = 7 and the shell would run a different statement from ours.
+QString parameterArgument(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
         return v.toString();
     }
     QString text = v.toString();
     text.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + text + u'\'';
+    text = u'\'' + text + u'\'';
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + text + u'"';
+}
+
+// The shell's preamble for a statement: the functions loaded and the values bound.
+QString shellScript(const QString& extension, const RecipientQuery& query)
+{
+    QString script = ".load " + extension + "\n.parameter init\n";
+    for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it) {
+        script += ".parameter set " + it.key() + u' ' + parameterArgument(it.value()) + u'\n';
+    }
+    return script;
 }
 
 // Seconds for the shell to run the script; the best of `runs`.
@@ -127,6 +144,12 @@ int main(int argc, char* argv[])
         {"advanced by line", ListKind::THesab_Adv, advanced::query(d, param, advanced::Criterion{0, {}, {}, {}, QStringLiteral("1")})},
     };
 
+    const int shown = option("--script", "-1").toInt();
+    if (shown >= 0) {
+        // What the shell is given for a criterion, to rerun it by hand: sqlite3 FILE < script.
+        QTextStream(stdout) << shellScript(extension, cases.at(shown).query) << cases.at(shown).query.sql() << ";\n";
+        return 0;
+    }
     const int only = option("--case", "-1").toInt();
     if (only >= 0) {
         // One list in this process: "rows first-screen-s total-s peak-KiB".
@@ -185,12 +208,19 @@ int main(int argc, char* argv[])
             best = std::min(best, answer.at(2).toDouble());
             peak = std::max(peak, answer.at(3).toLong());
         }
-        QString script = ".load " + extension + "\n.parameter init\n";
-        for (auto it = c.query.binds().cbegin(); it != c.query.binds().cend(); ++it) {
-            script += ".parameter set " + it.key() + u' ' + literal(it.value()) + u'\n';
+        const QString script = shellScript(extension, c.query);
+        const double sh = shellSeconds(shell, path, script + c.query.sql() + ";\n", runs) - shellStart;
+        // The shell must have run the same statement: the same number of rows, counted once outside the timing.
+        QProcess counted;
+        counted.start(shell, {QStringLiteral("-batch"), path});
+        counted.write((script + "SELECT COUNT(*) FROM (" + c.query.sql() + ");\n").toUtf8());
+        counted.closeWriteChannel();
+        counted.waitForFinished(-1);
+        const int shellRows = QString::fromUtf8(counted.readAllStandardOutput()).trimmed().toInt();
+        if (shellRows != rows) {
+            std::fprintf(stderr, "%s: the shell listed %d rows, ours %d\n", c.name, shellRows, rows);
+            return 1;
         }
-        script += c.query.sql() + ";\n";
-        const double sh = shellSeconds(shell, path, script, runs) - shellStart;
         std::printf("| %-24s | %9d | %7.2f | %7.2f | %5.2f | %12.3f | %9.1f |\n", c.name, rows, best, sh, sh > 0 ? best / sh : 0.0, first,
                     peak / 1024.0);
         std::fflush(stdout);

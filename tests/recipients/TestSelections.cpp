@@ -200,6 +200,11 @@ void TestSelections::policyExpiry_data()
     QTest::newRow("ended yesterday") << "1402/05/10" << "1402/05/09" << 1 << 30 << false;
     QTest::newRow("ends in 30 days, less than a month") << "1402/05/10" << "1402/06/10" << 1 << 30 << true;
     QTest::newRow("blank end date") << "1402/05/10" << " " << 1 << 3000 << false;
+    // A short day reads as (0)*365 + (1)*30 + (5-10) = 25 days: listed, though "1402/06/5" sorts after
+    // "1402/06/10", so no range on the stored text could stand in for the arithmetic.
+    QTest::newRow("short day, less than a month") << "1402/05/10" << "1402/06/5" << 1 << 30 << true;
+    // A short month: (6-5)*30 + (1-10) = 21 days, and "1402/6/01" sorts after the whole of month 06.
+    QTest::newRow("short month, less than a month") << "1402/05/10" << "1402/6/01" << 1 << 30 << true;
 }
 
 void TestSelections::policyExpiry()
