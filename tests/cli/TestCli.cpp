@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Clock.h"
 #include "CorruptPage.h"
 #include "Database.h"
@@ -13,27 +14,6 @@
 #include <sys/resource.h>
 
 using namespace venor;
-
-namespace {
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QString out;
-    QString err;
-    QTextStream o(&out);
-    QTextStream e(&err);
-    const int code = cli::run(args, o, e);
-    o.flush();
-    e.flush();
-    return {code, out, err};
-}
-} // namespace
 
 class TestCli : public QObject
 {
@@ -58,7 +38,7 @@ private Q_SLOTS:
 
 void TestCli::missingOptionsAreToldTogether()
 {
-    const Result r = runCli({"list", "birthday", "--direction", "ahead"});
+    const CliResult r = runCli({"list", "birthday", "--direction", "ahead"});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("--mode, --count, --unit, --db PATH or --config DIR are required")), qPrintable(r.err));
 }
@@ -66,7 +46,7 @@ void TestCli::missingOptionsAreToldTogether()
 void TestCli::helpAnswersAndExplainsTheCodes()
 {
     for (const char* word : {"--help", "-h", "help"}) {
-        const Result r = runCli({QString::fromLatin1(word)});
+        const CliResult r = runCli({QString::fromLatin1(word)});
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains(QStringLiteral("3 no month or no second")));
     }
@@ -74,7 +54,7 @@ void TestCli::helpAnswersAndExplainsTheCodes()
 
 void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
 {
-    const Result empty = runCli({"db", "init", ""});
+    const CliResult empty = runCli({"db", "init", ""});
     QCOMPARE(empty.code, 2);
     QVERIFY(!empty.out.contains(QStringLiteral("created")));
     // A disk that fills up partway (a file size limit here): nothing of the half-made file stays.
@@ -86,7 +66,7 @@ void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
     struct rlimit small = before;
     small.rlim_cur = 256 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Result full = runCli({"db", "init", path, "--demo", "--parties", "3000"});
+    const CliResult full = runCli({"db", "init", path, "--demo", "--parties", "3000"});
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, oldHandler);
     QCOMPARE(full.code, 1);
@@ -124,7 +104,7 @@ void TestCli::jalali_data()
 void TestCli::jalali()
 {
     QFETCH(QStringList, args);
-    const Result r = runCli(args);
+    const CliResult r = runCli(args);
     QTEST(r.code, "code");
     QTEST(r.out, "out");
     if (r.code != 0) {
@@ -145,7 +125,7 @@ void TestCli::dbInitCreatesTheSchemaAndTheAgency()
     const QString empty = dir.filePath(QStringLiteral("empty.sqlite"));
     const QString demo = dir.filePath(QStringLiteral("demo.sqlite"));
     QCOMPARE(runCli({"db", "init", empty}).code, 0);
-    const Result r = runCli({"db", "init", demo, "--demo", "--parties", "300", "--seed", "7"});
+    const CliResult r = runCli({"db", "init", demo, "--demo", "--parties", "300", "--seed", "7"});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
     {
@@ -170,7 +150,7 @@ void TestCli::dbInitRefusesAnExistingFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.sqlite"));
     QCOMPARE(runCli({"db", "init", path}).code, 0);
-    const Result again = runCli({"db", "init", path, "--demo"});
+    const CliResult again = runCli({"db", "init", path, "--demo"});
     QCOMPARE(again.code, 2);
     QVERIFY(again.err.contains(QStringLiteral("exists")));
     QCOMPARE(runCli({"db", "init", dir.filePath("b.sqlite"), "--parties", "5"}).code, 2);
@@ -213,7 +193,7 @@ void TestCli::listReadErrorFailsTheCommand()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
     for (const QStringList& extra : {QStringList{"--stats"}, QStringList{}}) {
-        const Result r = runCli(QStringList{"list", "group", "--db", path, "--insured"} + extra);
+        const CliResult r = runCli(QStringList{"list", "group", "--db", path, "--insured"} + extra);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("malformed")), qPrintable(r.err));
     }
@@ -223,7 +203,7 @@ void TestCli::listRows()
 {
     QTemporaryDir dir;
     const QString db = listFixture(dir);
-    const Result r = runCli({"list", "birthday", "--db", db, "--today", "1402/05/10", "--direction", "ahead", "--mode", "less",
+    const CliResult r = runCli({"list", "birthday", "--db", db, "--today", "1402/05/10", "--direction", "ahead", "--mode", "less",
                              "--count", "1", "--unit", "week", "--structure", "2", "--text", "{NTH2}\n{TT}"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
@@ -240,7 +220,7 @@ void TestCli::listStatsAndRange()
     const QString db = listFixture(dir);
     QCOMPARE(runCli({"list", "group", "--db", db, "--insured", "--marketers", "--stats"}).out, QStringLiteral("4\t1\t1\n"));
     QCOMPARE(runCli({"list", "group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
-    Result r = runCli({"list", "range", "--db", db, "--generate", "09120000001", "09120000002", "--stats"});
+    CliResult r = runCli({"list", "range", "--db", db, "--generate", "09120000001", "09120000002", "--stats"});
     QCOMPARE(r.out, QStringLiteral("2\t0\t0\n"));
     QCOMPARE(runCli({"list", "range", "--db", db, "--stats"}).out, QStringLiteral("2\t0\t0\n"));
     QCOMPARE(runCli({"list", "other-group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
@@ -278,7 +258,7 @@ void TestCli::listBadOptions()
     QTemporaryDir dir;
     const QString db = listFixture(dir);
     args.replaceInStrings(QStringLiteral("@DB"), db);
-    const Result r = runCli(args);
+    const CliResult r = runCli(args);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.count(u'\n'), 1);
