@@ -34,7 +34,57 @@ private Q_SLOTS:
     void missingOptionsAreToldTogether();
     void helpAnswersAndExplainsTheCodes();
     void dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure();
+    void databaseIsNamedOnce_data();
+    void databaseIsNamedOnce();
 };
+
+// Every command that opens the database takes exactly one of --db and --config, refuses a --db
+// that names no file, and (where it reads the folder first) a --config that names no folder.
+void TestCli::databaseIsNamedOnce_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("errHas");
+    const QString choose = QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)");
+    const QString noFile = QStringLiteral("no database file /nonexistent/x.sqlite");
+    const QString noFolder = QStringLiteral("--config names no folder: /nonexistent/dir");
+    const QStringList both{"--db", "/nonexistent/x.sqlite", "--config", QDir::tempPath()};
+    const QStringList file{"--db", "/nonexistent/x.sqlite"};
+    const QStringList folder{"--config", "/nonexistent/dir"};
+    const struct
+    {
+        const char* name;
+        QStringList command;
+        bool checksFolder;
+        bool refusesNeither;
+    } commands[] = {
+        {"list", {"list", "group", "--insured"}, true, false},
+        {"send", {"send", "group", "--insured", "--text", "a", "--structure", "1", "--yes"}, true, false},
+        {"status", {"status", "update"}, true, true},
+        {"inbox", {"inbox", "pull"}, true, true},
+        {"group", {"group", "import", "f.csv", "--new", "A"}, false, true},
+        {"reminders", {"reminders", "run"}, false, true},
+    };
+    for (const auto& c : commands) {
+        QTest::addRow("%s both", c.name) << c.command + both << choose;
+        QTest::addRow("%s missing file", c.name) << c.command + file << noFile;
+        if (c.refusesNeither) {
+            QTest::addRow("%s neither", c.name) << c.command << choose;
+        }
+        if (c.checksFolder) {
+            QTest::addRow("%s no folder", c.name) << c.command + folder << noFolder;
+        }
+    }
+}
+
+void TestCli::databaseIsNamedOnce()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, errHas);
+    const CliResult r = runCli(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
 
 void TestCli::missingOptionsAreToldTogether()
 {

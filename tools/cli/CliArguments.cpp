@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "Error.h"
+#include "StartupConfig.h"
 
 #include <QFileInfo>
 
@@ -44,6 +45,31 @@ QString configFolder(const CliArguments& a)
         throw UsageError(QStringLiteral("--config names no folder: %1").arg(folder));
     }
     return folder;
+}
+
+void requireOneDatabase(const CliArguments& a)
+{
+    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
+        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
+    }
+}
+
+QString databaseFile(const CliArguments& a)
+{
+    const QString path = a.value(QStringLiteral("db"));
+    if (!QFileInfo(path).isFile()) {
+        throw UsageError(QStringLiteral("no database file %1").arg(path));
+    }
+    return path;
+}
+
+Database openDatabase(const CliArguments& a, const QString& connection)
+{
+    requireOneDatabase(a);
+    if (a.has(QStringLiteral("db"))) {
+        return Database::openSqlite(databaseFile(a), connection);
+    }
+    return Database::open(ConnectionConfig::read(configFolder(a)), connection);
 }
 
 qint64 CliArguments::integer(const QString& name, qint64 fallback, qint64 min, qint64 max) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Database.h"
 #include "Error.h"
 
 namespace venor::cli {
@@ -40,5 +41,11 @@ private:
 
 // The folder of --config; a name that is no folder is refused (UsageError).
 QString configFolder(const CliArguments& a);
+// Exactly one of --db PATH and --config DIR names the database; anything else is refused (UsageError).
+void requireOneDatabase(const CliArguments& a);
+// The SQLite file of --db; a name that is no file is refused (UsageError).
+QString databaseFile(const CliArguments& a);
+// The database named by --db or --config, opened on the given connection name.
+Database openDatabase(const CliArguments& a, const QString& connection);
 
 } // namespace venor::cli

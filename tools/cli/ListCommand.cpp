@@ -13,9 +13,7 @@
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
 #include "RecipientLists.h"
-#include "StartupConfig.h"
 
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QHash>
 #include <optional>
@@ -90,21 +88,6 @@ void printList(ForwardCursor& cursor, QTextStream& out)
             out.flush();
         }
     }
-}
-
-Database openDatabase(const CliArguments& a)
-{
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        return Database::openSqlite(path, kConnection);
-    }
-    return Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
 }
 
 int run(const QStringList& args, QTextStream& out)
@@ -229,7 +212,7 @@ int run(const QStringList& args, QTextStream& out)
         throw UsageError(QStringLiteral("unknown criterion %1").arg(criterion));
     }
 
-    Database db = openDatabase(a);
+    Database db = openDatabase(a, kConnection);
     DataModule data(db);
     RecipientLists lists(data);
     Dataset& list = *lists.dataset(kind);

@@ -47,9 +47,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!a.positional().isEmpty()) {
         throw UsageError(QStringLiteral("unexpected word %1").arg(a.positional().first()));
     }
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
+    requireOneDatabase(a);
     if (a.has(QStringLiteral("today"))) {
         Clock::setFixedToday(todayArgument(a.value(QStringLiteral("today"))));
     }
@@ -66,16 +64,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     const QuietHours quiet = QuietHours::read(folder);
     GatewayEndpoints::load(a.has(QStringLiteral("gateways")) ? a.value(QStringLiteral("gateways")) : folder);
 
-    Database db;
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        db = Database::openSqlite(path, kConnection);
-    } else {
-        db = Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
-    }
+    Database db = a.has(QStringLiteral("db"))
+                      ? Database::openSqlite(databaseFile(a), kConnection)
+                      : Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
     int code = 0;
     {
         DataModule data(db);
