@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -7,6 +8,8 @@
 
 #include "Database.h"
 #include "Error.h"
+
+#include <functional>
 
 namespace venor::cli {
 
@@ -47,5 +50,10 @@ void requireOneDatabase(const CliArguments& a);
 QString databaseFile(const CliArguments& a);
 // The database named by --db or --config, opened on the given connection name.
 Database openDatabase(const CliArguments& a, const QString& connection);
+// Runs a command and then closes and forgets its connection, whether it returned or threw.
+int runOnConnection(const QString& connection, const std::function<int()>& command);
+
+// The day of --today, a Jalali date YYYY/MM/DD (UsageError otherwise).
+QDate todayArgument(const QString& text);
 
 } // namespace venor::cli

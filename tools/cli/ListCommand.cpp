@@ -106,18 +106,7 @@ int run(const QStringList& args, QTextStream& out)
     }
 
     if (a.has(QStringLiteral("today"))) {
-        int y, m, d;
-        const QString text = a.value(QStringLiteral("today"));
-        bool valid = false;
-        try {
-            valid = DateToYMD(text, y, m, d, 1000, 3000) == 0 && jalali::toGregorian(y, m, d).isValid();
-        } catch (const ConversionError&) {
-            valid = false;
-        }
-        if (!valid) {
-            throw UsageError(QStringLiteral("--today must be a Jalali date YYYY/MM/DD: %1").arg(text));
-        }
-        Clock::setFixedToday(jalali::toGregorian(y, m, d));
+        Clock::setFixedToday(todayArgument(a.value(QStringLiteral("today"))));
     }
     const MessageSpec message{static_cast<MessageStructure>(a.integer(QStringLiteral("structure"), 0, 0, 2)),
                               a.value(QStringLiteral("text"))};
@@ -271,17 +260,7 @@ QString listUsage()
 
 int listCommand(const QStringList& args, QTextStream& out)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([] {
-            if (QSqlDatabase::contains(kConnection)) {
-                QSqlDatabase::database(kConnection, false).close();
-            }
-        });
-        code = run(args, out);
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return code;
+    return runOnConnection(kConnection, [&] { return run(args, out); });
 }
 
 } // namespace venor::cli

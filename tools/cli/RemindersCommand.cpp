@@ -23,21 +23,6 @@ namespace {
 
 const QString kConnection = QStringLiteral("venor-cli-reminders");
 
-QDate todayArgument(const QString& text)
-{
-    int y, m, d;
-    bool valid = false;
-    try {
-        valid = DateToYMD(text, y, m, d, 1000, 3000) == 0 && jalali::toGregorian(y, m, d).isValid();
-    } catch (const ConversionError&) {
-        valid = false;
-    }
-    if (!valid) {
-        throw UsageError(QStringLiteral("--today must be a Jalali date YYYY/MM/DD: %1").arg(text));
-    }
-    return jalali::toGregorian(y, m, d);
-}
-
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.isEmpty() || args.first() != QLatin1String("run")) {
@@ -112,17 +97,7 @@ QString remindersUsage()
 
 int remindersCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([] {
-            if (QSqlDatabase::contains(kConnection)) {
-                QSqlDatabase::database(kConnection, false).close();
-            }
-        });
-        code = run(args, out, err);
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return code;
+    return runOnConnection(kConnection, [&] { return run(args, out, err); });
 }
 
 } // namespace venor::cli

@@ -303,17 +303,7 @@ QString sendUsage()
 
 int sendCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([] {
-            if (QSqlDatabase::contains(kConnection)) {
-                QSqlDatabase::database(kConnection, false).close();
-            }
-        });
-        code = run(args, out, err);
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return code;
+    return runOnConnection(kConnection, [&] { return run(args, out, err); });
 }
 
 } // namespace venor::cli
