@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Error.h"
 #include "GridColumns.h"
+#include "GridNavigator.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
 #include "TextLibrary.h"
@@ -20,10 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTableView>
 #include <QTextCursor>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace venor {
@@ -48,6 +47,9 @@ TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings
     , m_grid(new QTableView(this))
     , m_filter(new QButtonGroup(this))
     , m_choose(new QPushButton(QStringLiteral("انتخاب پیام   "), this))
+    // The list is not edited in place: a text is changed by taking it into the box above and
+    // saving it as a new row. Edit, post and cancel keep their places but do nothing.
+    , m_navigator(new GridNavigator(m_grid, m_list, {}, this))
 {
     setObjectName(QStringLiteral("FText"));
     setWindowTitle(QStringLiteral("تعریف پیامهای پیش فرض"));
@@ -123,7 +125,7 @@ TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_choose);
     bottom->addStretch(1);
-    bottom->addWidget(buildNavigator());
+    bottom->addWidget(m_navigator);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(newGroup);
@@ -147,81 +149,17 @@ TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings
         updateNavigator();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TextLibraryWindow::updateNavigator);
+    connect(m_navigator, &GridNavigator::deleteClicked, this, &TextLibraryWindow::deleteCurrent);
+    connect(m_navigator, &GridNavigator::refreshClicked, this, [this] { Button1Click(); });
 
     resize(900, 620);
     updateNavigator();
 }
 
-QToolButton* TextLibraryWindow::navigatorButton(const char* name, const QString& hint, int standardIcon)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
-    return button;
-}
-
-QWidget* TextLibraryWindow::buildNavigator()
-{
-    auto* host = new QWidget(this);
-    host->setObjectName(QStringLiteral("DBNavigator1"));
-    m_first = navigatorButton("nbFirst", QStringLiteral("اولین"), QStyle::SP_MediaSkipForward);
-    m_prior = navigatorButton("nbPrior", QStringLiteral("قبلی"), QStyle::SP_MediaSeekForward);
-    m_next = navigatorButton("nbNext", QStringLiteral("بعدی"), QStyle::SP_MediaSeekBackward);
-    m_last = navigatorButton("nbLast", QStringLiteral("آخرین"), QStyle::SP_MediaSkipBackward);
-    m_delete = navigatorButton("nbDelete", QStringLiteral("حذف"), QStyle::SP_TrashIcon);
-    // The list is not edited in place: a text is changed by taking it into the box above and
-    // saving it as a new row. Edit, post and cancel keep their places but do nothing.
-    QToolButton* edit = navigatorButton("nbEdit", QStringLiteral("ویرایش"), QStyle::SP_FileDialogDetailedView);
-    QToolButton* post = navigatorButton("nbPost", QStringLiteral("ثبت"), QStyle::SP_DialogApplyButton);
-    QToolButton* cancel = navigatorButton("nbCancel", QStringLiteral("انصراف"), QStyle::SP_DialogCancelButton);
-    QToolButton* refresh = navigatorButton("nbRefresh", QStringLiteral("بازخوانی"), QStyle::SP_BrowserReload);
-    for (QToolButton* inert : {edit, post, cancel}) {
-        inert->setEnabled(false);
-    }
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (QToolButton* button : {m_first, m_prior, m_next, m_last, m_delete, edit, post, cancel, refresh}) {
-        button->setParent(host);
-        row->addWidget(button);
-    }
-    connect(m_first, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
-    connect(m_last, &QToolButton::clicked, this, [this] {
-        try {
-            m_list->fetchAll();
-        } catch (const Error& e) {
-            MessageBox::critical(this, e.message());
-            return;
-        }
-        moveTo(m_list->rowCount() - 1);
-    });
-    connect(m_delete, &QToolButton::clicked, this, &TextLibraryWindow::deleteCurrent);
-    connect(refresh, &QToolButton::clicked, this, [this] { Button1Click(); });
-    return host;
-}
-
-void TextLibraryWindow::moveTo(int row)
-{
-    if (row < 0 || row >= m_list->rowCount()) {
-        return;
-    }
-    m_grid->setCurrentIndex(m_list->index(row, qMax(0, m_grid->currentIndex().column())));
-}
-
 void TextLibraryWindow::updateNavigator()
 {
-    const int row = m_grid->currentIndex().row();
-    const bool any = m_list->rowCount() > 0;
-    const bool more = row < m_list->rowCount() - 1 || m_list->canFetchMore();
-    m_first->setEnabled(any && row != 0);
-    m_prior->setEnabled(any && row > 0);
-    m_next->setEnabled(any && more);
-    m_last->setEnabled(any && more);
-    m_delete->setEnabled(row >= 0);
-    m_choose->setEnabled(row >= 0);
+    m_navigator->updateButtons();
+    m_choose->setEnabled(m_grid->currentIndex().row() >= 0);
 }
 
 QString TextLibraryWindow::filterType() const
@@ -325,7 +263,7 @@ void TextLibraryWindow::deleteCurrent()
         return;
     }
     if (Button1Click()) {
-        moveTo(qMin(row, m_list->rowCount() - 1));
+        m_navigator->moveTo(qMin(row, m_list->rowCount() - 1));
     }
 }
 

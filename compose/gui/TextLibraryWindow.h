@@ -9,12 +9,12 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class QToolButton;
 
 namespace venor {
 
 class DataModule;
 class Dataset;
+class GridNavigator;
 struct RuntimeSettings;
 
 // The message-text library: lists the stored texts by type, writes a new text with placeholders
@@ -51,9 +51,6 @@ protected:
     void showEvent(QShowEvent* event) override; // FormShow
 
 private:
-    QToolButton* navigatorButton(const char* name, const QString& hint, int standardIcon);
-    QWidget* buildNavigator();
-    void moveTo(int row);
     void updateNavigator();
     void setMemoMaxLength(int maxLength);
     void enforceMemoLimit();
@@ -71,11 +68,7 @@ private:
     QTableView* m_grid;
     QButtonGroup* m_filter;
     QPushButton* m_choose;
-    QToolButton* m_first = nullptr;
-    QToolButton* m_prior = nullptr;
-    QToolButton* m_next = nullptr;
-    QToolButton* m_last = nullptr;
-    QToolButton* m_delete = nullptr;
+    GridNavigator* m_navigator;
     int m_memoMax = 0;
     std::function<void(const QString&)> m_takeText;
     std::function<void(int)> m_setMainMaxLength;

@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "DataModule.h"
 #include "GridColumns.h"
+#include "GridNavigator.h"
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
 
@@ -18,9 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace venor {
@@ -82,11 +81,12 @@ BlackListWindow::BlackListWindow(DataModule& data, QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->installEventFilter(this);
-    auto* navigatorHost = new QWidget(listGroup);
-    buildNavigator(navigatorHost);
+    // The grid stores nothing typed into it: a number enters only through the box above, with
+    // its checks. Edit, post and cancel stay in the row for the operator's habit but are inert.
+    m_navigator = new GridNavigator(m_grid, m_list, {.deleteHint = QStringLiteral("حذف از لیست سیاه")}, listGroup);
 
     auto* listLayout = new QVBoxLayout(listGroup);
-    listLayout->addWidget(navigatorHost);
+    listLayout->addWidget(m_navigator);
     listLayout->addWidget(m_grid, 1);
 
     m_exit->setObjectName(QStringLiteral("BExit"));
@@ -109,78 +109,16 @@ BlackListWindow::BlackListWindow(DataModule& data, QWidget* parent)
     connect(m_list, &QAbstractItemModel::modelReset, this, &BlackListWindow::applyColumns);
     connect(m_list, &QAbstractItemModel::modelReset, this, &BlackListWindow::updateNavigator);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &BlackListWindow::updateNavigator);
+    connect(m_navigator, &GridNavigator::deleteClicked, this, &BlackListWindow::deleteCurrent);
+    connect(m_navigator, &GridNavigator::refreshClicked, this, &BlackListWindow::Button1Click);
 
     resize(540, 520);
     updateNavigator();
 }
 
-QToolButton* BlackListWindow::navigatorButton(const char* name, const QString& hint, int standardIcon)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
-    button->setAutoRaise(false);
-    return button;
-}
-
-void BlackListWindow::buildNavigator(QWidget* host)
-{
-    host->setObjectName(QStringLiteral("DBNavigator1"));
-    // Right to left, the first row is at the right: the arrows point the way the operator moves.
-    m_first = navigatorButton("nbFirst", QStringLiteral("اولین"), QStyle::SP_MediaSkipForward);
-    m_prior = navigatorButton("nbPrior", QStringLiteral("قبلی"), QStyle::SP_MediaSeekForward);
-    m_next = navigatorButton("nbNext", QStringLiteral("بعدی"), QStyle::SP_MediaSeekBackward);
-    m_last = navigatorButton("nbLast", QStringLiteral("آخرین"), QStyle::SP_MediaSkipBackward);
-    m_delete = navigatorButton("nbDelete", QStringLiteral("حذف از لیست سیاه"), QStyle::SP_TrashIcon);
-    // The grid stores nothing typed into it: a number enters only through the box above, with
-    // its checks. Edit, post and cancel stay in the row for the operator's habit but are inert.
-    QToolButton* edit = navigatorButton("nbEdit", QStringLiteral("ویرایش"), QStyle::SP_FileDialogDetailedView);
-    QToolButton* post = navigatorButton("nbPost", QStringLiteral("ثبت"), QStyle::SP_DialogApplyButton);
-    QToolButton* cancel = navigatorButton("nbCancel", QStringLiteral("انصراف"), QStyle::SP_DialogCancelButton);
-    m_refresh = navigatorButton("nbRefresh", QStringLiteral("بازخوانی"), QStyle::SP_BrowserReload);
-    for (QToolButton* inert : {edit, post, cancel}) {
-        inert->setEnabled(false);
-    }
-
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (QToolButton* button : {m_first, m_prior, m_next, m_last, m_delete, edit, post, cancel, m_refresh}) {
-        button->setParent(host);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-
-    connect(m_first, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
-    connect(m_last, &QToolButton::clicked, this, [this] {
-        m_list->fetchAll();
-        moveTo(m_list->rowCount() - 1);
-    });
-    connect(m_delete, &QToolButton::clicked, this, &BlackListWindow::deleteCurrent);
-    connect(m_refresh, &QToolButton::clicked, this, &BlackListWindow::Button1Click);
-}
-
-void BlackListWindow::moveTo(int row)
-{
-    if (row < 0 || row >= m_list->rowCount()) {
-        return;
-    }
-    const int column = qMax(0, m_grid->currentIndex().column());
-    m_grid->setCurrentIndex(m_list->index(row, column));
-}
-
 void BlackListWindow::updateNavigator()
 {
-    const int row = m_grid->currentIndex().row();
-    const bool any = m_list->rowCount() > 0;
-    m_first->setEnabled(any && row != 0);
-    m_prior->setEnabled(any && row > 0);
-    m_next->setEnabled(any && (row < m_list->rowCount() - 1 || m_list->canFetchMore()));
-    m_last->setEnabled(any && (row < m_list->rowCount() - 1 || m_list->canFetchMore()));
-    m_delete->setEnabled(row >= 0);
+    m_navigator->updateButtons();
 }
 
 void BlackListWindow::applyColumns()
@@ -257,7 +195,7 @@ void BlackListWindow::deleteCurrent()
         return;
     }
     if (Button1Click()) {
-        moveTo(qMin(row, m_list->rowCount() - 1));
+        m_navigator->moveTo(qMin(row, m_list->rowCount() - 1));
     }
 }
 

@@ -5,12 +5,12 @@
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QToolButton;
 
 namespace venor {
 
 class Dataset;
 class DataModule;
+class GridNavigator;
 class KeyboardLayoutSwitcher;
 
 // The black-list window: adds a number with its name, lists the stored numbers newest first and
@@ -41,9 +41,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* navigatorButton(const char* name, const QString& hint, int standardIcon);
-    void buildNavigator(QWidget* host);
-    void moveTo(int row);
     void updateNavigator();
     bool DBGrid1KeyPress(int key);
     void applyColumns();
@@ -56,12 +53,7 @@ private:
     QTableView* m_grid;
     QPushButton* m_exit;
     KeyboardLayoutSwitcher* m_layoutSwitcher;
-    QToolButton* m_first = nullptr;
-    QToolButton* m_prior = nullptr;
-    QToolButton* m_next = nullptr;
-    QToolButton* m_last = nullptr;
-    QToolButton* m_delete = nullptr;
-    QToolButton* m_refresh = nullptr;
+    GridNavigator* m_navigator = nullptr;
 };
 
 } // namespace venor

@@ -5,10 +5,10 @@
 #include "Error.h"
 #include "FileDialog.h"
 #include "GridColumns.h"
+#include "GridNavigator.h"
 #include "MessageBox.h"
 #include "OtherGroups.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -23,7 +23,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSqlRecord>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,6 +123,8 @@ OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
     , m_deleteGroup(new QPushButton(QStringLiteral("حذف گروه انتخاب شده"), this))
     , m_progress(new QProgressBar(this))
     , m_grid(new QTableView(this))
+    , m_navigator(new GridNavigator(m_grid, m_list,
+                                    {.deleteHint = QStringLiteral("حذف ردیف"), .insert = true, .editable = true}, this))
 {
     setObjectName(QStringLiteral("FOther"));
     setWindowTitle(QStringLiteral("لیست گروههای متفرقه"));
@@ -170,7 +171,7 @@ OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
-    layout->addWidget(buildNavigator());
+    layout->addWidget(m_navigator);
     layout->addWidget(m_grid, 1);
 
     for (QPushButton* button : {m_import, m_deleteGroup}) {
@@ -180,7 +181,7 @@ OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
     m_model->reload = [this] {
         const QModelIndex current = m_grid->currentIndex();
         if (Button1Click()) {
-            moveTo(current.row());
+            m_navigator->moveTo(current.row());
             if (current.isValid()) {
                 m_grid->setCurrentIndex(m_model->index(qMin(current.row(), m_model->rowCount() - 1), current.column()));
             }
@@ -197,65 +198,12 @@ OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
         updateNavigator();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &OtherGroupsWindow::updateNavigator);
+    connect(m_navigator, &GridNavigator::insertClicked, this, &OtherGroupsWindow::insertRow);
+    connect(m_navigator, &GridNavigator::deleteClicked, this, &OtherGroupsWindow::deleteRow);
+    connect(m_navigator, &GridNavigator::refreshClicked, this, [this] { Button1Click(); });
 
     resize(640, 560);
     updateNavigator();
-}
-
-QToolButton* OtherGroupsWindow::navigatorButton(const char* name, const QString& hint, int standardIcon)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
-    return button;
-}
-
-QWidget* OtherGroupsWindow::buildNavigator()
-{
-    auto* host = new QWidget(this);
-    host->setObjectName(QStringLiteral("DBNavigator1"));
-    m_first = navigatorButton("nbFirst", QStringLiteral("اولین"), QStyle::SP_MediaSkipForward);
-    m_prior = navigatorButton("nbPrior", QStringLiteral("قبلی"), QStyle::SP_MediaSeekForward);
-    m_next = navigatorButton("nbNext", QStringLiteral("بعدی"), QStyle::SP_MediaSeekBackward);
-    m_last = navigatorButton("nbLast", QStringLiteral("آخرین"), QStyle::SP_MediaSkipBackward);
-    m_insert = navigatorButton("nbInsert", QStringLiteral("درج ردیف"), QStyle::SP_FileIcon);
-    m_delete = navigatorButton("nbDelete", QStringLiteral("حذف ردیف"), QStyle::SP_TrashIcon);
-    m_edit = navigatorButton("nbEdit", QStringLiteral("ویرایش"), QStyle::SP_FileDialogDetailedView);
-    QToolButton* post = navigatorButton("nbPost", QStringLiteral("ثبت"), QStyle::SP_DialogApplyButton);
-    QToolButton* cancel = navigatorButton("nbCancel", QStringLiteral("انصراف"), QStyle::SP_DialogCancelButton);
-    QToolButton* refresh = navigatorButton("nbRefresh", QStringLiteral("بازخوانی"), QStyle::SP_BrowserReload);
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (QToolButton* button : {m_first, m_prior, m_next, m_last, m_insert, m_delete, m_edit, post, cancel, refresh}) {
-        button->setParent(host);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    connect(m_first, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
-    connect(m_last, &QToolButton::clicked, this, [this] {
-        try {
-            m_list->fetchAll();
-        } catch (const Error& e) {
-            MessageBox::critical(this, e.message());
-            return;
-        }
-        moveTo(m_list->rowCount() - 1);
-    });
-    connect(m_insert, &QToolButton::clicked, this, &OtherGroupsWindow::insertRow);
-    connect(m_delete, &QToolButton::clicked, this, &OtherGroupsWindow::deleteRow);
-    connect(m_edit, &QToolButton::clicked, this, [this] {
-        if (m_grid->currentIndex().isValid()) {
-            m_grid->edit(m_grid->currentIndex());
-        }
-    });
-    connect(post, &QToolButton::clicked, this, [this] { finishEditing(true); });
-    connect(cancel, &QToolButton::clicked, this, [this] { finishEditing(false); });
-    connect(refresh, &QToolButton::clicked, this, [this] { Button1Click(); });
-    return host;
 }
 
 // The dataset streams its rows, so its columns come from its own record.
@@ -279,42 +227,11 @@ void OtherGroupsWindow::applyColumns()
     }
 }
 
-void OtherGroupsWindow::finishEditing(bool commit)
-{
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || !m_grid->isAncestorOf(editor) || editor == m_grid) {
-        return;
-    }
-    QAbstractItemDelegate* delegate = m_grid->itemDelegate();
-    if (commit) {
-        Q_EMIT delegate->commitData(editor);
-        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    } else {
-        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    }
-}
-
-void OtherGroupsWindow::moveTo(int row)
-{
-    if (row < 0 || row >= m_model->rowCount()) {
-        return;
-    }
-    m_grid->setCurrentIndex(m_model->index(row, qMax(0, m_grid->currentIndex().column())));
-}
-
 void OtherGroupsWindow::updateNavigator()
 {
-    const int row = m_grid->currentIndex().row();
-    const bool any = m_list->rowCount() > 0;
-    const bool more = row < m_list->rowCount() - 1 || m_list->canFetchMore();
-    m_first->setEnabled(any && row != 0);
-    m_prior->setEnabled(any && row > 0);
-    m_next->setEnabled(any && more);
-    m_last->setEnabled(any && more);
-    m_delete->setEnabled(row >= 0);
-    m_edit->setEnabled(row >= 0);
+    m_navigator->updateButtons();
     // A row typed in belongs to the chosen group.
-    m_insert->setEnabled(m_existing->isChecked() && !chosenGroup().isEmpty());
+    m_navigator->insertButton()->setEnabled(m_existing->isChecked() && !chosenGroup().isEmpty());
 }
 
 QString OtherGroupsWindow::chosenGroup() const
@@ -507,7 +424,7 @@ void OtherGroupsWindow::deleteRow()
         return;
     }
     if (Button1Click()) {
-        moveTo(qMin(row, m_list->rowCount() - 1));
+        m_navigator->moveTo(qMin(row, m_list->rowCount() - 1));
     }
 }
 

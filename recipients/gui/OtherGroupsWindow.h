@@ -8,12 +8,12 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class QToolButton;
 
 namespace venor {
 
 class DataModule;
 class Dataset;
+class GridNavigator;
 class OtherRowsModel;
 
 // The other-recipient groups: a new or an existing group, the import of a spreadsheet file read
@@ -47,13 +47,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* navigatorButton(const char* name, const QString& hint, int standardIcon);
-    QWidget* buildNavigator();
     void fillGroups();
     QString chosenGroup() const;
-    void moveTo(int row);
     void updateNavigator();
-    void finishEditing(bool commit);
     void applyColumns();
 
     DataModule& m_data;
@@ -67,13 +63,7 @@ private:
     QPushButton* m_deleteGroup;
     QProgressBar* m_progress;
     QTableView* m_grid;
-    QToolButton* m_first = nullptr;
-    QToolButton* m_prior = nullptr;
-    QToolButton* m_next = nullptr;
-    QToolButton* m_last = nullptr;
-    QToolButton* m_insert = nullptr;
-    QToolButton* m_delete = nullptr;
-    QToolButton* m_edit = nullptr;
+    GridNavigator* m_navigator;
 };
 
 } // namespace venor

@@ -1,6 +1,7 @@
 #include "../sending/SimFixture.h"
 #include "CampaignFixture.h"
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Jalali.h"
 #include "ServiceSoapClient.h"
 
@@ -24,16 +25,12 @@ private Q_SLOTS:
 private:
     int run(const QStringList& args, QString* out, QString* err = nullptr)
     {
-        QString o, e;
-        QTextStream os(&o), es(&e);
-        const int code = cli::run(args, os, es);
-        os.flush();
-        es.flush();
-        *out = o;
+        const CliResult r = runCli(args);
+        *out = r.out;
         if (err) {
-            *err = e;
+            *err = r.err;
         }
-        return code;
+        return r.code;
     }
 
     std::unique_ptr<CampaignFixture> m_fx;

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Clock.h"
 #include "CorruptPage.h"
 #include "Database.h"
@@ -13,27 +14,6 @@
 #include <sys/resource.h>
 
 using namespace venor;
-
-namespace {
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QString out;
-    QString err;
-    QTextStream o(&out);
-    QTextStream e(&err);
-    const int code = cli::run(args, o, e);
-    o.flush();
-    e.flush();
-    return {code, out, err};
-}
-} // namespace
 
 class TestCli : public QObject
 {
@@ -54,11 +34,61 @@ private Q_SLOTS:
     void missingOptionsAreToldTogether();
     void helpAnswersAndExplainsTheCodes();
     void dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure();
+    void databaseIsNamedOnce_data();
+    void databaseIsNamedOnce();
 };
+
+// Every command that opens the database takes exactly one of --db and --config, refuses a --db
+// that names no file, and (where it reads the folder first) a --config that names no folder.
+void TestCli::databaseIsNamedOnce_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("errHas");
+    const QString choose = QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)");
+    const QString noFile = QStringLiteral("no database file /nonexistent/x.sqlite");
+    const QString noFolder = QStringLiteral("--config names no folder: /nonexistent/dir");
+    const QStringList both{"--db", "/nonexistent/x.sqlite", "--config", QDir::tempPath()};
+    const QStringList file{"--db", "/nonexistent/x.sqlite"};
+    const QStringList folder{"--config", "/nonexistent/dir"};
+    const struct
+    {
+        const char* name;
+        QStringList command;
+        bool checksFolder;
+        bool refusesNeither;
+    } commands[] = {
+        {"list", {"list", "group", "--insured"}, true, false},
+        {"send", {"send", "group", "--insured", "--text", "a", "--structure", "1", "--yes"}, true, false},
+        {"status", {"status", "update"}, true, true},
+        {"inbox", {"inbox", "pull"}, true, true},
+        {"group", {"group", "import", "f.csv", "--new", "A"}, false, true},
+        {"reminders", {"reminders", "run"}, false, true},
+    };
+    for (const auto& c : commands) {
+        QTest::addRow("%s both", c.name) << c.command + both << choose;
+        QTest::addRow("%s missing file", c.name) << c.command + file << noFile;
+        if (c.refusesNeither) {
+            QTest::addRow("%s neither", c.name) << c.command << choose;
+        }
+        if (c.checksFolder) {
+            QTest::addRow("%s no folder", c.name) << c.command + folder << noFolder;
+        }
+    }
+}
+
+void TestCli::databaseIsNamedOnce()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, errHas);
+    const CliResult r = runCli(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
 
 void TestCli::missingOptionsAreToldTogether()
 {
-    const Result r = runCli({"list", "birthday", "--direction", "ahead"});
+    const CliResult r = runCli({"list", "birthday", "--direction", "ahead"});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("--mode, --count, --unit, --db PATH or --config DIR are required")), qPrintable(r.err));
 }
@@ -66,7 +96,7 @@ void TestCli::missingOptionsAreToldTogether()
 void TestCli::helpAnswersAndExplainsTheCodes()
 {
     for (const char* word : {"--help", "-h", "help"}) {
-        const Result r = runCli({QString::fromLatin1(word)});
+        const CliResult r = runCli({QString::fromLatin1(word)});
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains(QStringLiteral("3 no month or no second")));
     }
@@ -74,7 +104,7 @@ void TestCli::helpAnswersAndExplainsTheCodes()
 
 void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
 {
-    const Result empty = runCli({"db", "init", ""});
+    const CliResult empty = runCli({"db", "init", ""});
     QCOMPARE(empty.code, 2);
     QVERIFY(!empty.out.contains(QStringLiteral("created")));
     // A disk that fills up partway (a file size limit here): nothing of the half-made file stays.
@@ -86,7 +116,7 @@ void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
     struct rlimit small = before;
     small.rlim_cur = 256 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Result full = runCli({"db", "init", path, "--demo", "--parties", "3000"});
+    const CliResult full = runCli({"db", "init", path, "--demo", "--parties", "3000"});
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, oldHandler);
     QCOMPARE(full.code, 1);
@@ -124,7 +154,7 @@ void TestCli::jalali_data()
 void TestCli::jalali()
 {
     QFETCH(QStringList, args);
-    const Result r = runCli(args);
+    const CliResult r = runCli(args);
     QTEST(r.code, "code");
     QTEST(r.out, "out");
     if (r.code != 0) {
@@ -145,7 +175,7 @@ void TestCli::dbInitCreatesTheSchemaAndTheAgency()
     const QString empty = dir.filePath(QStringLiteral("empty.sqlite"));
     const QString demo = dir.filePath(QStringLiteral("demo.sqlite"));
     QCOMPARE(runCli({"db", "init", empty}).code, 0);
-    const Result r = runCli({"db", "init", demo, "--demo", "--parties", "300", "--seed", "7"});
+    const CliResult r = runCli({"db", "init", demo, "--demo", "--parties", "300", "--seed", "7"});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
     {
@@ -170,7 +200,7 @@ void TestCli::dbInitRefusesAnExistingFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.sqlite"));
     QCOMPARE(runCli({"db", "init", path}).code, 0);
-    const Result again = runCli({"db", "init", path, "--demo"});
+    const CliResult again = runCli({"db", "init", path, "--demo"});
     QCOMPARE(again.code, 2);
     QVERIFY(again.err.contains(QStringLiteral("exists")));
     QCOMPARE(runCli({"db", "init", dir.filePath("b.sqlite"), "--parties", "5"}).code, 2);
@@ -213,7 +243,7 @@ void TestCli::listReadErrorFailsTheCommand()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
     for (const QStringList& extra : {QStringList{"--stats"}, QStringList{}}) {
-        const Result r = runCli(QStringList{"list", "group", "--db", path, "--insured"} + extra);
+        const CliResult r = runCli(QStringList{"list", "group", "--db", path, "--insured"} + extra);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("malformed")), qPrintable(r.err));
     }
@@ -223,7 +253,7 @@ void TestCli::listRows()
 {
     QTemporaryDir dir;
     const QString db = listFixture(dir);
-    const Result r = runCli({"list", "birthday", "--db", db, "--today", "1402/05/10", "--direction", "ahead", "--mode", "less",
+    const CliResult r = runCli({"list", "birthday", "--db", db, "--today", "1402/05/10", "--direction", "ahead", "--mode", "less",
                              "--count", "1", "--unit", "week", "--structure", "2", "--text", "{NTH2}\n{TT}"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
@@ -240,7 +270,7 @@ void TestCli::listStatsAndRange()
     const QString db = listFixture(dir);
     QCOMPARE(runCli({"list", "group", "--db", db, "--insured", "--marketers", "--stats"}).out, QStringLiteral("4\t1\t1\n"));
     QCOMPARE(runCli({"list", "group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
-    Result r = runCli({"list", "range", "--db", db, "--generate", "09120000001", "09120000002", "--stats"});
+    CliResult r = runCli({"list", "range", "--db", db, "--generate", "09120000001", "09120000002", "--stats"});
     QCOMPARE(r.out, QStringLiteral("2\t0\t0\n"));
     QCOMPARE(runCli({"list", "range", "--db", db, "--stats"}).out, QStringLiteral("2\t0\t0\n"));
     QCOMPARE(runCli({"list", "other-group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
@@ -278,7 +308,7 @@ void TestCli::listBadOptions()
     QTemporaryDir dir;
     const QString db = listFixture(dir);
     args.replaceInStrings(QStringLiteral("@DB"), db);
-    const Result r = runCli(args);
+    const CliResult r = runCli(args);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.count(u'\n'), 1);

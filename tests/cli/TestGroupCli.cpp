@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "TempDatabase.h"
 
 #include <QDir>
@@ -17,25 +18,6 @@ private Q_SLOTS:
     void importsAndReportsFailures_data();
     void importsAndReportsFailures();
     void configFolderNamesTheDatabase();
-
-private:
-    struct Result
-    {
-        int code;
-        QString out;
-        QString err;
-    };
-    static Result run(const QStringList& args)
-    {
-        QString out;
-        QString err;
-        QTextStream o(&out);
-        QTextStream e(&err);
-        const int code = cli::run(args, o, e);
-        o.flush();
-        e.flush();
-        return {code, out, err};
-    }
 };
 
 void TestGroupCli::importsAndReportsFailures_data()
@@ -78,7 +60,7 @@ void TestGroupCli::importsAndReportsFailures()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(file.toUtf8());
     }
-    const Result r = run(QStringList{"group", "import", path} + group + QStringList{"--db", t.path()});
+    const CliResult r = runCli(QStringList{"group", "import", path} + group + QStringList{"--db", t.path()});
     QCOMPARE(r.code, code);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
@@ -100,7 +82,7 @@ void TestGroupCli::configFolderNamesTheDatabase()
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("h,h,h\na,09120000001,\n");
     csv.close();
-    const Result r = run({"group", "import", csv.fileName(), "--new", "X", "--config", dir.path()});
+    const CliResult r = runCli({"group", "import", csv.fileName(), "--new", "X", "--config", dir.path()});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("1\n"));
     // A database that cannot be opened is the database's failure.
@@ -108,7 +90,7 @@ void TestGroupCli::configFolderNamesTheDatabase()
     QVERIFY(server.open(QIODevice::WriteOnly));
     server.write("missing/folder/x.sqlite\nsqlite\n");
     server.close();
-    QCOMPARE(run({"group", "import", csv.fileName(), "--new", "X", "--config", dir.path()}).code, 1);
+    QCOMPARE(runCli({"group", "import", csv.fileName(), "--new", "X", "--config", dir.path()}).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestGroupCli)

@@ -1,6 +1,7 @@
 // "inbox pull" and "cycle" of the command line against the gateway simulator, in process.
 #include "AutoResponseRepository.h"
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Database.h"
 #include "GatewayEndpoints.h"
 #include "InboxPull.h"
@@ -15,27 +16,6 @@
 #include <csignal>
 
 using namespace venor;
-
-namespace {
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QString out;
-    QString err;
-    QTextStream o(&out);
-    QTextStream e(&err);
-    const int code = cli::run(args, o, e);
-    o.flush();
-    e.flush();
-    return {code, out, err};
-}
-} // namespace
 
 class TestInboundCli : public QObject
 {
@@ -88,17 +68,17 @@ void TestInboundCli::pullThenCycle()
 {
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09121111111"), QStringLiteral("سلام"));
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09122222222"), QStringLiteral("قیمت"));
-    const Result pull = runCli({"inbox", "pull", "--db", m_path});
+    const CliResult pull = runCli({"inbox", "pull", "--db", m_path});
     QCOMPARE(pull.code, 0);
     QCOMPARE(pull.out, InboxPull::kDoneText + QStringLiteral("\nstored 2\n"));
     QCOMPARE(count(QStringLiteral("T_sms_Inbox")), 2);
 
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09123333333"), QStringLiteral("سلام"));
-    const Result cycle = runCli({"cycle", "--once", "--db", m_path});
+    const CliResult cycle = runCli({"cycle", "--once", "--db", m_path});
     QCOMPARE(cycle.code, 0);
     QCOMPARE(cycle.out, QStringLiteral("pulled 1, answered 3, over the daily limit 0, waiting for sign-in 0\n"));
     QCOMPARE(count(QStringLiteral("T_Auto_Response_Dt")), 3);
-    const Result again = runCli({"cycle", "--db", m_path});
+    const CliResult again = runCli({"cycle", "--db", m_path});
     QCOMPARE(again.out, QStringLiteral("pulled 0, answered 0, over the daily limit 0, waiting for sign-in 0\n"));
 }
 
@@ -106,7 +86,7 @@ void TestInboundCli::everyStopsCleanlyOnSigterm()
 {
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09121111111"), QStringLiteral("سلام"));
     QTimer::singleShot(1500, [] { std::raise(SIGTERM); });
-    const Result r = runCli({"cycle", "--every", "1", "--db", m_path});
+    const CliResult r = runCli({"cycle", "--every", "1", "--db", m_path});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.startsWith(QStringLiteral("pulled 1, answered 1,")), qPrintable(r.out));
     QVERIFY(r.out.endsWith(QStringLiteral("stopped\n")));
@@ -128,7 +108,7 @@ void TestInboundCli::badUsage_data()
 void TestInboundCli::badUsage()
 {
     QFETCH(QStringList, args);
-    const Result r = runCli(args);
+    const CliResult r = runCli(args);
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.startsWith(QStringLiteral("venor-sms-cli: ")));
     QVERIFY(m_fx.log().isEmpty());

@@ -1,6 +1,7 @@
 // venor-sms-cli send against the simulator: the confirmation it needs, the dry run, the summary,
 // the duplicate rule and its exit codes.
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Clock.h"
 #include "Database.h"
 #include "GatewayEndpoints.h"
@@ -15,15 +16,6 @@
 #include <memory>
 
 using namespace venor;
-
-namespace {
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-} // namespace
 
 class TestSendCommand : public QObject
 {
@@ -42,19 +34,13 @@ private Q_SLOTS:
     void badInput();
 
 private:
-    Result send(QStringList extra)
+    CliResult send(QStringList extra)
     {
         QStringList args{"send", "group", "--db", m_db, "--insured", "--text", "سلام", "--structure", "1"};
         args += extra;
-        QString out;
-        QString err;
-        QTextStream o(&out);
-        QTextStream e(&err);
-        const int code = cli::run(args, o, e);
-        o.flush();
-        e.flush();
+        CliResult r = runCli(args);
         RuntimeSettings::reset();
-        return {code, out, err};
+        return r;
     }
     int logCount()
     {
@@ -107,7 +93,7 @@ void TestSendCommand::cleanup()
 
 void TestSendCommand::refusesWithoutYes()
 {
-    const Result r = send({});
+    const CliResult r = send({});
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.contains(QStringLiteral("--yes")));
     QVERIFY(m_sim->requests().isEmpty());
@@ -115,7 +101,7 @@ void TestSendCommand::refusesWithoutYes()
 
 void TestSendCommand::dryRunPrintsTheBatches()
 {
-    const Result r = send({"--dry-run"});
+    const CliResult r = send({"--dry-run"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.startsWith(QStringLiteral("batch 1/1\n")), qPrintable(r.out));
     QVERIFY(r.out.contains(QStringLiteral("09120000001\tسلام\n")));
@@ -126,7 +112,7 @@ void TestSendCommand::dryRunPrintsTheBatches()
 
 void TestSendCommand::sendsAndCounts()
 {
-    const Result r = send({"--yes"});
+    const CliResult r = send({"--yes"});
     QCOMPARE(r.code, 0);
     QVERIFY(r.out.contains(QStringLiteral("handed over: 3\n")));
     QVERIFY(r.out.contains(QStringLiteral("skipped as already sent: 0\n")));
@@ -151,7 +137,7 @@ void TestSendCommand::alreadySentToday()
     QFETCH(int, code);
     QFETCH(int, logged);
     QCOMPARE(send({"--yes"}).code, 0);
-    const Result r = send(QStringList{"--yes"} + flags);
+    const CliResult r = send(QStringList{"--yes"} + flags);
     QCOMPARE(r.code, code);
     if (code == 2) {
         QVERIFY(r.err.contains(QStringLiteral("3 numbers")));
@@ -162,7 +148,7 @@ void TestSendCommand::alreadySentToday()
 void TestSendCommand::gatewayFailureIsExitOne()
 {
     m_sim->setFault({SimFault::Kind::Http500, QStringLiteral("SendBulkSMS")});
-    const Result r = send({"--yes"});
+    const CliResult r = send({"--yes"});
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains(QStringLiteral("HTTP 500")));
     QVERIFY(r.out.contains(QStringLiteral("handed over: 0\n")));
@@ -179,7 +165,7 @@ void TestSendCommand::badInput_data()
 void TestSendCommand::badInput()
 {
     QFETCH(QStringList, extra);
-    const Result r = send(extra);
+    const CliResult r = send(extra);
     QCOMPARE(r.code, 2);
     QVERIFY(m_sim->requests().isEmpty());
 }

@@ -1,6 +1,7 @@
 // venor-sms-cli reminders run: two processes on one SQLite file claim the day's run once; the
 // dry run sends nothing; bad input is exit code 2.
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Clock.h"
 #include "Database.h"
 #include "GatewayEndpoints.h"
@@ -36,20 +37,16 @@ private Q_SLOTS:
 private:
     int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
     {
-        QString o, e;
-        QTextStream os(&o), es(&e);
-        const int code = cli::run(args, os, es);
-        os.flush();
-        es.flush();
+        const CliResult r = runCli(args);
         if (out) {
-            *out = o;
+            *out = r.out;
         }
         if (err) {
-            *err = e;
+            *err = r.err;
         }
         RuntimeSettings::reset();
         Clock::setFixedToday({});
-        return code;
+        return r.code;
     }
     QVariant scalar(const QString& sql)
     {

@@ -1,8 +1,12 @@
 #include "CliArguments.h"
 
 #include "Error.h"
+#include "Jalali.h"
+#include "StartupConfig.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDatabase>
 
 namespace venor::cli {
 
@@ -44,6 +48,61 @@ QString configFolder(const CliArguments& a)
         throw UsageError(QStringLiteral("--config names no folder: %1").arg(folder));
     }
     return folder;
+}
+
+void requireOneDatabase(const CliArguments& a)
+{
+    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
+        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
+    }
+}
+
+QString databaseFile(const CliArguments& a)
+{
+    const QString path = a.value(QStringLiteral("db"));
+    if (!QFileInfo(path).isFile()) {
+        throw UsageError(QStringLiteral("no database file %1").arg(path));
+    }
+    return path;
+}
+
+Database openDatabase(const CliArguments& a, const QString& connection)
+{
+    requireOneDatabase(a);
+    if (a.has(QStringLiteral("db"))) {
+        return Database::openSqlite(databaseFile(a), connection);
+    }
+    return Database::open(ConnectionConfig::read(configFolder(a)), connection);
+}
+
+int runOnConnection(const QString& connection, const std::function<int()>& command)
+{
+    int code = 0;
+    {
+        auto cleanup = qScopeGuard([&connection] {
+            if (QSqlDatabase::contains(connection)) {
+                QSqlDatabase::database(connection, false).close();
+            }
+        });
+        code = command();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return code;
+}
+
+QDate todayArgument(const QString& text)
+{
+    int y, m, d;
+    bool valid = false;
+    try {
+        valid = DateToYMD(text, y, m, d, 1000, 3000) == 0 && jalali::toGregorian(y, m, d).isValid();
+    } catch (const ConversionError&) {
+        valid = false;
+    }
+    if (!valid) {
+        throw UsageError(QStringLiteral("--today must be a Jalali date YYYY/MM/DD: %1").arg(text));
+    }
+    return jalali::toGregorian(y, m, d);
 }
 
 qint64 CliArguments::integer(const QString& name, qint64 fallback, qint64 min, qint64 max) const

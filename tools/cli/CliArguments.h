@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "Database.h"
 #include "Error.h"
+
+#include <functional>
 
 namespace venor::cli {
 
@@ -40,5 +44,16 @@ private:
 
 // The folder of --config; a name that is no folder is refused (UsageError).
 QString configFolder(const CliArguments& a);
+// Exactly one of --db PATH and --config DIR names the database; anything else is refused (UsageError).
+void requireOneDatabase(const CliArguments& a);
+// The SQLite file of --db; a name that is no file is refused (UsageError).
+QString databaseFile(const CliArguments& a);
+// The database named by --db or --config, opened on the given connection name.
+Database openDatabase(const CliArguments& a, const QString& connection);
+// Runs a command and then closes and forgets its connection, whether it returned or threw.
+int runOnConnection(const QString& connection, const std::function<int()>& command);
+
+// The day of --today, a Jalali date YYYY/MM/DD (UsageError otherwise).
+QDate todayArgument(const QString& text);
 
 } // namespace venor::cli

@@ -5,7 +5,6 @@
 #include "OtherGroups.h"
 #include "StartupConfig.h"
 
-#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace venor::cli {
@@ -50,9 +49,7 @@ int import(const CliArguments& a, QTextStream& out)
     if (a.has(QStringLiteral("new")) == a.has(QStringLiteral("into"))) {
         throw UsageError(QStringLiteral("name the group with --new NAME or --into NAME"));
     }
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
+    requireOneDatabase(a);
     const QString file = a.positional().first();
     const bool newGroup = a.has(QStringLiteral("new"));
     QString name = newGroup ? a.value(QStringLiteral("new")) : a.value(QStringLiteral("into"));
@@ -60,16 +57,9 @@ int import(const CliArguments& a, QTextStream& out)
         throw UsageError(QStringLiteral("the group name is empty"));
     }
 
-    Database db;
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        db = Database::openSqlite(path, kConnection);
-    } else {
-        db = Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
-    }
+    Database db = a.has(QStringLiteral("db"))
+                      ? Database::openSqlite(databaseFile(a), kConnection)
+                      : Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
     int rows = 0;
     try {
         if (!newGroup) {

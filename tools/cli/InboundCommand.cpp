@@ -51,16 +51,11 @@ struct Session
 
 void open(Session& session, const CliArguments& a, QTextStream& err)
 {
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
+    requireOneDatabase(a);
     RuntimeSettings& settings = RuntimeSettings::instance();
     StartupSequence startup(settings);
     if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
+        const QString path = databaseFile(a);
         session.folder = QFileInfo(path).absolutePath();
         GatewayEndpoints::load(session.folder);
         session.data = std::make_unique<DataModule>(Database::openSqlite(path, kConnection));

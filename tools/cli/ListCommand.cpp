@@ -13,9 +13,7 @@
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
 #include "RecipientLists.h"
-#include "StartupConfig.h"
 
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QHash>
 #include <optional>
@@ -92,21 +90,6 @@ void printList(ForwardCursor& cursor, QTextStream& out)
     }
 }
 
-Database openDatabase(const CliArguments& a)
-{
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        return Database::openSqlite(path, kConnection);
-    }
-    return Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
-}
-
 int run(const QStringList& args, QTextStream& out)
 {
     if (args.isEmpty()) {
@@ -123,18 +106,7 @@ int run(const QStringList& args, QTextStream& out)
     }
 
     if (a.has(QStringLiteral("today"))) {
-        int y, m, d;
-        const QString text = a.value(QStringLiteral("today"));
-        bool valid = false;
-        try {
-            valid = DateToYMD(text, y, m, d, 1000, 3000) == 0 && jalali::toGregorian(y, m, d).isValid();
-        } catch (const ConversionError&) {
-            valid = false;
-        }
-        if (!valid) {
-            throw UsageError(QStringLiteral("--today must be a Jalali date YYYY/MM/DD: %1").arg(text));
-        }
-        Clock::setFixedToday(jalali::toGregorian(y, m, d));
+        Clock::setFixedToday(todayArgument(a.value(QStringLiteral("today"))));
     }
     const MessageSpec message{static_cast<MessageStructure>(a.integer(QStringLiteral("structure"), 0, 0, 2)),
                               a.value(QStringLiteral("text"))};
@@ -229,7 +201,7 @@ int run(const QStringList& args, QTextStream& out)
         throw UsageError(QStringLiteral("unknown criterion %1").arg(criterion));
     }
 
-    Database db = openDatabase(a);
+    Database db = openDatabase(a, kConnection);
     DataModule data(db);
     RecipientLists lists(data);
     Dataset& list = *lists.dataset(kind);
@@ -288,17 +260,7 @@ QString listUsage()
 
 int listCommand(const QStringList& args, QTextStream& out)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([] {
-            if (QSqlDatabase::contains(kConnection)) {
-                QSqlDatabase::database(kConnection, false).close();
-            }
-        });
-        code = run(args, out);
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return code;
+    return runOnConnection(kConnection, [&] { return run(args, out); });
 }
 
 } // namespace venor::cli

@@ -23,21 +23,6 @@ namespace {
 
 const QString kConnection = QStringLiteral("venor-cli-reminders");
 
-QDate todayArgument(const QString& text)
-{
-    int y, m, d;
-    bool valid = false;
-    try {
-        valid = DateToYMD(text, y, m, d, 1000, 3000) == 0 && jalali::toGregorian(y, m, d).isValid();
-    } catch (const ConversionError&) {
-        valid = false;
-    }
-    if (!valid) {
-        throw UsageError(QStringLiteral("--today must be a Jalali date YYYY/MM/DD: %1").arg(text));
-    }
-    return jalali::toGregorian(y, m, d);
-}
-
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.isEmpty() || args.first() != QLatin1String("run")) {
@@ -47,9 +32,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!a.positional().isEmpty()) {
         throw UsageError(QStringLiteral("unexpected word %1").arg(a.positional().first()));
     }
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
+    requireOneDatabase(a);
     if (a.has(QStringLiteral("today"))) {
         Clock::setFixedToday(todayArgument(a.value(QStringLiteral("today"))));
     }
@@ -66,16 +49,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     const QuietHours quiet = QuietHours::read(folder);
     GatewayEndpoints::load(a.has(QStringLiteral("gateways")) ? a.value(QStringLiteral("gateways")) : folder);
 
-    Database db;
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        db = Database::openSqlite(path, kConnection);
-    } else {
-        db = Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
-    }
+    Database db = a.has(QStringLiteral("db"))
+                      ? Database::openSqlite(databaseFile(a), kConnection)
+                      : Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
     int code = 0;
     {
         DataModule data(db);
@@ -121,17 +97,7 @@ QString remindersUsage()
 
 int remindersCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([] {
-            if (QSqlDatabase::contains(kConnection)) {
-                QSqlDatabase::database(kConnection, false).close();
-            }
-        });
-        code = run(args, out, err);
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return code;
+    return runOnConnection(kConnection, [&] { return run(args, out, err); });
 }
 
 } // namespace venor::cli

@@ -12,7 +12,6 @@
 #include "Platform.h"
 #include "RuntimeSettings.h"
 #include "SendRows.h"
-#include "StartupConfig.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -127,21 +126,6 @@ private:
     int m_total;
 };
 
-Database openDatabase(const CliArguments& a)
-{
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        return Database::openSqlite(path, kConnection);
-    }
-    return Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
-}
-
 void printSummary(const SendSummary& s, QTextStream& out)
 {
     out << "handed over: " << s.handedOver << '\n'
@@ -226,7 +210,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
                                                                : QFileInfo(l.value(QStringLiteral("db"))).absolutePath();
     GatewayEndpoints::load(gateways);
 
-    Database db = openDatabase(l);
+    Database db = openDatabase(l, kConnection);
     int code = 0;
     {
         DataModule data(db);
@@ -319,17 +303,7 @@ QString sendUsage()
 
 int sendCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([] {
-            if (QSqlDatabase::contains(kConnection)) {
-                QSqlDatabase::database(kConnection, false).close();
-            }
-        });
-        code = run(args, out, err);
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return code;
+    return runOnConnection(kConnection, [&] { return run(args, out, err); });
 }
 
 } // namespace venor::cli

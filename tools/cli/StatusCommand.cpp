@@ -8,9 +8,7 @@
 #include "GatewayEndpoints.h"
 #include "HttpCaller.h"
 #include "RuntimeSettings.h"
-#include "StartupConfig.h"
 
-#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace venor::cli {
@@ -23,9 +21,7 @@ const QStringList kPeriods{QStringLiteral("today"), QStringLiteral("week"), QStr
 
 int update(const CliArguments& a, QTextStream& out)
 {
-    if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {
-        throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
-    }
+    requireOneDatabase(a);
     // The same items as the window's period filter, in its order.
     const int period = a.choice(QStringLiteral("period"), kPeriods, 0);
     sent::Filter filter;
@@ -43,16 +39,7 @@ int update(const CliArguments& a, QTextStream& out)
         GatewayEndpoints::load(configFolder(a));
     }
 
-    Database db;
-    if (a.has(QStringLiteral("db"))) {
-        const QString path = a.value(QStringLiteral("db"));
-        if (!QFileInfo(path).isFile()) {
-            throw UsageError(QStringLiteral("no database file %1").arg(path));
-        }
-        db = Database::openSqlite(path, kConnection);
-    } else {
-        db = Database::open(ConnectionConfig::read(configFolder(a)), kConnection);
-    }
+    Database db = openDatabase(a, kConnection);
     sent::UpdateResult result;
     QString provider;
     {
