@@ -39,7 +39,7 @@ private Q_SLOTS:
 };
 
 // Every command that opens the database takes exactly one of --db and --config, refuses a --db
-// that names no file, and (where it reads the folder first) a --config that names no folder.
+// that names no file, and a --config that names no folder.
 void TestCli::databaseIsNamedOnce_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -54,15 +54,14 @@ void TestCli::databaseIsNamedOnce_data()
     {
         const char* name;
         QStringList command;
-        bool checksFolder;
         bool refusesNeither;
     } commands[] = {
-        {"list", {"list", "group", "--insured"}, true, false},
-        {"send", {"send", "group", "--insured", "--text", "a", "--structure", "1", "--yes"}, true, false},
-        {"status", {"status", "update"}, true, true},
-        {"inbox", {"inbox", "pull"}, true, true},
-        {"group", {"group", "import", "f.csv", "--new", "A"}, false, true},
-        {"reminders", {"reminders", "run"}, false, true},
+        {"list", {"list", "group", "--insured"}, false},
+        {"send", {"send", "group", "--insured", "--text", "a", "--structure", "1", "--yes"}, false},
+        {"status", {"status", "update"}, true},
+        {"inbox", {"inbox", "pull"}, true},
+        {"group", {"group", "import", "f.csv", "--new", "A"}, true},
+        {"reminders", {"reminders", "run"}, true},
     };
     for (const auto& c : commands) {
         QTest::addRow("%s both", c.name) << c.command + both << choose;
@@ -70,9 +69,7 @@ void TestCli::databaseIsNamedOnce_data()
         if (c.refusesNeither) {
             QTest::addRow("%s neither", c.name) << c.command << choose;
         }
-        if (c.checksFolder) {
-            QTest::addRow("%s no folder", c.name) << c.command + folder << noFolder;
-        }
+        QTest::addRow("%s no folder", c.name) << c.command + folder << noFolder;
     }
 }
 

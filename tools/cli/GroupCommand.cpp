@@ -57,9 +57,7 @@ int import(const CliArguments& a, QTextStream& out)
         throw UsageError(QStringLiteral("the group name is empty"));
     }
 
-    Database db = a.has(QStringLiteral("db"))
-                      ? Database::openSqlite(databaseFile(a), kConnection)
-                      : Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+    Database db = openDatabase(a, kConnection);
     int rows = 0;
     try {
         if (!newGroup) {

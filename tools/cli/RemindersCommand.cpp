@@ -44,14 +44,12 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
     }
     const bool dryRun = a.has(QStringLiteral("dry-run"));
-    const QString folder = a.has(QStringLiteral("config")) ? a.value(QStringLiteral("config"))
+    const QString folder = a.has(QStringLiteral("config")) ? configFolder(a)
                                                            : QFileInfo(a.value(QStringLiteral("db"))).absolutePath();
     const QuietHours quiet = QuietHours::read(folder);
     GatewayEndpoints::load(a.has(QStringLiteral("gateways")) ? a.value(QStringLiteral("gateways")) : folder);
 
-    Database db = a.has(QStringLiteral("db"))
-                      ? Database::openSqlite(databaseFile(a), kConnection)
-                      : Database::open(ConnectionConfig::read(a.value(QStringLiteral("config"))), kConnection);
+    Database db = openDatabase(a, kConnection);
     int code = 0;
     {
         DataModule data(db);
