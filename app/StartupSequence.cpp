@@ -68,7 +68,9 @@ std::unique_ptr<DataModule> StartupSequence::createDataModule(const QString& fol
     m_settings.CustomerCode = config.customerCode;
     GatewayEndpoints::load(folder);
     CreditCheck::loadSupportLine(folder);
-    Database db = connectionName.isEmpty() ? Database::open(config) : Database::open(config, connectionName);
+    // A named connection, never Qt's default one: a model built on a worker thread (the reminders'
+    // round) would otherwise look the default connection up from that thread.
+    Database db = Database::open(config, connectionName.isEmpty() ? QStringLiteral("venor") : connectionName);
     return std::make_unique<DataModule>(std::move(db));
 }
 

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 using namespace venor;
@@ -101,6 +103,25 @@ void TestStartupSequence::dataModuleReadsTheFolder()
     QCOMPARE(GatewayEndpoints::current().serviceSoap, QUrl(QStringLiteral("http://127.0.0.1:9/")));
     data.reset();
     QSqlDatabase::removeDatabase(QStringLiteral("startup-test"));
+
+    // The program's own connection is a named one: a model built on a worker thread (as the
+    // reminders' round builds its lists) finds no default connection of another thread to warn about.
+    data = sequence.createDataModule(config.path());
+    QVERIFY(data && data->database().isOpen());
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    std::unique_ptr<QThread> worker(QThread::create([] { QSqlQueryModel model; }));
+    worker->start();
+    worker->wait();
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings, QStringList());
+    const QString name = data->database().db().connectionName();
+    data.reset();
+    QSqlDatabase::removeDatabase(name);
 }
 
 void TestStartupSequence::withoutADataModuleNothingMoreRuns()
