@@ -1,6 +1,7 @@
 #include "ChargeAndTransfer.h"
 
 #include "DataModule.h"
+#include "DigitFolding.h"
 #include "Error.h"
 #include "GatewayEndpoints.h"
 #include "RuntimeSettings.h"
@@ -20,19 +21,10 @@ std::shared_ptr<ServiceSoapClient> zerevClientFor(const RuntimeSettings& setting
 }
 
 namespace {
-QString latinDigits(QString text)
+// Typed digits as Latin ones, and the Arabic decimal separator as a point.
+QString latinDigits(const QString& text)
 {
-    for (QChar& ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) {
-            ch = QChar(u'0' + (u - 0x06F0));
-        } else if (u >= 0x0660 && u <= 0x0669) {
-            ch = QChar(u'0' + (u - 0x0660));
-        } else if (u == 0x066B) { // Arabic decimal separator
-            ch = u'.';
-        }
-    }
-    return text.trimmed();
+    return foldDigits(text).replace(QChar(0x066B), u'.').trimmed();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "OtherGroups.h"
 
 #include "Database.h"
+#include "DigitFolding.h"
 #include "SpreadsheetImport.h"
 
 #include <QSqlError>
@@ -79,22 +80,9 @@ QString oneRow(const SqlDialect& d, const QString& verb, const QString& rest, co
         + QStringLiteral(" WHERE rowid = (SELECT rowid FROM P_Others_sms WHERE ") + where + QStringLiteral(" LIMIT 1)");
 }
 
-QString digitsToLatin(QString text)
-{
-    for (QChar& ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) {
-            ch = QChar(u'0' + (u - 0x06F0));
-        } else if (u >= 0x0660 && u <= 0x0669) {
-            ch = QChar(u'0' + (u - 0x0660));
-        }
-    }
-    return text;
-}
-
 QString mobileOf(const QString& cell)
 {
-    QString mob = digitsToLatin(cell.trimmed());
+    QString mob = foldDigits(cell.trimmed());
     bool digits = !mob.isEmpty();
     for (QChar ch : mob) {
         digits = digits && ch.isDigit() && ch.unicode() < 128;

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DataModule.h"
+#include "DigitFolding.h"
 #include "Error.h"
 #include "Jalali.h"
 #include "ForwardCursor.h"
@@ -124,16 +125,9 @@ QString ReminderRunner::jalaliToday(const QDate& today)
 
 QString ReminderRunner::mobileNumber(const QString& stored)
 {
-    QString mob;
-    for (const QChar c : stored.trimmed()) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9') {
-            mob += c;
-        } else if (u >= 0x06F0 && u <= 0x06F9) { // Persian digits
-            mob += QChar(u'0' + (u - 0x06F0));
-        } else if (u >= 0x0660 && u <= 0x0669) { // Arabic-Indic digits
-            mob += QChar(u'0' + (u - 0x0660));
-        } else {
+    const QString mob = foldDigits(stored.trimmed());
+    for (const QChar c : mob) {
+        if (c < u'0' || c > u'9') {
             return {};
         }
     }

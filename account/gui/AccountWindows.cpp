@@ -2,6 +2,7 @@
 
 #include "ChargeAndTransfer.h"
 #include "DataModule.h"
+#include "DigitFolding.h"
 #include "Error.h"
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
@@ -30,19 +31,6 @@ namespace {
 QValidator* digitsValidator(QObject* parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]*")), parent);
-}
-
-QString latinDigits(QString text)
-{
-    for (QChar& ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) {
-            ch = QChar(u'0' + (u - 0x06F0));
-        } else if (u >= 0x0660 && u <= 0x0669) {
-            ch = QChar(u'0' + (u - 0x0660));
-        }
-    }
-    return text;
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent)
@@ -140,8 +128,8 @@ void ChargeWindow::showEvent(QShowEvent* event)
 
 void ChargeWindow::BitBtn1Click()
 {
-    const QString amount = latinDigits(m_amount->text());
-    const QString card = latinDigits(m_payerCard->text());
+    const QString amount = foldDigits(m_amount->text());
+    const QString card = foldDigits(m_payerCard->text());
     const QString refusal = charge::completenessRefusal(amount, card);
     if (!refusal.isEmpty()) {
         MessageBox::information(this, refusal);

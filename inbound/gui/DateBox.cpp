@@ -1,5 +1,6 @@
 #include "DateBox.h"
 
+#include "DigitFolding.h"
 #include "Error.h"
 #include "Jalali.h"
 #include "MessageBox.h"
@@ -10,16 +11,7 @@ namespace venor::dateBox {
 
 QString asciiDigits(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) {
-            c = QChar(u'0' + (u - 0x06F0));
-        } else if (u >= 0x0660 && u <= 0x0669) {
-            c = QChar(u'0' + (u - 0x0660));
-        }
-    }
-    return out;
+    return foldDigits(text);
 }
 
 void normalise(QLineEdit* box, QWidget* parent)

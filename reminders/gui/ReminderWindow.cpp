@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Database.h"
+#include "DigitFolding.h"
 #include "Error.h"
 #include "MessageBox.h"
 #include "OccasionQueries.h"
@@ -53,13 +54,7 @@ QTableWidgetItem* cell(const QString& text)
 // A time typed as H:MM (or a whole hour); Persian and Arabic-Indic digits count as digits.
 QTime typedTime(const QString& typed)
 {
-    QString text;
-    for (const QChar c : typed.trimmed()) {
-        const char16_t u = c.unicode();
-        text += u >= 0x06F0 && u <= 0x06F9   ? QChar(u'0' + (u - 0x06F0))
-                : u >= 0x0660 && u <= 0x0669 ? QChar(u'0' + (u - 0x0660))
-                                             : c;
-    }
+    const QString text = foldDigits(typed.trimmed());
     const QTime t = QTime::fromString(text, QStringLiteral("H:mm"));
     return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H"));
 }
