@@ -97,7 +97,8 @@ int maxLengthFor(int smsTextLimit)
 
 void storeLimit(DataModule& data, RuntimeSettings& settings, bool limited)
 {
-    data.database().exec(QStringLiteral("update company set En_MsgTextLimit=:p1"),
+    // Only the first COMPANY row is the system's, as for the account settings.
+    data.database().exec(DataModule::updateCompanySql(data.dialect(), QStringLiteral("En_MsgTextLimit=:p1")),
                          {{QStringLiteral(":p1"), limited ? 1 : 0}});
     Dataset& q = *data.QCompany;
     q.open(data.database(), DataModule::companySql(data.dialect()));

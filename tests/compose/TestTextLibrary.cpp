@@ -125,6 +125,11 @@ void TestTextLibrary::limitFlagIsStoredAndCopied()
     QCOMPARE(settings.sms_text_limit, 1);
     QCOMPARE(textlibrary::maxLengthFor(settings.sms_text_limit), 252);
     QCOMPARE(textlibrary::maxLengthFor(2), 0);
+    // A second COMPANY row is not the system's: the flag is written into the first row only.
+    t.db().exec(QStringLiteral("INSERT INTO COMPANY (sms_user, En_MsgTextLimit) VALUES ('other', 1)"));
+    textlibrary::storeLimit(data, settings, false);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT En_MsgTextLimit FROM COMPANY WHERE sms_user = 'u'")).toInt(), 0);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT En_MsgTextLimit FROM COMPANY WHERE sms_user = 'other'")).toInt(), 1);
 }
 
 void TestTextLibrary::sqlServerInsertComputesTheKeyInTheStatement()
