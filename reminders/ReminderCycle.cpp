@@ -11,6 +11,44 @@
 
 namespace venor {
 
+namespace {
+// The worker's own connection, opened by its first round and kept for the next: a round comes
+// every 30 seconds, and opening a connection each time means a new login on SQL Server. A round
+// that fails drops it, so the next one starts on a fresh connection. The lists of a round live in
+// a data module of that round only, so no statement outlives it holding an old snapshot.
+class RoundConnection : public QObject
+{
+public:
+    using QObject::QObject;
+    ~RoundConnection() override { drop(); }
+
+    Database& open(const QString& source, const SqlDialect& dialect)
+    {
+        if (!m_db.isOpen()) {
+            drop();
+            m_name = QStringLiteral("venor-reminders-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_db = Database::openCopy(source, dialect, m_name);
+        }
+        return m_db;
+    }
+
+    void drop()
+    {
+        if (m_name.isEmpty()) {
+            return;
+        }
+        m_db.db().close();
+        m_db = Database();
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+
+private:
+    Database m_db;
+    QString m_name;
+};
+} // namespace
+
 ReminderCycle::ReminderCycle(const QString& connectionName, const QString& machine, QObject* parent)
     : QObject(parent)
     , m_connection(connectionName)
@@ -18,7 +56,7 @@ ReminderCycle::ReminderCycle(const QString& connectionName, const QString& machi
 {
     qRegisterMetaType<QList<venor::ReminderResult>>();
     m_thread.setObjectName(QStringLiteral("venor-reminders"));
-    m_context = new QObject;
+    m_context = new RoundConnection;
     m_context->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
     m_thread.start();
@@ -49,32 +87,30 @@ bool ReminderCycle::start(const RuntimeSettings& settings)
     const SqlDialect dialect(QSqlDatabase::database(m_connection, false).driverName() == QLatin1String("QSQLITE")
                                  ? SqlDialect::Kind::Sqlite
                                  : SqlDialect::Kind::SqlServer);
+    auto* connection = static_cast<RoundConnection*>(m_context);
     QMetaObject::invokeMethod(
         m_context,
-        [self, source, machine, quiet, today, now, dialect, copy]() mutable {
+        [self, connection, source, machine, quiet, today, now, dialect, copy]() mutable {
             QList<ReminderResult> results;
             QString error;
-            const QString name = QStringLiteral("venor-reminders-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
             try {
-                Database db = Database::openCopy(source, dialect, name);
-                {
-                    DataModule data(db);
-                    ReminderRunner runner(data, copy, machine);
-                    runner.setQuietHours(quiet);
-                    for (const ReminderResult& r : runner.runDue(today, now)) {
-                        if (r.outcome == ReminderResult::Outcome::Done || r.outcome == ReminderResult::Outcome::Failed
-                            || r.outcome == ReminderResult::Outcome::Unsupported) {
-                            results.append(r);
-                        }
+                DataModule data(connection->open(source, dialect));
+                ReminderRunner runner(data, copy, machine);
+                runner.setQuietHours(quiet);
+                for (const ReminderResult& r : runner.runDue(today, now)) {
+                    if (r.outcome == ReminderResult::Outcome::Done || r.outcome == ReminderResult::Outcome::Failed
+                        || r.outcome == ReminderResult::Outcome::Unsupported) {
+                        results.append(r);
                     }
                 }
-                db.db().close();
             } catch (const Error& e) {
                 error = e.message();
             }
+            if (!error.isEmpty()) {
+                connection->drop();
+            }
             copy.sms.reset();
             copy.smsV1.reset();
-            QSqlDatabase::removeDatabase(name);
             QMetaObject::invokeMethod(self, [self, results, error] {
                 if (self) {
                     self->m_busy = false;

@@ -19,7 +19,8 @@ class ReminderCycle : public QObject
     Q_OBJECT
 
 public:
-    // connectionName: the program's connection, copied on the worker thread for each round.
+    // connectionName: the program's connection, copied on the worker thread by its first round
+    // and kept for the next ones.
     ReminderCycle(const QString& connectionName, const QString& machine, QObject* parent = nullptr);
     ~ReminderCycle() override;
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -419,6 +420,28 @@ void TestReminders::roundRunsOffTheCallersThread()
     QCOMPARE(results.first().outcome, ReminderResult::Outcome::Done);
     QCOMPARE(gatewayNumbers(), (QStringList{"09120000001", "09120000004"}));
     QVERIFY(!cycle.isBusy());
+
+    // The next round keeps the worker's connection and still sees what was stored since.
+    auto roundConnections = [] {
+        int n = 0;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            n += name.startsWith(QLatin1String("venor-reminders-")) ? 1 : 0;
+        }
+        return n;
+    };
+    QCOMPARE(roundConnections(), 1);
+    m_fx.sim.sim().clearFault();
+    Reminder later = reminderOf(ReminderCriterion::Instalments, 3, QStringLiteral("یادآوری دوم قسط"), 1);
+    later.name = QStringLiteral("دوم");
+    later.sendTime = QTime(0, 0);
+    store(later);
+    QVERIFY(cycle.start(RuntimeSettings::instance()));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+    QCOMPARE(finished.at(1).at(1).toString(), QString());
+    const auto second = finished.at(1).at(0).value<QList<ReminderResult>>();
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second.first().name, later.name);
+    QCOMPARE(roundConnections(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReminders)
