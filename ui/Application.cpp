@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "MessageBox.h"
 
+#include <QThread>
 #include <QWidget>
 #include <exception>
 
@@ -26,6 +27,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
         text = QStringLiteral("خطای پیش بینی نشده");
     }
     // The box is shown outside the catch, so a failure while it is open is again an event of its own.
+    // Events of a worker thread's objects pass here too: their box goes to the window's thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [text] { MessageBox::critical(QApplication::activeWindow(), text); }, Qt::QueuedConnection);
+        return true;
+    }
     MessageBox::critical(QApplication::activeWindow(), text);
     return true;
 }

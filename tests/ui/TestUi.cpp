@@ -20,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QPushButton>
+#include <atomic>
 #include <memory>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -48,6 +50,23 @@ protected:
 } // namespace
 
 // What every window shares: the guard on event delivery.
+// Throws from an event delivered on its own thread, after saying it got there.
+class FailingWorker : public QObject
+{
+public:
+    std::atomic<bool> reached{false};
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User) {
+            return QObject::event(e);
+        }
+        reached = true;
+        throw Error(QStringLiteral("از رشته کاری"));
+    }
+};
+
 class TestUi : public QObject
 {
     Q_OBJECT
@@ -63,6 +82,7 @@ private Q_SLOTS:
     void exceptionFromAHandlerReachesTheErrorBox_data();
     void exceptionFromAHandlerReachesTheErrorBox();
     void exceptionFromATimerReachesTheErrorBox();
+    void exceptionOnAWorkerThreadReachesTheErrorBoxOnTheWindowsThread();
     void persianTextBoxesAreRightToLeft_data();
     void persianTextBoxesAreRightToLeft();
     void boxesShowMarkupAsPlainText_data();
@@ -113,6 +133,27 @@ void TestUi::exceptionFromATimerReachesTheErrorBox()
     QTRY_VERIFY(!MessageBox::shown().isEmpty());
     widget.killTimer(id);
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("از زمان سنج"));
+}
+
+void TestUi::exceptionOnAWorkerThreadReachesTheErrorBoxOnTheWindowsThread()
+{
+    MessageBox::clearShown();
+    QThread thread;
+    FailingWorker worker;
+    worker.moveToThread(&thread);
+    thread.start();
+    QCoreApplication::postEvent(&worker, new QEvent(QEvent::User));
+    // No box is opened on the worker thread: widgets belong to the window's thread.
+    for (int i = 0; i < 500 && !worker.reached.load(); ++i) {
+        QThread::msleep(10); // without running this thread's events
+    }
+    QVERIFY(worker.reached.load());
+    QThread::msleep(200);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QTRY_COMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, QStringLiteral("از رشته کاری"));
+    thread.quit();
+    thread.wait();
 }
 
 void TestUi::disabledControlsGreyOut_data()
