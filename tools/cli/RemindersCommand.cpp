@@ -23,7 +23,7 @@ namespace {
 
 const QString kConnection = QStringLiteral("venor-cli-reminders");
 
-int run(const QStringList& args, QTextStream& out, QTextStream& err)
+int run(const QStringList& args, QTextStream& out)
 {
     if (args.isEmpty() || args.first() != QLatin1String("run")) {
         throw UsageError(QStringLiteral("reminders takes run (try --help)"));
@@ -93,9 +93,9 @@ QString remindersUsage()
         "                               --dry-run prints each due list with what would happen to every number\n");
 }
 
-int remindersCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+int remindersCommand(const QStringList& args, QTextStream& out, QTextStream& /*err: a run reports on out*/)
 {
-    return runOnConnection(kConnection, [&] { return run(args, out, err); });
+    return runOnConnection(kConnection, [&] { return run(args, out); });
 }
 
 } // namespace venor::cli
