@@ -70,6 +70,7 @@ SqlDialect Database::dialectFor(const ConnectionConfig& config)
 
 Database Database::openSqlite(const QString& path, const QString& connectionName)
 {
+    prepareSqliteLibrary();
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     if (!db.isValid()) {

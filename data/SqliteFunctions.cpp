@@ -137,6 +137,12 @@ int registerOne(sqlite3* handle, const char* name, int args, void (*fn)(sqlite3_
 
 } // namespace
 
+void prepareSqliteLibrary()
+{
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured);
+}
+
 QDate parseGregorianText(const QString& input)
 {
     const QString text = input.trimmed();

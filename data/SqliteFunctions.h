@@ -6,6 +6,12 @@
 
 namespace venor {
 
+// Turns SQLite's memory statistics off before the process opens its first connection. They take
+// one process-wide lock on every allocation, so two connections working at once (a list counted
+// beside the grid's first rows, the reminders' worker beside the window) spent most of their time
+// waiting on each other. Once SQLite has started this changes nothing.
+void prepareSqliteLibrary();
+
 // Registers on an open SQLite connection the server functions of the office database and the
 // SQL Server built-ins that the statements use:
 //   Fn_Miladi2shamsi(d)  Jalali text yyyy/mm/dd of getdate() or of a Gregorian date text

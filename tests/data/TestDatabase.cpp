@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace venor;
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void openingNamesTheFileAndRefusesAMissingOne();
     void webModeNamesItsOwnCatalog();
     void missingOdbcDriverIsNamedInPersian();
+    void connectionsKeepNoSharedAllocationStatistics();
 };
 
 void TestDatabase::serverFunctions_data()
@@ -310,4 +312,14 @@ void TestDatabase::transactionRollsBackOnError()
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
+void TestDatabase::connectionsKeepNoSharedAllocationStatistics()
+{
+    // With the statistics on, every allocation of every connection took one process-wide lock:
+    // a list counted in a worker beside the grid's first rows ran three times slower.
+    TempDatabase t;
+    QSqlQuery q = t.db().exec(QStringLiteral("SELECT COUNT(*) FROM P_TTHESAB"));
+    QVERIFY(q.next());
+    QCOMPARE(sqlite3_memory_used(), 0);
+}
+
 #include "TestDatabase.moc"
