@@ -68,6 +68,12 @@ QString statisticsSql(const SqlDialect& d, const QString& listSql, const QSqlRec
     return sql + QStringLiteral("\r\nFROM (\r\n") + withoutOrder(listSql) + QStringLiteral("\r\n) L");
 }
 
+QString columnsSql(const QString& listSql)
+{
+    // A constant false condition: both engines stop before reading a row.
+    return QStringLiteral("SELECT * FROM (\r\n") + withoutOrder(listSql) + QStringLiteral("\r\n) L WHERE 1=0");
+}
+
 ListStatistic countInDatabase(const Database& db, const QString& listSql, const QVariantMap& binds, const QSqlRecord& columns)
 {
     QSqlQuery q = db.exec(statisticsSql(db.dialect(), listSql, columns), binds);
@@ -78,6 +84,11 @@ ListStatistic countInDatabase(const Database& db, const QString& listSql, const 
         return {0, 0, 0};
     }
     return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+}
+
+ListStatistic countStatement(const Database& db, const QString& listSql, const QVariantMap& binds)
+{
+    return countInDatabase(db, listSql, binds, db.exec(columnsSql(listSql), binds).record());
 }
 
 // One count: what the worker reads, and what it leaves for the window's thread.
@@ -109,7 +120,8 @@ struct ListCounter::Job
                     connection = db;
                 }
                 if (!isCancelled()) {
-                    statistic = countInDatabase(db, sql, binds, columns);
+                    // A count started before its list opened reads the columns from the statement.
+                    statistic = columns.isEmpty() ? countStatement(db, sql, binds) : countInDatabase(db, sql, binds, columns);
                     ok = true;
                 }
             } catch (const Error& e) {
@@ -168,6 +180,27 @@ void ListCounter::start(const Dataset& list)
         }
         return;
     }
+    run(job);
+}
+
+bool ListCounter::start(const Database& db, const QString& sql, const QVariantMap& binds)
+{
+    cancel();
+    const QString file = db.db().databaseName();
+    if (db.dialect().kind() == SqlDialect::Kind::Sqlite && (file.isEmpty() || file == QLatin1String(":memory:"))) {
+        return false;
+    }
+    auto job = std::make_shared<Job>();
+    job->sourceConnection = db.db().connectionName();
+    job->dialect = db.dialect();
+    job->sql = sql;
+    job->binds = binds;
+    run(job);
+    return true;
+}
+
+void ListCounter::run(const std::shared_ptr<Job>& job)
+{
     m_job = job;
     m_thread = QThread::create([job] { job->run(); });
     connect(m_thread, &QThread::finished, this, [this, job] { finish(job); });

@@ -25,6 +25,11 @@ QString statisticsSql(const SqlDialect& dialect, const QString& listSql, const Q
 // Runs statisticsSql and reads its answer. Throws venor::Error with the database's text.
 ListStatistic countInDatabase(const Database& db, const QString& listSql, const QVariantMap& binds, const QSqlRecord& columns);
 
+// A statement giving the list's columns and no row, without walking the list.
+QString columnsSql(const QString& listSql);
+// countInDatabase for a statement whose columns are not known yet: one pass, no list opened.
+ListStatistic countStatement(const Database& db, const QString& listSql, const QVariantMap& binds);
+
 // Counts an open list on a connection of its own in a worker thread, so the window stays
 // responsive while the database walks a long list. One count at a time: starting another, or
 // cancelling, stops the one running (on SQLite at once; elsewhere its answer is dropped).
@@ -39,6 +44,11 @@ public:
     // Starts counting the list's open statement. A list on a connection that cannot be opened
     // twice (an in-memory SQLite database) is counted here and now.
     void start(const Dataset& list);
+    // Starts counting a list's statement before its dataset opens, so that the database counts
+    // while the grid reads its first rows: the list is complete in the time of one pass. Returns
+    // false, starting nothing, for a connection that cannot be opened twice; count the open
+    // dataset then.
+    bool start(const Database& db, const QString& sql, const QVariantMap& binds);
     // Drops the running count; neither counted nor failed follows.
     void cancel();
     bool isRunning() const;
@@ -53,6 +63,7 @@ Q_SIGNALS:
 private:
     struct Job;
     void finish(const std::shared_ptr<Job>& job);
+    void run(const std::shared_ptr<Job>& job);
 
     std::shared_ptr<Job> m_job;
     QThread* m_thread = nullptr;

@@ -9,6 +9,7 @@
 #include "DataModule.h"
 #include "InstalmentQuery.h"
 #include "Jalali.h"
+#include "ListCounter.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
@@ -230,8 +231,7 @@ int run(const QStringList& args, QTextStream& out)
     }
 
     if (a.has("stats")) {
-        list.open(db, sql, binds);
-        const ListStatistic sts = RecipientLists::count(list);
+        const ListStatistic sts = countStatement(db, sql, binds); // one pass; the list is not opened
         out << sts[0] << '\t' << sts[1] << '\t' << sts[2] << '\n';
     } else {
         ForwardCursor cursor(db, sql, binds, list.maxLengths());
