@@ -48,7 +48,7 @@ void Dataset::open(const Database& db, const QString& sql, const QVariantMap& bi
     }
     // The base model refuses to scroll a forward cursor, which is why the rows live here; it
     // keeps only the captions.
-    const QString text = fetchRows(kFetchRows);
+    const QString text = fetchRows(kFirstRows);
     if (text.isEmpty()) {
         m_open = true;
         m_shownRows = m_rows.size();

@@ -77,7 +77,10 @@ public:
     QVariant value(int row, const QString& column) const;
     int columnIndex(const QString& column) const;
 
-    // Rows fetched at a time.
+    // Rows a streamed dataset opens with: a screen of the grid and some, so that a list whose rows
+    // are few and far between shows without waiting for many more of them.
+    static constexpr int kFirstRows = 64;
+    // Rows fetched at a time after that.
     static constexpr int kFetchRows = 256;
 
 Q_SIGNALS:

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <utility>
 
 namespace venor {
 
@@ -196,13 +197,29 @@ void RecipientSelectionController::open(ListKind kind, const RecipientQuery& que
     setBusy(false);
     Dataset* list = RecipientLists(*data()).dataset(kind);
     connect(list, &Dataset::fetchFailed, this, &RecipientSelectionController::listFetchFailed, Qt::UniqueConnection);
-    RecipientLists(*data()).open(kind, query);
+    // The database counts the list on its own connection while the grid reads the first rows, so
+    // a list that takes one long pass is counted in about the time of that pass.
+    m_counted = list;
+    m_countedAtOpening = m_counter->start(data()->database(), query.sql(), query.binds());
+    try {
+        RecipientLists(*data()).open(kind, query);
+    } catch (...) {
+        m_counter->cancel();
+        m_countedAtOpening = false;
+        throw;
+    }
 }
 
 void RecipientSelectionController::statistics(ListKind kind)
 {
-    m_counter->cancel();
     Dataset* list = RecipientLists(*data()).dataset(kind);
+    if (std::exchange(m_countedAtOpening, false) && m_counter->isRunning() && m_counted == list && list->isOpen()) {
+        if (!m_counter->wait(500)) {
+            setBusy(true);
+        }
+        return;
+    }
+    m_counter->cancel();
     m_counted = list;
     if (!list->isOpen()) {
         showStatistic({0, 0, 0});

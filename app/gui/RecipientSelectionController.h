@@ -131,6 +131,7 @@ private:
     PartyPickerWindow* m_picker = nullptr; // created at its first opening, kept for the run
     ListCounter* m_counter;
     QPointer<Dataset> m_counted; // the list being counted
+    bool m_countedAtOpening = false; // its count started with its opening
     bool m_busy = false;
 };
 

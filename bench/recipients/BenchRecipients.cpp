@@ -1,11 +1,11 @@
 // Times every criterion's list on a large demo agency: the program's own path (statement built,
-// bound, opened into the list dataset with its first screen of rows, then counted by the database
-// on a connection of its own, as the window does) beside the same statement with the same values
+// bound, opened into the list dataset with its first screen of rows while the database counts it
+// on a connection of its own, as the window does; --count-after counts only once the list is open) beside the same statement with the same values
 // run by the sqlite3 shell with the same functions loaded, in the same run. The figure is the
 // ratio. Each list is opened in a process of its own, so the peak memory printed is the program's
 // with that list open; --scroll also reads every row into the grid's store first.
 //
-//   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll]
+//   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll] [--count-after]
 //   bench_recipients --db PATH --script I   (prints the shell's script for criterion I)
 #include "AdvancedQuery.h"
 #include "Clock.h"
@@ -155,16 +155,19 @@ int main(int argc, char* argv[])
         // One list in this process: "rows first-screen-s total-s peak-KiB".
         const Case& c = cases.at(only);
         Dataset& list = *lists.dataset(c.kind);
-        QElapsedTimer t;
-        t.start();
-        lists.open(c.kind, c.query);
-        const double first = t.nsecsElapsed() / 1e9;
         ListCounter counter;
         ListStatistic sts{};
         QString error;
         QObject::connect(&counter, &ListCounter::counted, [&](const ListStatistic& s) { sts = s; });
         QObject::connect(&counter, &ListCounter::failed, [&](const QString& text) { error = text; });
-        counter.start(list);
+        QElapsedTimer t;
+        t.start();
+        const bool countedAtOpening = !args.contains("--count-after") && counter.start(db, c.query.sql(), c.query.binds());
+        lists.open(c.kind, c.query);
+        const double first = t.nsecsElapsed() / 1e9;
+        if (!countedAtOpening) {
+            counter.start(list);
+        }
         counter.wait(-1);
         const double total = t.nsecsElapsed() / 1e9;
         if (!error.isEmpty()) {
@@ -193,8 +196,10 @@ int main(int argc, char* argv[])
         for (int r = 0; r < runs; ++r) {
             QProcess child;
             QStringList childArgs{"--db", path, "--case", QString::number(i)};
-            if (args.contains("--scroll")) {
-                childArgs << "--scroll";
+            for (const char* passed : {"--scroll", "--count-after"}) {
+                if (args.contains(passed)) {
+                    childArgs << passed;
+                }
             }
             child.start(QCoreApplication::applicationFilePath(), childArgs);
             child.waitForFinished(-1);

@@ -69,7 +69,7 @@ void TestLargeList::longListScrollsToItsEndAndMatchesTheCounts()
     showPartyGroup();
     QTableView* grid = m_f.window->listPane()->grid();
     // The grid has its first screen, not the whole list.
-    QCOMPARE(grid->model()->rowCount(), Dataset::kFetchRows);
+    QCOMPARE(grid->model()->rowCount(), Dataset::kFirstRows);
     QTRY_COMPARE_WITH_TIMEOUT(counters(), counters(200000, 200, 40), 60000);
     QVERIFY(!m_f.window->listPane()->isCounting());
     QVERIFY(MessageBox::shown().size() <= 1); // at most the start-up's internet warning

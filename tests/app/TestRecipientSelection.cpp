@@ -368,6 +368,8 @@ void TestRecipientSelection::databaseErrorClosesTheListAndKeepsTheCounters()
     MessageBox::clearShown();
     combo("ComboBox18")->setCurrentIndex(1);
     QCOMPARE(MessageBox::shown().size(), 1);
+    QTest::qWait(200); // the count started with the opening never answers with a second error
+    QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
     QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("T_SMS_BlackList"), Qt::CaseInsensitive));
     QVERIFY(!shown()->isOpen());

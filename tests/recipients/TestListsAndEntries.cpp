@@ -147,10 +147,10 @@ void TestListsAndEntries::listOpensWithItsFirstRowsAndReadsTheRestOnDemand()
     Dataset& list = *data.QP_TTHesab;
     const MessageSpec message{MessageStructure::Parametric, QString(300, u'x') + QStringLiteral("{NTH2}")};
     lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), message, true, false, false));
-    QCOMPARE(list.rowCount(), Dataset::kFetchRows);
+    QCOMPARE(list.rowCount(), Dataset::kFirstRows);
     QVERIFY(list.canFetchMore());
     list.fetchMore();
-    QCOMPARE(list.rowCount(), 2 * Dataset::kFetchRows);
+    QCOMPARE(list.rowCount(), Dataset::kFirstRows + Dataset::kFetchRows);
     list.fetchAll();
     QCOMPARE(list.rowCount(), 1000);
     QVERIFY(!list.canFetchMore());
@@ -263,13 +263,16 @@ void TestListsAndEntries::readErrorPartwayFailsTheWholeList()
 void TestListsAndEntries::countsInTheDatabase_data()
 {
     QTest::addColumn<bool>("inWorker");
-    QTest::newRow("here") << false;
-    QTest::newRow("in a worker, on a connection of its own") << true;
+    QTest::addColumn<bool>("beforeOpening");
+    QTest::newRow("here") << false << false;
+    QTest::newRow("in a worker, on a connection of its own") << true << false;
+    QTest::newRow("in a worker, started before the list opens") << true << true;
 }
 
 void TestListsAndEntries::countsInTheDatabase()
 {
     QFETCH(bool, inWorker);
+    QFETCH(bool, beforeOpening);
     RecipientFixture f;
     DataModule data(f.db());
     RecipientLists lists(data);
@@ -280,16 +283,24 @@ void TestListsAndEntries::countsInTheDatabase()
     f.party(2, 5, "blocked ok", "09120000005", QVariant());
     f.blackList("0912000004", 0);
     f.blackList("09120000005", 1);
-    lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false));
-    const ListStatistic expected{5, 2, 2};
-    if (!inWorker) {
-        QCOMPARE(RecipientLists::count(*data.QP_TTHesab), expected);
-        return;
-    }
+    const RecipientQuery query = occasion::partyGroup(f.dialect(), {}, true, false, false);
     ListCounter counter;
     QSignalSpy counted(&counter, &ListCounter::counted);
     QSignalSpy failed(&counter, &ListCounter::failed);
-    counter.start(*data.QP_TTHesab);
+    if (beforeOpening) {
+        // The count runs while the grid reads its first rows; the columns come from the statement.
+        QVERIFY(counter.start(f.db(), query.sql(), query.binds()));
+    }
+    lists.open(ListKind::THesab, query);
+    const ListStatistic expected{5, 2, 2};
+    if (!inWorker) {
+        QCOMPARE(RecipientLists::count(*data.QP_TTHesab), expected);
+        QCOMPARE(countStatement(f.db(), query.sql(), query.binds()), expected);
+        return;
+    }
+    if (!beforeOpening) {
+        counter.start(*data.QP_TTHesab);
+    }
     QVERIFY(counter.wait(10000));
     QCOMPARE(counted.size(), 1);
     QCOMPARE(counted.first().first().value<ListStatistic>(), expected);
@@ -299,9 +310,14 @@ void TestListsAndEntries::countsInTheDatabase()
 
     // A count that fails says so; a cancelled one says nothing.
     f.db().exec("DROP TABLE T_SMS_BlackList");
-    counter.start(*data.QP_TTHesab);
+    if (beforeOpening) {
+        QVERIFY(counter.start(f.db(), query.sql(), query.binds()));
+    } else {
+        counter.start(*data.QP_TTHesab);
+    }
     QVERIFY(counter.wait(10000));
     QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().first().toString().contains(QStringLiteral("T_SMS_BlackList"), Qt::CaseInsensitive));
     counter.start(*data.QP_TTHesab);
     counter.cancel();
     QTest::qWait(200);
