@@ -1,6 +1,9 @@
 #include "CompactRows.h"
 
+#include <QDir>
 #include <QSqlQuery>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <cstring>
 
 namespace venor {
@@ -19,10 +22,20 @@ void putLength(QByteArray& out, quint32 n)
 }
 } // namespace
 
+CompactRows::CompactRows(int residentPages)
+    : m_residentPages(std::max(1, residentPages))
+{
+}
+
+CompactRows::~CompactRows() = default;
+
 void CompactRows::clear()
 {
     m_pages.clear();
     m_pages.shrink_to_fit();
+    m_resident = 0;
+    m_file.reset(); // the temporary file goes with it
+    m_fileFailed = false;
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_pageUsed = kPageSize;
@@ -31,6 +44,59 @@ void CompactRows::clear()
     for (Slot& slot : m_cache) {
         slot = Slot();
     }
+}
+
+void CompactRows::evict(std::size_t keep) const
+{
+    while (m_resident > m_residentPages && !m_fileFailed) {
+        // The page being filled, and the one just read back, stay.
+        std::size_t oldest = m_pages.size();
+        for (std::size_t i = 0; i + 1 < m_pages.size(); ++i) {
+            if (m_pages[i].data && i != keep && (oldest == m_pages.size() || m_pages[i].lastUse < m_pages[oldest].lastUse)) {
+                oldest = i;
+            }
+        }
+        if (oldest == m_pages.size()) {
+            return;
+        }
+        Page& page = m_pages[oldest];
+        if (page.fileOffset < 0) {
+            // A page is written once: it no longer changes when the next one has started.
+            if (!m_file) {
+                m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/venor-list-XXXXXX"));
+                if (!m_file->open()) {
+                    m_fileFailed = true;
+                    return;
+                }
+            }
+            const qint64 at = m_file->size();
+            if (!m_file->seek(at) || m_file->write(page.data.get(), qint64(page.capacity)) != qint64(page.capacity)) {
+                m_fileFailed = true; // the rows stay in memory
+                return;
+            }
+            page.fileOffset = at;
+        }
+        page.data.reset();
+        --m_resident;
+    }
+}
+
+const char* CompactRows::rowBytes(int row) const
+{
+    const Where where = m_rows[std::size_t(row)];
+    Page& page = m_pages[where.page];
+    if (!page.data) {
+        page.data.reset(new char[page.capacity]);
+        if (!m_file || !m_file->seek(page.fileOffset) || m_file->read(page.data.get(), qint64(page.capacity)) != qint64(page.capacity)) {
+            page.data.reset();
+            return nullptr;
+        }
+        ++m_resident;
+        page.lastUse = ++m_clock;
+        evict(where.page);
+    }
+    page.lastUse = ++m_clock;
+    return page.data.get() + where.offset;
 }
 
 void CompactRows::append(const QSqlQuery& query, int columns, const QList<int>& maxLengths)
@@ -85,16 +151,21 @@ void CompactRows::append(const QSqlQuery& query, int columns, const QList<int>& 
     const std::size_t size = std::size_t(m_buffer.size());
     if (m_pageUsed + size > kPageSize) {
         // A row longer than a page gets a page of its own.
-        m_pages.push_back(std::make_unique<char[]>(std::max(size, kPageSize)));
+        Page page;
+        page.capacity = std::max(size, kPageSize);
+        page.data.reset(new char[page.capacity]);
+        page.lastUse = ++m_clock;
+        m_pages.push_back(std::move(page));
+        ++m_resident;
         m_pageUsed = 0;
+        evict(m_pages.size() - 1);
     }
-    char* at = m_pages.back().get() + m_pageUsed;
-    std::memcpy(at, m_buffer.constData(), size);
+    std::memcpy(m_pages.back().data.get() + m_pageUsed, m_buffer.constData(), size);
+    m_rows.push_back(Where{quint32(m_pages.size() - 1), quint32(m_pageUsed)});
     m_pageUsed += size;
     if (size > kPageSize) {
         m_pageUsed = kPageSize; // the next row starts a new page
     }
-    m_rows.push_back(at);
 }
 
 const QList<QVariant>& CompactRows::decoded(int row) const
@@ -103,10 +174,14 @@ const QList<QVariant>& CompactRows::decoded(int row) const
     if (slot.row == row) {
         return slot.values;
     }
-    slot.row = row;
+    slot.row = -1;
     slot.values.clear();
+    const char* p = rowBytes(row);
+    if (!p) {
+        return slot.values; // no values: every cell reads as invalid
+    }
+    slot.row = row;
     slot.values.reserve(m_columns);
-    const char* p = m_rows[std::size_t(row)];
     for (int c = 0; c < m_columns; ++c) {
         const char tag = *p++;
         switch (tag) {
@@ -149,12 +224,22 @@ QVariant CompactRows::value(int row, int column) const
     if (row < 0 || row >= size() || column < 0 || column >= m_columns) {
         return {};
     }
-    return decoded(row).at(column);
+    const QList<QVariant>& values = decoded(row);
+    return column < values.size() ? values.at(column) : QVariant();
 }
 
 qint64 CompactRows::bytes() const
 {
-    return qint64(m_pages.size() * kPageSize + m_rows.capacity() * sizeof(const char*));
+    qint64 total = qint64(m_rows.capacity() * sizeof(Where));
+    for (const Page& page : m_pages) {
+        total += page.data ? qint64(page.capacity) : 0;
+    }
+    return total;
+}
+
+qint64 CompactRows::spilledBytes() const
+{
+    return m_file ? m_file->size() : 0;
 }
 
 } // namespace venor
