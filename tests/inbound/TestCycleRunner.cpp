@@ -121,7 +121,9 @@ void TestCycleRunner::slowGatewayKeepsTheWindowAnswering()
     beat.stop();
     // The simulator's timer is coarse: it may fire up to 5% early.
     QVERIFY2(total.elapsed() >= 4500, "the gateway's delay was not in the cycle");
-    QVERIFY2(worst < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(worst)));
+    // Waiting on the gateway, the window would stop for its whole 5 seconds; a machine busy with
+    // other work may hold a beat back a few hundred milliseconds.
+    QVERIFY2(worst < 1000, qPrintable(QStringLiteral("the window waited %1 ms").arg(worst)));
     QVERIFY2(!report.failed(), qPrintable(report.error()));
     QCOMPARE(report.pull.stored, 1);
     QVERIFY(!m_runner->isBusy());
