@@ -3,7 +3,8 @@
 // on a connection of its own, as the window does; --count-after counts only once the list is open) beside the same statement with the same values
 // run by the sqlite3 shell with the same functions loaded, in the same run. The figure is the
 // ratio. Each list is opened in a process of its own, so the peak memory printed is the program's
-// with that list open; --scroll also reads every row into the grid's store first.
+// with that list open; --scroll then reads every row into the grid's store, as a grid scrolled to
+// the end does, and prints the peak memory after that too.
 //
 //   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll] [--count-after]
 //   bench_recipients --db PATH --script I   (prints the shell's script for criterion I)
@@ -174,24 +175,28 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        if (args.contains("--scroll")) {
-            list.fetchAll();
-        }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%d %.6f %.6f %ld\n", sts[0], first, total, usage.ru_maxrss);
+        const long peakOpen = usage.ru_maxrss;
+        long peakEnd = 0;
+        if (args.contains("--scroll")) {
+            list.fetchAll();
+            getrusage(RUSAGE_SELF, &usage);
+            peakEnd = usage.ru_maxrss;
+        }
+        std::printf("%d %.6f %.6f %ld %ld\n", sts[0], first, total, peakOpen, peakEnd);
         return 0;
     }
 
     const double shellStart = shellSeconds(shell, path, ".load " + extension + "\nSELECT 1;\n", runs);
     std::printf("sqlite3 shell start-up (subtracted): %.3f s\n\n", shellStart);
-    std::printf("| %-24s | %9s | %7s | %7s | %5s | %12s | %9s |\n", "criterion", "rows", "ours s", "shell s", "ratio",
-                "first rows s", "peak MiB");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| %-24s | %9s | %7s | %7s | %5s | %12s | %13s | %15s |\n", "criterion", "rows", "ours s", "shell s", "ratio",
+                "first rows s", "peak MiB open", "peak MiB at end");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases.at(i);
         double best = 1e9, first = 1e9;
-        long peak = 0;
+        long peak = 0, peakEnd = 0;
         int rows = 0;
         for (int r = 0; r < runs; ++r) {
             QProcess child;
@@ -204,7 +209,7 @@ int main(int argc, char* argv[])
             child.start(QCoreApplication::applicationFilePath(), childArgs);
             child.waitForFinished(-1);
             const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-            if (child.exitCode() != 0 || answer.size() != 4) {
+            if (child.exitCode() != 0 || answer.size() != 5) {
                 std::fprintf(stderr, "%s failed: %s\n", c.name, child.readAllStandardError().constData());
                 return 1;
             }
@@ -212,6 +217,7 @@ int main(int argc, char* argv[])
             first = std::min(first, answer.at(1).toDouble());
             best = std::min(best, answer.at(2).toDouble());
             peak = std::max(peak, answer.at(3).toLong());
+            peakEnd = std::max(peakEnd, answer.at(4).toLong());
         }
         const QString script = shellScript(extension, c.query);
         const double sh = shellSeconds(shell, path, script + c.query.sql() + ";\n", runs) - shellStart;
@@ -226,8 +232,12 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s: the shell listed %d rows, ours %d\n", c.name, shellRows, rows);
             return 1;
         }
-        std::printf("| %-24s | %9d | %7.2f | %7.2f | %5.2f | %12.3f | %9.1f |\n", c.name, rows, best, sh, sh > 0 ? best / sh : 0.0, first,
-                    peak / 1024.0);
+        const QString atEnd = peakEnd > 0 ? QString::number(peakEnd / 1024.0, 'f', 1) : QStringLiteral("-");
+        // Under 10 ms both figures are start-up costs (ours: a thread and a second connection for
+        // the count; the shell's: what the subtraction misses), and their ratio means nothing.
+        const QString ratio = sh >= 0.01 ? QString::number(best / sh, 'f', 2) : QStringLiteral("-");
+        std::printf("| %-24s | %9d | %7.3f | %7.3f | %5s | %12.3f | %13.1f | %15s |\n", c.name, rows, best, std::max(sh, 0.0),
+                    qPrintable(ratio), first, peak / 1024.0, qPrintable(atEnd));
         std::fflush(stdout);
     }
     return 0;
