@@ -87,6 +87,9 @@ void TestLargeList::longListScrollsToItsEndAndMatchesTheCounts()
     QCOMPARE(last.size() == 11 || last.size() == 10, true);
     // Row numbers of seven digits fit their column.
     QVERIFY(grid->verticalHeader()->width() >= grid->fontMetrics().horizontalAdvance(QStringLiteral("1000000")));
+    m_f.window->resize(1366, 768);
+    grid->scrollToBottom();
+    QVERIFY(saveWindowPicture(m_f.window.get(), QStringLiteral("large-list-at-its-end.png")));
 }
 
 void TestLargeList::stoppingACountClosesTheList()
