@@ -7,6 +7,7 @@
 // The figure is the ratio of the two times.
 //
 //   bench_campaigns [--rows N] [--status-rows M] [--shell PATH] [--runs R]
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "Database.h"
@@ -25,10 +26,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -59,28 +58,6 @@ QString inlined(const SqlStatement& s)
         sql.replace(key, literal(s.binds.value(key)));
     }
     return sql.simplified() + QStringLiteral(";\n");
-}
-
-double shellSeconds(const QString& shell, const QString& db, const QString& script, int runs)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(shell, {QStringLiteral("-batch"), db});
-        p.write(script.toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-            return -1;
-        }
-        best = std::min(best, s);
-    }
-    return best;
 }
 
 // A log of rows sent messages over the last 365 days, 100,000 received messages, 20 secretary
@@ -155,7 +132,7 @@ void reportsFigure(const QString& dir, int rows, const QString& shell, int runs)
     const QString script = inlined(reports::sentPerDay(days.first(), days.last()))
         + inlined(reports::receivedPerDay(days.first(), days.last())) + inlined(reports::topRules(db.dialect()))
         + inlined(reports::latestPollTitle(db.dialect())) + inlined(reports::latestPollResults(db.dialect()));
-    const double baseline = shellSeconds(shell, path, script, runs);
+    const double baseline = bench::shellSeconds(shell, path, script, runs);
     std::printf("reports: program %.3f s (sent %d in 30 days, received %d, %lld rules, %lld options)\n", program,
                 figures.sentTotal, figures.receivedTotal, qint64(figures.topRules.size()), qint64(figures.pollResults.size()));
     std::printf("reports: sqlite3 shell %.3f s   program/shell %.2f   under one second: %s\n", baseline,
@@ -184,24 +161,8 @@ void reportsFigure(const QString& dir, int rows, const QString& shell, int runs)
 
 void statusFigure(const QString& dir, int rows, int runs)
 {
-    QThread simThread;
-    auto* sim = new GatewaySimulator;
-    sim->moveToThread(&simThread);
-    QObject::connect(&simThread, &QThread::finished, sim, &QObject::deleteLater);
-    simThread.start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        sim,
-        [sim, &port] {
-            SimAccount account;
-            account.user = kUser;
-            account.password = kPass;
-            account.credit = 1e12;
-            sim->addAccount(account);
-            sim->setStatusStepMs(0);
-            port = sim->start(0);
-        },
-        Qt::BlockingQueuedConnection);
+    bench::SimulatorThread sim(kUser, kPass, [](GatewaySimulator& s) { s.setStatusStepMs(0); });
+    const quint16 port = sim.port();
     if (port == 0) {
         std::fprintf(stderr, "the simulator could not listen\n");
         return;
@@ -297,9 +258,6 @@ void statusFigure(const QString& dir, int rows, int runs)
     }
     std::printf("status update: %d rows, %d requests, %d rows changed\n", result.selected, result.requests, result.rowsChanged);
     std::printf("status update: program %.3f s   raw loop %.3f s   program/raw %.2f\n", program, raw, program / raw);
-
-    simThread.quit();
-    simThread.wait();
 }
 
 } // namespace
@@ -308,10 +266,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const QString& name, const QString& fallback) {
-        const qsizetype i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-    };
+    auto option = [&](const QString& name, const QString& fallback) { return bench::option(args, name, fallback); };
     const int rows = option(QStringLiteral("--rows"), QStringLiteral("1000000")).toInt();
     const int statusRows = option(QStringLiteral("--status-rows"), QStringLiteral("10000")).toInt();
     const QString shell = option(QStringLiteral("--shell"), QStringLiteral("sqlite3"));

@@ -4,6 +4,7 @@
 // and writes the same rows with a bare libxlsxwriter loop reading a forward-only query. Each
 // variant runs in its own child process so that its peak memory (maximum resident set) is its
 // own; the figures that matter are the ratios export / bare.
+#include "BenchSupport.h"
 #include "Database.h"
 #include "SpreadsheetExport.h"
 #include "DataModule.h"
@@ -12,11 +13,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -24,13 +23,6 @@
 using namespace venor;
 
 namespace {
-
-long peakKib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // KiB on Linux
-}
 
 void fill(const QString& path, int rows)
 {
@@ -97,14 +89,7 @@ struct Figures
 
 Figures child(const QString& variant, const QString& dbPath, const QString& out)
 {
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--variant"), variant, dbPath, out});
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
-    if (p.exitCode() != 0 || parts.size() != 2) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(variant), p.readAllStandardError().constData());
-        std::exit(1);
-    }
+    const QStringList parts = bench::runChild({QStringLiteral("--variant"), variant, dbPath, out}, 2, variant);
     return {parts.at(0).toDouble(), parts.at(1).toDouble() / 1024.0, QFileInfo(out).size() / 1048576.0};
 }
 
@@ -116,7 +101,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() == 5 && args.at(1) == QLatin1String("--variant")) {
         const qint64 ms = args.at(2) == QLatin1String("export") ? runExport(args.at(3), args.at(4)) : runBare(args.at(3), args.at(4));
-        std::printf("%lld %ld\n", static_cast<long long>(ms), peakKib());
+        std::printf("%lld %ld\n", static_cast<long long>(ms), bench::peakKib());
         return 0;
     }
 

@@ -3,6 +3,7 @@
 // builds and reads no XML and no forms. The ratio is the client's time over the raw time.
 //
 //   venor-gateway-bench [--batches N] [--posts M]
+#include "BenchSupport.h"
 #include "FormBody.h"
 #include "GatewayEndpoints.h"
 #include "GatewaySimulator.h"
@@ -13,11 +14,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QThread>
 
 #include <cstdio>
 
@@ -26,32 +22,6 @@ using namespace venor;
 namespace {
 const QString kUser = QStringLiteral("bench_user");
 const QString kPass = QStringLiteral("bench_pass");
-
-// Posts the same bytes count times, one after another, waiting for each answer.
-double rawSeconds(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
-                  const QList<QByteArray>& bodies)
-{
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QElapsedTimer clock;
-    clock.start();
-    for (const QByteArray& body : bodies) {
-        QNetworkRequest request(url);
-        for (const auto& [name, value] : headers) {
-            request.setRawHeader(name, value);
-        }
-        QNetworkReply* reply = manager.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (reply->error() != QNetworkReply::NoError) {
-            std::fprintf(stderr, "raw post failed: %s\n", qPrintable(reply->errorString()));
-        }
-        reply->readAll();
-        delete reply;
-    }
-    return double(clock.nsecsElapsed()) / 1e9;
-}
 
 QStringList numbers(int count, int offset)
 {
@@ -85,29 +55,13 @@ int main(int argc, char** argv)
     const int posts = qMax(1, parser.value(postsOption).toInt());
 
     // The simulator answers from its own thread, as a separate server would.
-    QThread simThread;
-    auto* sim = new GatewaySimulator;
-    sim->moveToThread(&simThread);
-    QObject::connect(&simThread, &QThread::finished, sim, &QObject::deleteLater);
-    simThread.start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        sim,
-        [sim, &port] {
-            SimAccount account;
-            account.user = kUser;
-            account.password = kPass;
-            account.credit = 1e12;
-            sim->addAccount(account);
-            sim->setStatusStepMs(0);
-            port = sim->start(0);
-        },
-        Qt::BlockingQueuedConnection);
+    bench::SimulatorThread sim(kUser, kPass, [](GatewaySimulator& s) { s.setStatusStepMs(0); });
+    const quint16 port = sim.port();
     if (port == 0) {
         std::fprintf(stderr, "the simulator could not listen\n");
         return 1;
     }
-    auto clearLog = [sim] { QMetaObject::invokeMethod(sim, [sim] { sim->clearRequests(); }, Qt::BlockingQueuedConnection); };
+    auto clearLog = [&sim] { sim.run([](GatewaySimulator& s) { s.clearRequests(); }); };
 
     GatewayEndpoints::setCurrent(GatewayEndpoints::allAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
     RuntimeSettings::instance().sms_user = kUser;
@@ -144,7 +98,7 @@ int main(int argc, char** argv)
         const double clientSeconds = double(clock.nsecsElapsed()) / 1e9;
         clearLog();
         const SoapRequest sample(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
-        const double raw = rawSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
+        const double raw = bench::rawPostSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
                                       sample.headers(SoapVersion::Soap12), bodies);
         report("SendBulkSMS, batches of 80", "batches", batches, clientSeconds, raw);
         std::printf("%-34s client %9.1f numbers/s\n", "", batches * 80 / clientSeconds);
@@ -172,13 +126,11 @@ int main(int argc, char** argv)
                 .add(QStringLiteral("message"), text);
             bodies.append(form.bytes());
         }
-        const double raw = rawSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
+        const double raw = bench::rawPostSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
                                       {{"Content-Type", "application/x-www-form-urlencoded"}}, bodies);
         report("AtlasSoft posts", "posts", posts, clientSeconds, raw);
         clearLog();
     }
 
-    simThread.quit();
-    simThread.wait();
     return 0;
 }

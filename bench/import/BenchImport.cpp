@@ -7,6 +7,7 @@
 //   reader  the program's sheet reader (shared strings, cell references, numbers as shown);
 //   import  the group import: the reader plus the rows stored in SQLite in one transaction.
 // The figures that matter are the ratios to bare.
+#include "BenchSupport.h"
 #include "Database.h"
 #include "OtherGroups.h"
 #include "Schema.h"
@@ -16,11 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <sys/resource.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 
@@ -29,13 +28,6 @@
 using namespace venor;
 
 namespace {
-
-long peakKib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // KiB on Linux
-}
 
 void writeSheet(const QString& path, int rows)
 {
@@ -122,14 +114,7 @@ struct Figures
 
 Figures child(const QString& variant, const QString& path, const QString& dbPath)
 {
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--variant"), variant, path, dbPath});
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
-    if (p.exitCode() != 0 || parts.size() != 3) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(variant), p.readAllStandardError().constData());
-        std::exit(1);
-    }
+    const QStringList parts = bench::runChild({QStringLiteral("--variant"), variant, path, dbPath}, 3, variant);
     return {parts.at(0).toDouble(), parts.at(1).toDouble() / 1024.0, parts.at(2).toLongLong()};
 }
 
@@ -145,7 +130,7 @@ int main(int argc, char* argv[])
         const qint64 ms = variant == QLatin1String("bare")     ? runBare(args.at(3), &count)
                           : variant == QLatin1String("reader") ? runReader(args.at(3), &count)
                                                                : runImport(args.at(3), args.at(4), &count);
-        std::printf("%lld %ld %lld\n", static_cast<long long>(ms), peakKib(), static_cast<long long>(count));
+        std::printf("%lld %ld %lld\n", static_cast<long long>(ms), bench::peakKib(), static_cast<long long>(count));
         return 0;
     }
 

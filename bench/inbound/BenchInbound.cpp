@@ -7,6 +7,7 @@
 //    sqlite3 shell running the same statements with the same server functions loaded.
 #include "AutoResponder.h"
 #include "AutoResponseRepository.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "Database.h"
 #include "GatewayEndpoints.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -40,24 +40,6 @@ double seconds(const QElapsedTimer& t)
 QString literal(const QString& text)
 {
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-double shellSeconds(const QString& shell, const QString& db, const QString& script)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(shell, {QStringLiteral("-batch"), db});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const double s = seconds(t);
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return s;
 }
 
 void benchPull(int messages)
@@ -167,8 +149,8 @@ void benchRound(int messages, int rules, const QString& shell)
                           .arg(l[0], l[1]);
         }
     }
-    const double start = shellSeconds(shell, shellPath, QStringLiteral(".load ") + QStringLiteral(VENOR_SQLITE_EXT) + "\nselect 1;\n");
-    const double shellTotal = shellSeconds(shell, shellPath, script) - start;
+    const double start = bench::shellSeconds(shell, shellPath, QStringLiteral(".load ") + QStringLiteral(VENOR_SQLITE_EXT) + "\nselect 1;\n");
+    const double shellTotal = bench::shellSeconds(shell, shellPath, script) - start;
     std::printf("one round: %d rules over %d unanswered messages, %d answered\n", rules, messages, round.answered);
     std::printf("  sqlite3 shell %8.3f s\n  ours          %8.3f s   ratio %.2f\n", shellTotal, ourSeconds,
                 shellTotal > 0 ? ourSeconds / shellTotal : 0.0);
@@ -184,10 +166,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const QString& name, const QString& fallback) {
-        const qsizetype i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-    };
+    auto option = [&](const QString& name, const QString& fallback) { return bench::option(args, name, fallback); };
     Clock::setFixedToday(QDate(2024, 3, 20));
     benchPull(option(QStringLiteral("--pull"), QStringLiteral("10000")).toInt());
     benchRound(option(QStringLiteral("--messages"), QStringLiteral("20000")).toInt(),

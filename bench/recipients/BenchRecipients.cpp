@@ -9,6 +9,7 @@
 //   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll] [--count-after]
 //   bench_recipients --db PATH --script I   (prints the shell's script for criterion I)
 #include "AdvancedQuery.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DateWindow.h"
@@ -29,7 +30,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace venor;
 
@@ -68,39 +68,13 @@ QString shellScript(const QString& extension, const RecipientQuery& query)
     return script;
 }
 
-// Seconds for the shell to run the script; the best of `runs`.
-double shellSeconds(const QString& shell, const QString& db, const QString& script, int runs)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(shell, {QStringLiteral("-batch"), db});
-        p.write(script.toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        const double s = t.nsecsElapsed() / 1e9;
-        if (p.exitCode() != 0) {
-            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-            return -1;
-        }
-        best = std::min(best, s);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const QString& name, const QString& fallback) {
-        const qsizetype i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-    };
+    auto option = [&](const QString& name, const QString& fallback) { return bench::option(args, name, fallback); };
     const int parties = option("--parties", "200000").toInt();
     const int runs = option("--runs", "3").toInt();
     const QString shell = option("--shell", "/usr/bin/sqlite3");
@@ -175,20 +149,17 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const long peakOpen = usage.ru_maxrss;
+        const long peakOpen = bench::peakKib();
         long peakEnd = 0;
         if (args.contains("--scroll")) {
             list.fetchAll();
-            getrusage(RUSAGE_SELF, &usage);
-            peakEnd = usage.ru_maxrss;
+            peakEnd = bench::peakKib();
         }
         std::printf("%d %.6f %.6f %ld %ld\n", sts[0], first, total, peakOpen, peakEnd);
         return 0;
     }
 
-    const double shellStart = shellSeconds(shell, path, ".load " + extension + "\nSELECT 1;\n", runs);
+    const double shellStart = bench::shellSeconds(shell, path, ".load " + extension + "\nSELECT 1;\n", runs);
     std::printf("sqlite3 shell start-up (subtracted): %.3f s\n\n", shellStart);
     std::printf("| %-24s | %9s | %7s | %7s | %5s | %12s | %13s | %15s |\n", "criterion", "rows", "ours s", "shell s", "ratio",
                 "first rows s", "peak MiB open", "peak MiB at end");
@@ -199,20 +170,13 @@ int main(int argc, char* argv[])
         long peak = 0, peakEnd = 0;
         int rows = 0;
         for (int r = 0; r < runs; ++r) {
-            QProcess child;
             QStringList childArgs{"--db", path, "--case", QString::number(i)};
             for (const char* passed : {"--scroll", "--count-after"}) {
                 if (args.contains(passed)) {
                     childArgs << passed;
                 }
             }
-            child.start(QCoreApplication::applicationFilePath(), childArgs);
-            child.waitForFinished(-1);
-            const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-            if (child.exitCode() != 0 || answer.size() != 5) {
-                std::fprintf(stderr, "%s failed: %s\n", c.name, child.readAllStandardError().constData());
-                return 1;
-            }
+            const QStringList answer = bench::runChild(childArgs, 5, QString::fromUtf8(c.name));
             rows = answer.at(0).toInt();
             first = std::min(first, answer.at(1).toDouble());
             best = std::min(best, answer.at(2).toDouble());
@@ -220,7 +184,7 @@ int main(int argc, char* argv[])
             peakEnd = std::max(peakEnd, answer.at(4).toLong());
         }
         const QString script = shellScript(extension, c.query);
-        const double sh = shellSeconds(shell, path, script + c.query.sql() + ";\n", runs) - shellStart;
+        const double sh = bench::shellSeconds(shell, path, script + c.query.sql() + ";\n", runs) - shellStart;
         // The shell must have run the same statement: the same number of rows, counted once outside the timing.
         QProcess counted;
         counted.start(shell, {QStringLiteral("-batch"), path});

@@ -5,6 +5,7 @@
 // which splits the send core's cost between the gateway layer and the log's commit per batch.
 //
 //   venor-send-bench [--rows N]        (10,000 by default)
+#include "BenchSupport.h"
 #include "DataModule.h"
 #include "Database.h"
 #include "FormBody.h"
@@ -20,13 +21,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -35,31 +31,6 @@ using namespace venor;
 namespace {
 const QString kUser = QStringLiteral("bench_user");
 const QString kPass = QStringLiteral("bench_pass");
-
-// Posts the bodies one after another, waiting for each answer.
-double rawSeconds(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QList<QByteArray>& bodies)
-{
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QElapsedTimer clock;
-    clock.start();
-    for (const QByteArray& body : bodies) {
-        QNetworkRequest request(url);
-        for (const auto& [name, value] : headers) {
-            request.setRawHeader(name, value);
-        }
-        QNetworkReply* reply = manager.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (reply->error() != QNetworkReply::NoError) {
-            std::fprintf(stderr, "raw post failed: %s\n", qPrintable(reply->errorString()));
-        }
-        reply->readAll();
-        delete reply;
-    }
-    return double(clock.nsecsElapsed()) / 1e9;
-}
 
 QList<SendRow> listRows(int count, const QString& text)
 {
@@ -90,29 +61,17 @@ int main(int argc, char** argv)
     const int rows = qMax(1, parser.value(rowsOption).toInt());
 
     // The simulator answers from its own thread, as a separate server would.
-    QThread simThread;
-    auto* sim = new GatewaySimulator;
-    sim->moveToThread(&simThread);
-    QObject::connect(&simThread, &QThread::finished, sim, &QObject::deleteLater);
-    simThread.start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        sim,
-        [sim, &port] {
-            SimAccount account;
-            account.user = kUser;
-            account.password = kPass;
-            account.credit = 1e12;
-            sim->addAccount(account);
-            port = sim->start(0);
-        },
-        Qt::BlockingQueuedConnection);
+    bench::SimulatorThread sim(kUser, kPass);
+    const quint16 port = sim.port();
     if (port == 0) {
         std::fprintf(stderr, "the simulator could not listen\n");
         return 1;
     }
-    auto clearLog = [sim] {
-        QMetaObject::invokeMethod(sim, [sim] { sim->clearRequests(); sim->clearSendCalls(); }, Qt::BlockingQueuedConnection);
+    auto clearLog = [&sim] {
+        sim.run([](GatewaySimulator& s) {
+            s.clearRequests();
+            s.clearSendCalls();
+        });
     };
     GatewayEndpoints::setCurrent(GatewayEndpoints::allAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
     RuntimeSettings& settings = RuntimeSettings::instance();
@@ -129,7 +88,7 @@ int main(int argc, char** argv)
     std::printf("send benchmark on http://127.0.0.1:%u, %d rows, logged in SQLite\n", unsigned(port), rows);
 
     SendObserver quiet;
-    for (const QString key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
+    for (const QString& key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
         settings.sms_company = key;
         // Warm-up: connection, first parse, first statement.
         {
@@ -177,7 +136,7 @@ int main(int argc, char** argv)
                     bodies.append(r.envelope(SoapVersion::Soap12));
                 }
                 const SoapRequest sample(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
-                raw = qMin(raw, rawSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
+                raw = qMin(raw, bench::rawPostSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
                                            sample.headers(SoapVersion::Soap12), bodies));
                 clearLog();
                 ServiceSoapClient soap;
@@ -202,7 +161,7 @@ int main(int argc, char** argv)
                         .addLine(QStringLiteral("message=") + row.paramText);
                     bodies.append(form.bytes());
                 }
-                raw = qMin(raw, rawSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
+                raw = qMin(raw, bench::rawPostSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
                                            {{"Content-Type", "application/x-www-form-urlencoded"}}, bodies));
             }
         }
@@ -218,7 +177,5 @@ int main(int argc, char** argv)
     std::printf("log rows written: %lld\n", data.QID(QStringLiteral("select count(*) as my_id from t_sms_sendbox where 1=1")));
 
     db.db().close();
-    simThread.quit();
-    simThread.wait();
     return 0;
 }
