@@ -33,6 +33,13 @@ QString withoutOrder(const QString& listSql)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// An in-memory SQLite database is another, empty one on a second connection.
+bool opensTwice(const Database& db)
+{
+    const QString file = db.db().databaseName();
+    return db.dialect().kind() != SqlDialect::Kind::Sqlite || !(file.isEmpty() || file == QLatin1String(":memory:"));
+}
+
 } // namespace
 
 QString statisticsSql(const SqlDialect& d, const QString& listSql, const QSqlRecord& columns)
@@ -170,8 +177,7 @@ void ListCounter::start(const Dataset& list)
     job->sql = list.statement();
     job->binds = list.binds();
     job->columns = list.record();
-    const QString file = db.db().databaseName();
-    if (db.dialect().kind() == SqlDialect::Kind::Sqlite && (file.isEmpty() || file == QLatin1String(":memory:"))) {
+    if (!opensTwice(db)) {
         try {
             const ListStatistic sts = countInDatabase(db, job->sql, job->binds, job->columns);
             Q_EMIT counted(sts);
@@ -186,8 +192,7 @@ void ListCounter::start(const Dataset& list)
 bool ListCounter::start(const Database& db, const QString& sql, const QVariantMap& binds)
 {
     cancel();
-    const QString file = db.db().databaseName();
-    if (db.dialect().kind() == SqlDialect::Kind::Sqlite && (file.isEmpty() || file == QLatin1String(":memory:"))) {
+    if (!opensTwice(db)) {
         return false;
     }
     auto job = std::make_shared<Job>();
