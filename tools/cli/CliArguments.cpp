@@ -50,6 +50,11 @@ QString configFolder(const CliArguments& a)
     return folder;
 }
 
+QString settingsFolder(const CliArguments& a)
+{
+    return a.has(QStringLiteral("config")) ? configFolder(a) : QFileInfo(a.value(QStringLiteral("db"))).absolutePath();
+}
+
 void requireOneDatabase(const CliArguments& a)
 {
     if (a.has(QStringLiteral("db")) == a.has(QStringLiteral("config"))) {

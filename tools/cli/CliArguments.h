@@ -44,6 +44,9 @@ private:
 
 // The folder of --config; a name that is no folder is refused (UsageError).
 QString configFolder(const CliArguments& a);
+// Where the office's own files sit beside the database (Gateways.ini, the quiet hours): the folder
+// of --config, else the folder of the --db file.
+QString settingsFolder(const CliArguments& a);
 // Exactly one of --db PATH and --config DIR names the database; anything else is refused (UsageError).
 void requireOneDatabase(const CliArguments& a);
 // The SQLite file of --db; a name that is no file is refused (UsageError).

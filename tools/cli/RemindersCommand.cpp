@@ -14,7 +14,6 @@
 #include "SendCore.h"
 #include "StartupConfig.h"
 
-#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace venor::cli {
@@ -44,8 +43,7 @@ int run(const QStringList& args, QTextStream& out)
         }
     }
     const bool dryRun = a.has(QStringLiteral("dry-run"));
-    const QString folder = a.has(QStringLiteral("config")) ? configFolder(a)
-                                                           : QFileInfo(a.value(QStringLiteral("db"))).absolutePath();
+    const QString folder = settingsFolder(a);
     const QuietHours quiet = QuietHours::read(folder);
     GatewayEndpoints::load(a.has(QStringLiteral("gateways")) ? a.value(QStringLiteral("gateways")) : folder);
 
@@ -54,10 +52,7 @@ int run(const QStringList& args, QTextStream& out)
     {
         DataModule data(db);
         RuntimeSettings& settings = RuntimeSettings::instance();
-        company::load(data, settings);
-        if (settings.sms_company.isEmpty()) {
-            settings.sms_company = QStringLiteral("zerev");
-        }
+        company::load(data, settings); // zerev when the office names no gateway
         if (!dryRun && SendCore::hasListSend(settings.sms_company) && !SendCore::isCompanionKey(settings.sms_company)) {
             const SignInOutcome signIn = GatewaySignIn::run(settings);
             if (signIn.box == SignInOutcome::Box::Error || signIn.box == SignInOutcome::Box::Warning) {

@@ -14,7 +14,6 @@
 #include "SendRows.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace venor::cli {
@@ -205,20 +204,14 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     } else if (!l.has(QStringLiteral("db")) && !l.has(QStringLiteral("config"))) {
         throw UsageError(QStringLiteral("name the database with --db PATH (SQLite) or --config DIR (ServerName.txt)"));
     }
-    const QString gateways = s.has(QStringLiteral("gateways")) ? s.value(QStringLiteral("gateways"))
-                             : l.has(QStringLiteral("config")) ? l.value(QStringLiteral("config"))
-                                                               : QFileInfo(l.value(QStringLiteral("db"))).absolutePath();
-    GatewayEndpoints::load(gateways);
+    GatewayEndpoints::load(s.has(QStringLiteral("gateways")) ? s.value(QStringLiteral("gateways")) : settingsFolder(l));
 
     Database db = openDatabase(l, kConnection);
     int code = 0;
     {
         DataModule data(db);
         RuntimeSettings& settings = RuntimeSettings::instance();
-        company::load(data, settings);
-        if (settings.sms_company.isEmpty()) {
-            settings.sms_company = QStringLiteral("zerev");
-        }
+        company::load(data, settings); // zerev when the office names no gateway
         if (dryRun) {
             settings.user_sts = 1; // nothing reaches the gateway
         } else if (!SendCore::isCompanionKey(settings.sms_company)) {

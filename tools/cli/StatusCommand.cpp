@@ -45,11 +45,8 @@ int update(const CliArguments& a, QTextStream& out)
     {
         DataModule data(db);
         RuntimeSettings settings;
-        company::load(data, settings);
-        provider = settings.sms_company.isEmpty() ? QStringLiteral("zerev") : settings.sms_company;
-        if (settings.sms_company.isEmpty()) {
-            settings.sms_company = provider;
-        }
+        company::load(data, settings); // zerev when the office names no gateway
+        provider = settings.sms_company;
         const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(settings);
         if (!source) {
             out << "provider " << provider << " gives no delivery statuses: nothing asked" << Qt::endl;
