@@ -49,9 +49,10 @@ private:
 };
 } // namespace
 
-ReminderCycle::ReminderCycle(const QString& connectionName, const QString& machine, QObject* parent)
+ReminderCycle::ReminderCycle(const Database& source, const QString& machine, QObject* parent)
     : QObject(parent)
-    , m_connection(connectionName)
+    , m_connection(source.db().connectionName())
+    , m_dialect(source.dialect())
     , m_machine(machine)
 {
     qRegisterMetaType<QList<venor::ReminderResult>>();
@@ -84,9 +85,7 @@ bool ReminderCycle::start(const RuntimeSettings& settings)
     const QuietHours quiet = m_quiet;
     const QDate today = Clock::today();
     const QTime now = Clock::now().time();
-    const SqlDialect dialect(QSqlDatabase::database(m_connection, false).driverName() == QLatin1String("QSQLITE")
-                                 ? SqlDialect::Kind::Sqlite
-                                 : SqlDialect::Kind::SqlServer);
+    const SqlDialect dialect = m_dialect;
     auto* connection = static_cast<RoundConnection*>(m_context);
     QMetaObject::invokeMethod(
         m_context,

@@ -3,6 +3,7 @@
 #include "Reminder.h"
 #include "ReminderRunner.h"
 #include "RuntimeSettings.h"
+#include "SqlDialect.h"
 
 #include <QObject>
 #include <QThread>
@@ -10,6 +11,8 @@
 #include <atomic>
 
 namespace venor {
+
+class Database;
 
 // Runs the due reminders off the window's thread, on a worker thread with its own connection
 // (a copy of the program's) and its own gateway clients, so the window keeps answering while a
@@ -19,9 +22,9 @@ class ReminderCycle : public QObject
     Q_OBJECT
 
 public:
-    // connectionName: the program's connection, copied on the worker thread by its first round
-    // and kept for the next ones.
-    ReminderCycle(const QString& connectionName, const QString& machine, QObject* parent = nullptr);
+    // source: the program's connection, copied with its dialect (and so its catalog) on the
+    // worker thread by its first round and kept for the next ones.
+    ReminderCycle(const Database& source, const QString& machine, QObject* parent = nullptr);
     ~ReminderCycle() override;
 
     void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
@@ -40,6 +43,7 @@ private:
     QThread m_thread;
     QObject* m_context = nullptr; // lives on the worker thread
     QString m_connection;
+    SqlDialect m_dialect;
     QString m_machine;
     QuietHours m_quiet;
     std::atomic<bool> m_busy{false};

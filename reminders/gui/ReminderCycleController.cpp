@@ -25,7 +25,7 @@ void ReminderCycleController::setDataModule(DataModule* data, const QString& con
     if (!data) {
         return;
     }
-    m_cycle = std::make_unique<ReminderCycle>(data->database().db().connectionName(), Platform::instance().computerName());
+    m_cycle = std::make_unique<ReminderCycle>(data->database(), Platform::instance().computerName());
     try {
         m_cycle->setQuietHours(QuietHours::read(configFolder));
     } catch (const Error& e) {

@@ -404,7 +404,7 @@ void TestReminders::roundRunsOffTheCallersThread()
     slow.delayMs = 700;
     m_fx.sim.sim().setFault(slow);
 
-    ReminderCycle cycle(m_fx.db->db().db().connectionName(), QStringLiteral("WS1"));
+    ReminderCycle cycle(m_fx.db->db(), QStringLiteral("WS1"));
     cycle.setQuietHours(QuietHours{QTime(0, 0), QTime(0, 0)}); // none, whatever the hour of the test
     QSignalSpy finished(&cycle, &ReminderCycle::finished);
     QElapsedTimer clock;
