@@ -63,6 +63,10 @@ Outcome send(ServiceSoapClient& sms, DataModule& data, const RuntimeSettings& se
     QString error;
     outcome.ids = ownAccount ? sms.SendBulkSMS(settings.sms_user, settings.sms_pass, recipients, text, error)
                              : sms.SendBulkSMS(supplier.fallbackUser, supplier.fallbackPassword, recipients, text, error);
+    if (outcome.ids.isEmpty()) {
+        // Refused by the gateway: nothing went, so nothing is recorded or reported as sent.
+        throw Error(QStringLiteral(".درخواست شارژ ارسال نشد") + (error.isEmpty() ? QString() : u'\n' + error));
+    }
     data.insert_sended_msg0(settings.InternetLineNumber, recipients, text, settings.sms_user, outcome.ids);
     return outcome;
 }

@@ -32,8 +32,8 @@ struct Outcome
 
 // Signs in with the operator's account; with the sign-in accepted and more than 15 messages of
 // credit the request goes from that account, otherwise from the supplier's. Either way it is
-// recorded in the sent-message log under sms_user. A failing call throws venor::Error and records
-// nothing.
+// recorded in the sent-message log under sms_user. A failing call, or a request the gateway
+// refuses (no message id), throws venor::Error with the gateway's text and records nothing.
 Outcome send(ServiceSoapClient& sms, DataModule& data, const RuntimeSettings& settings, const Supplier& supplier,
              const QString& amount, const QString& card, const QString& payer);
 

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void supplierSectionIsReadAndWritten();
     void chargeRequest_data();
     void chargeRequest();
+    void failedCallRecordsNothing_data();
     void failedCallRecordsNothing();
     void clientIsMadeOnDemandFromGateways();
     void transferResults_data();
@@ -90,7 +91,8 @@ void TestChargeAndTransfer::chargeRequest_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<double>("credit");
     QTest::addColumn<bool>("fromSupplier");
-    QTest::newRow("signed in, credit above 15") << "bwmhp_0000" << "bwmhp_0000#" << 16.0 << false;
+    // Enough for the request's two parts at the simulator's price: with 16 the gateway refuses it.
+    QTest::newRow("signed in, credit above 15") << "bwmhp_0000" << "bwmhp_0000#" << 100.0 << false;
     QTest::newRow("credit of 15") << "bwmhp_0000" << "bwmhp_0000#" << 15.0 << true;
     QTest::newRow("wrong password") << "bwmhp_0000" << "wrong" << 1000.0 << true;
 }
@@ -130,23 +132,39 @@ void TestChargeAndTransfer::chargeRequest()
     QVERIFY(!q.next());
 }
 
+void TestChargeAndTransfer::failedCallRecordsNothing_data()
+{
+    QTest::addColumn<bool>("soapFault");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the gateway fails") << true << "gateway down";
+    // Neither account can sign in: the gateway answers with no message id and its own text.
+    QTest::newRow("the gateway refuses") << false << "نام کاربری یا رمز عبور اشتباه است";
+}
+
 void TestChargeAndTransfer::failedCallRecordsNothing()
 {
-    SimFault fault;
-    fault.kind = SimFault::Kind::SoapFault;
-    fault.target = QStringLiteral("SendBulkSMS");
-    fault.text = QStringLiteral("gateway down");
-    m_sim.sim().setFault(fault);
+    QFETCH(bool, soapFault);
+    QFETCH(QString, expected);
+    Supplier from = supplier();
+    if (soapFault) {
+        SimFault fault;
+        fault.kind = SimFault::Kind::SoapFault;
+        fault.target = QStringLiteral("SendBulkSMS");
+        fault.text = QStringLiteral("gateway down");
+        m_sim.sim().setFault(fault);
+    } else {
+        from.fallbackPassword = QStringLiteral("wrong");
+    }
     RuntimeSettings settings = RuntimeSettings();
     settings.sms_user = QStringLiteral("bwmhp_0000");
-    settings.sms_pass = QStringLiteral("bwmhp_0000#");
+    settings.sms_pass = soapFault ? QStringLiteral("bwmhp_0000#") : QStringLiteral("wrong");
     DataModule data(m_db->db());
     ServiceSoapClient sms;
     try {
-        charge::send(sms, data, settings, supplier(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("x"));
+        charge::send(sms, data, settings, from, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("x"));
         QFAIL("no error");
     } catch (const Error& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("gateway down")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
     }
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 0);
     QCOMPARE(charge::completenessRefusal(QStringLiteral("1"), QString()), QStringLiteral(".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید"));
