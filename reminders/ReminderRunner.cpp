@@ -35,12 +35,14 @@ public:
     {
     }
     QString error;
+    QStringList lastBatch; // the numbers of the batch handed last
 
     DuplicateChoice askDuplicates(const DuplicateCount&) override { return DuplicateChoice::SkipSent; }
     void batchStarting(const SendBatch& batch) override
     {
         // A throw here ends the send before this batch reaches the gateway.
         m_store.recordHanding(m_id, m_day, batch.numbers, m_text);
+        lastBatch = batch.numbers;
     }
     bool batchDone(const SendBatch& batch, int, const SendSummary&) override
     {
@@ -280,7 +282,7 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
                 || s.outcome == SendSummary::Outcome::NothingSent) {
                 if (s.refused > 0) {
                     // The gateway answered and took none of the batch: its numbers were not sent.
-                    store.forgetHanding(r.id, day, text);
+                    store.forgetHanding(r.id, day, observer.lastBatch, text);
                 }
                 error = s.error;
                 break;

@@ -269,10 +269,18 @@ void ReminderStore::recordHanded(int reminderId, const QString& day, const QStri
     });
 }
 
-void ReminderStore::forgetHanding(int reminderId, const QString& day, const QString& text)
+void ReminderStore::forgetHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text)
 {
-    m_db.exec(QStringLiteral("DELETE FROM T_Reminder_Sent WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND SMS_TEXT=:TEXT AND STS=0"),
-              {{QStringLiteral(":ID"), reminderId}, {QStringLiteral(":DAY"), day}, {QStringLiteral(":TEXT"), text}});
+    m_db.transaction([&] {
+        for (const QString& mob : mobs) {
+            m_db.exec(QStringLiteral("DELETE FROM T_Reminder_Sent WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND MOB=:MOB AND SMS_TEXT=:TEXT"
+                                     " AND STS=0"),
+                      {{QStringLiteral(":ID"), reminderId},
+                       {QStringLiteral(":DAY"), day},
+                       {QStringLiteral(":MOB"), mob},
+                       {QStringLiteral(":TEXT"), text}});
+        }
+    });
 }
 
 int ReminderStore::countRecorded(int reminderId, const QString& day, int state) const

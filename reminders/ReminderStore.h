@@ -79,8 +79,9 @@ public:
     void recordHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text);
     // After the gateway took it: state 1.
     void recordHanded(int reminderId, const QString& day, const QStringList& mobs, const QString& text);
-    // The gateway refused the batch as a whole: its numbers were not sent.
-    void forgetHanding(int reminderId, const QString& day, const QString& text);
+    // The gateway refused the batch as a whole: its numbers were not sent. Only those numbers
+    // are forgotten; numbers an earlier run left uncertain stay, so they never go out again.
+    void forgetHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text);
     int countRecorded(int reminderId, const QString& day, int state) const;
 
 private:

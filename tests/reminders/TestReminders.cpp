@@ -339,6 +339,15 @@ void TestReminders::continuesAfterAFailureInTheMiddle()
     QCOMPARE(firstNumbers.size(), 160);
 
     m_fx.sim.sim().clearFault();
+    // A round the gateway refuses (no credit) forgets the batch it refused, never the numbers
+    // the first run left uncertain.
+    SimAccount* account = m_fx.sim.sim().account(RuntimeSettings::instance().sms_user);
+    QVERIFY(account);
+    const double credit = account->credit;
+    account->credit = 0;
+    QCOMPARE(runner().runDue(today, QTime(9, 15)).first().outcome, ReminderResult::Outcome::Failed);
+    QCOMPARE(ReminderStore(db).countRecorded(1, QStringLiteral("1403/01/01"), 0), 80);
+    account->credit = credit;
     m_fx.sim.sim().clearRequests();
     const int callsBefore = int(m_fx.sim.sim().sendCalls().size());
     const ReminderResult second = runner().runDue(today, QTime(9, 30)).first();
