@@ -231,6 +231,21 @@ void ReminderWindow::buildEditor(QWidget* parent)
     form->setColumnStretch(3, 1);
 }
 
+namespace {
+// Selects the item holding value. A stored value the list does not offer (a group emptied since,
+// lines that could not be read) gets an item of its own, so showing and saving a reminder never
+// widens it to "all".
+void selectData(QComboBox* box, const QString& value)
+{
+    int index = box->findData(value);
+    if (index < 0) {
+        box->addItem(value, value);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+} // namespace
+
 void ReminderWindow::fillChoices()
 {
     m_line->clear();
@@ -321,10 +336,10 @@ void ReminderWindow::showReminder(const Reminder& r)
     m_name->setText(r.name);
     m_criterion->setCurrentIndex(std::max(0, m_criterion->findData(int(r.criterion))));
     m_days->setValue(r.daysAhead);
-    m_line->setCurrentIndex(std::max(0, m_line->findData(r.lineCode)));
+    selectData(m_line, r.lineCode);
     m_kind->setCurrentIndex(r.instalmentKind);
     m_state->setCurrentIndex(r.instalmentState);
-    m_group->setCurrentIndex(std::max(0, m_group->findData(r.group)));
+    selectData(m_group, r.group);
     m_structure->setCurrentIndex(std::max(0, m_structure->findData(r.structure)));
     m_time->setText(r.sendTime.toString(QStringLiteral("HH:mm")));
     m_enabled->setChecked(r.enabled);
@@ -419,6 +434,7 @@ void ReminderWindow::BtnNewClick()
     Reminder fresh;
     fresh.name.clear();
     m_editingId = 0;
+    fillChoices(); // lines and groups added since the window opened
     showReminder(fresh);
     setEditing(true);
     m_name->setFocus();
@@ -431,6 +447,7 @@ void ReminderWindow::BtnEditClick()
         return;
     }
     m_editingId = m_reminders.at(row).id;
+    fillChoices();
     showReminder(m_reminders.at(row));
     setEditing(true);
 }

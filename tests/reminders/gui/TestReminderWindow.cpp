@@ -30,6 +30,7 @@ private Q_SLOTS:
     void addChecksAndStores();
     void previewListsTodayAndSendsNothing();
     void enableDeleteAndHistory();
+    void editingKeepsAChoiceTheListNoLongerOffers();
 
 private:
     template <typename T> T* find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
@@ -137,6 +138,23 @@ void TestReminderWindow::previewListsTodayAndSendsNothing()
     QVERIFY(find<QComboBox>("ComboStructure")->isEnabled());
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("reminders-editing.png")));
     m_window->BtnCancelClick();
+}
+
+void TestReminderWindow::editingKeepsAChoiceTheListNoLongerOffers()
+{
+    // Stored for a group whose members have all been deleted since: the group list lacks it.
+    Reminder r;
+    r.name = QStringLiteral("تولد اعضای گروه");
+    r.criterion = ReminderCriterion::OtherGroupBirthday;
+    r.group = QStringLiteral("گروه قدیمی");
+    r.text = QStringLiteral("تولدتان مبارک");
+    r.sendTime = QTime(9, 0);
+    ReminderStore(m_db->db()).save(r);
+    m_window->reload();
+    m_window->BtnEditClick();
+    QCOMPARE(find<QComboBox>("ComboGroup")->currentData().toString(), QStringLiteral("گروه قدیمی"));
+    m_window->BtnSaveClick();
+    QCOMPARE(ReminderStore(m_db->db()).all().first().group, QStringLiteral("گروه قدیمی")); // not widened to every group
 }
 
 void TestReminderWindow::enableDeleteAndHistory()
