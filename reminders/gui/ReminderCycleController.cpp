@@ -7,6 +7,7 @@
 #include "ReminderCycle.h"
 
 #include <QWidget>
+#include <utility>
 
 namespace venor {
 
@@ -22,6 +23,7 @@ ReminderCycleController::~ReminderCycleController() = default;
 void ReminderCycleController::setDataModule(DataModule* data, const QString& configFolder)
 {
     m_cycle.reset();
+    m_settingsError.clear();
     if (!data) {
         return;
     }
@@ -29,16 +31,31 @@ void ReminderCycleController::setDataModule(DataModule* data, const QString& con
     try {
         m_cycle->setQuietHours(QuietHours::read(configFolder));
     } catch (const Error& e) {
-        m_lastText = e.message(); // the default quiet hours stay
+        m_settingsError = e.message(); // the default quiet hours stay
     }
     connect(m_cycle.get(), &ReminderCycle::finished, this, &ReminderCycleController::onFinished);
 }
 
 void ReminderCycleController::tick()
 {
-    if (m_cycle) {
-        m_cycle->start(m_settings);
+    if (!m_cycle || m_boxOpen) {
+        return;
     }
+    if (!m_settingsError.isEmpty()) {
+        showError(std::exchange(m_settingsError, QString()));
+    }
+    m_cycle->start(m_settings);
+}
+
+void ReminderCycleController::showError(const QString& text)
+{
+    if (m_boxOpen || text == m_lastBoxed) {
+        return;
+    }
+    m_lastBoxed = text;
+    m_boxOpen = true;
+    MessageBox::critical(m_window, text);
+    m_boxOpen = false;
 }
 
 void ReminderCycleController::onFinished(const QList<ReminderResult>& results, const QString& error)
@@ -47,30 +64,18 @@ void ReminderCycleController::onFinished(const QList<ReminderResult>& results, c
     if (!error.isEmpty()) {
         failures << error;
     }
-    QStringList lines;
     for (const ReminderResult& r : results) {
-        if (r.outcome == ReminderResult::Outcome::Done) {
-            lines << QStringLiteral("یادآوری «%1»: %2 پیام ارسال شد").arg(r.name).arg(r.run.sent);
-        } else {
+        if (r.outcome != ReminderResult::Outcome::Done) {
             failures << QStringLiteral("یادآوری «%1» ناموفق بود (%2 پیام ارسال شده)\n%3").arg(r.name).arg(r.run.sent).arg(r.error);
         }
-    }
-    if (!lines.isEmpty()) {
-        m_lastText = lines.join(u'\n');
     }
     if (failures.isEmpty()) {
         if (!results.isEmpty()) {
             m_lastBoxed.clear();
         }
-    } else {
-        const QString text = failures.join(u'\n');
-        m_lastText = text;
-        if (text != m_lastBoxed) {
-            m_lastBoxed = text;
-            MessageBox::critical(m_window, text);
-        }
+        return;
     }
-    Q_EMIT roundDone();
+    showError(failures.join(u'\n'));
 }
 
 } // namespace venor

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "GuiTestMain.h"
 #include "MessageBox.h"
+#include "ReminderCycleController.h"
 #include "ReminderWindow.h"
 #include "RuntimeSettings.h"
 #include "TempDatabase.h"
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace venor;
 using namespace venor::test;
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void previewListsTodayAndSendsNothing();
     void enableDeleteAndHistory();
     void editingKeepsAChoiceTheListNoLongerOffers();
+    void unreadableQuietHoursAreBoxedOnce();
 
 private:
     template <typename T> T* find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
@@ -155,6 +158,22 @@ void TestReminderWindow::editingKeepsAChoiceTheListNoLongerOffers()
     QCOMPARE(find<QComboBox>("ComboGroup")->currentData().toString(), QStringLiteral("گروه قدیمی"));
     m_window->BtnSaveClick();
     QCOMPARE(ReminderStore(m_db->db()).all().first().group, QStringLiteral("گروه قدیمی")); // not widened to every group
+}
+
+void TestReminderWindow::unreadableQuietHoursAreBoxedOnce()
+{
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("Reminders.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Reminders]\nQuietStart=late\n");
+    ini.close();
+    ReminderCycleController controller(m_window.get(), RuntimeSettings::instance());
+    controller.setDataModule(m_data.get(), folder.path());
+    controller.tick();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("QuietStart")), qPrintable(MessageBox::shown().first().text));
+    controller.tick();
+    QCOMPARE(MessageBox::shown().size(), 1);
 }
 
 void TestReminderWindow::enableDeleteAndHistory()
