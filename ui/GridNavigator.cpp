@@ -79,13 +79,20 @@ QToolButton* GridNavigator::addButton(const char* name, const QString& hint, int
     return button;
 }
 
-void GridNavigator::moveTo(int row)
+void GridNavigator::moveTo(int row, int column)
 {
-    QAbstractItemModel* model = m_grid->model();
-    if (row < 0 || row >= model->rowCount()) {
+    if (row < 0) {
         return;
     }
-    m_grid->setCurrentIndex(model->index(row, qMax(0, m_grid->currentIndex().column())));
+    while (row >= m_list->rowCount() && m_list->canFetchMore()) {
+        m_list->fetchMore(); // a read error closes the list and is reported by the dataset
+    }
+    QAbstractItemModel* model = m_grid->model();
+    row = qMin(row, model->rowCount() - 1);
+    if (row < 0) {
+        return;
+    }
+    m_grid->setCurrentIndex(model->index(row, qMax(0, column >= 0 ? column : m_grid->currentIndex().column())));
 }
 
 void GridNavigator::updateButtons()

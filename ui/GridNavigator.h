@@ -29,8 +29,10 @@ public:
 
     GridNavigator(QTableView* grid, Dataset* list, const Options& options, QWidget* parent = nullptr);
 
-    // Makes the given row current, keeping the current column; a row out of range is ignored.
-    void moveTo(int row);
+    // Makes the given row current, in the given column or else the current one. A streamed list
+    // reads on until the row is there; past the list's end the last row becomes current; a
+    // negative row is ignored.
+    void moveTo(int row, int column = -1);
     // Enables the buttons for the grid's current row (all but insert).
     void updateButtons();
 

@@ -263,7 +263,7 @@ void TextLibraryWindow::deleteCurrent()
         return;
     }
     if (Button1Click()) {
-        m_navigator->moveTo(qMin(row, m_list->rowCount() - 1));
+        m_navigator->moveTo(row);
     }
 }
 

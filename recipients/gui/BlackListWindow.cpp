@@ -195,7 +195,7 @@ void BlackListWindow::deleteCurrent()
         return;
     }
     if (Button1Click()) {
-        m_navigator->moveTo(qMin(row, m_list->rowCount() - 1));
+        m_navigator->moveTo(row);
     }
 }
 

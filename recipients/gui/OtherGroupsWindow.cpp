@@ -180,11 +180,8 @@ OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
     }
     m_model->reload = [this] {
         const QModelIndex current = m_grid->currentIndex();
-        if (Button1Click()) {
-            m_navigator->moveTo(current.row());
-            if (current.isValid()) {
-                m_grid->setCurrentIndex(m_model->index(qMin(current.row(), m_model->rowCount() - 1), current.column()));
-            }
+        if (Button1Click() && current.isValid()) {
+            m_navigator->moveTo(current.row(), current.column());
         }
     };
     connect(m_newGroup, &QRadioButton::clicked, this, &OtherGroupsWindow::RadioButton1Click);
@@ -424,7 +421,7 @@ void OtherGroupsWindow::deleteRow()
         return;
     }
     if (Button1Click()) {
-        m_navigator->moveTo(qMin(row, m_list->rowCount() - 1));
+        m_navigator->moveTo(row);
     }
 }
 

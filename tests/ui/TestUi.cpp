@@ -1,10 +1,13 @@
 #include "GuiTestMain.h"
 #include "BalloonHint.h"
 #include "DesktopExport.h"
+#include "Dataset.h"
 #include "DigitInput.h"
 #include "Error.h"
 #include "SpreadsheetExport.h"
+#include "GridNavigator.h"
 #include "MessageBox.h"
+#include "TempDatabase.h"
 #include "TextDirection.h"
 
 #include <QCheckBox>
@@ -18,7 +21,9 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTextBlock>
+#include <QToolButton>
 #include <QPushButton>
 #include <atomic>
 #include <memory>
@@ -98,6 +103,7 @@ private Q_SLOTS:
     void openingWithoutASpreadsheetProgramSaysSo();
     void disabledControlsGreyOut_data();
     void disabledControlsGreyOut();
+    void navigatorReadsOnThroughAStreamedList();
 };
 
 void TestUi::exceptionFromAHandlerReachesTheErrorBox_data()
@@ -425,5 +431,27 @@ void TestUi::openingWithoutASpreadsheetProgramSaysSo()
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)
+
+void TestUi::navigatorReadsOnThroughAStreamedList()
+{
+    // A streamed list holds its first screen only: Next on its last row, or a row further on,
+    // reads on instead of staying put.
+    TempDatabase t;
+    Dataset list(QStringLiteral("list"), {}, {});
+    list.setStreamed(true);
+    list.open(t.db(), QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 999) SELECT i FROM k"));
+    QTableView grid;
+    grid.setModel(&list);
+    GridNavigator navigator(&grid, &list, {});
+    QCOMPARE(list.rowCount(), Dataset::kFirstRows);
+    navigator.moveTo(Dataset::kFirstRows - 1);
+    navigator.findChild<QToolButton*>(QStringLiteral("nbNext"))->click();
+    QCOMPARE(grid.currentIndex().row(), Dataset::kFirstRows);
+    navigator.moveTo(700);
+    QCOMPARE(grid.currentIndex().row(), 700);
+    QCOMPARE(grid.currentIndex().data().toInt(), 700);
+    navigator.moveTo(5000); // past the end: the last row
+    QCOMPARE(grid.currentIndex().row(), 999);
+}
 
 #include "TestUi.moc"
