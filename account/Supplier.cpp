@@ -15,9 +15,10 @@ QString& folderInUse()
     return folder;
 }
 
-QString iniPath(const QString& folder)
+// A value typed by hand with a comma in it is read whole, not as a list.
+QString text(const QSettings& ini, const QString& key)
 {
-    return QDir(folder).filePath(QString::fromLatin1(GatewayEndpoints::kFileName));
+    return ini.value(key).toStringList().join(QLatin1Char(','));
 }
 } // namespace
 
@@ -32,15 +33,15 @@ QString Supplier::cardGroups() const
 
 std::optional<Supplier> Supplier::read(const QString& folder)
 {
-    QSettings ini(iniPath(folder), QSettings::IniFormat);
+    QSettings ini(GatewayEndpoints::filePath(folder), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Supplier"));
     Supplier s;
-    s.supportNumber = ini.value(QStringLiteral("SupportNumber")).toString().trimmed();
-    s.cardNumber = ini.value(QStringLiteral("CardNumber")).toString().remove(u'-').remove(u' ');
-    s.payeeName = ini.value(QStringLiteral("PayeeName")).toString();
-    s.bank = ini.value(QStringLiteral("Bank")).toString();
-    s.fallbackUser = ini.value(QStringLiteral("FallbackUser")).toString();
-    s.fallbackPassword = ini.value(QStringLiteral("FallbackPassword")).toString();
+    s.supportNumber = text(ini, QStringLiteral("SupportNumber")).trimmed();
+    s.cardNumber = text(ini, QStringLiteral("CardNumber")).remove(u'-').remove(u' ');
+    s.payeeName = text(ini, QStringLiteral("PayeeName"));
+    s.bank = text(ini, QStringLiteral("Bank"));
+    s.fallbackUser = text(ini, QStringLiteral("FallbackUser"));
+    s.fallbackPassword = text(ini, QStringLiteral("FallbackPassword"));
     if (s.supportNumber.isEmpty() || s.fallbackUser.isEmpty()) {
         return std::nullopt;
     }
@@ -49,7 +50,7 @@ std::optional<Supplier> Supplier::read(const QString& folder)
 
 void Supplier::write(const QString& folder) const
 {
-    QSettings ini(iniPath(folder), QSettings::IniFormat);
+    QSettings ini(GatewayEndpoints::filePath(folder), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Supplier"));
     ini.setValue(QStringLiteral("SupportNumber"), supportNumber);
     ini.setValue(QStringLiteral("CardNumber"), cardNumber);
@@ -60,7 +61,7 @@ void Supplier::write(const QString& folder) const
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError) {
-        throw Error(QStringLiteral(".فایل %1 نوشته نشد").arg(iniPath(folder)));
+        throw Error(QStringLiteral(".فایل %1 نوشته نشد").arg(GatewayEndpoints::filePath(folder)));
     }
 }
 
@@ -78,7 +79,7 @@ QString Supplier::missingMessage(const QString& folder)
 {
     return QStringLiteral(".مشخصات پشتیبانی پیام کوتاه تعریف نشده است؛ درخواست شارژ ارسال نشد\n"
                           "Gateways.ini: [Supplier] SupportNumber, FallbackUser (%1)")
-        .arg(QDir::toNativeSeparators(iniPath(folder)));
+        .arg(QDir::toNativeSeparators(GatewayEndpoints::filePath(folder)));
 }
 
 } // namespace venor

@@ -30,12 +30,12 @@ constexpr Key kKeys[] = {
     {"AtlasSoft", &GatewayEndpoints::atlasSoft},
     {"ParsGreen", &GatewayEndpoints::parsGreen},
 };
-
-QString filePath(const QString& folder)
-{
-    return QDir(folder).filePath(QString::fromLatin1(GatewayEndpoints::kFileName));
-}
 } // namespace
+
+QString GatewayEndpoints::filePath(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
 
 QUrl GatewayEndpoints::atlasSoftUrl(bool dated) const
 {

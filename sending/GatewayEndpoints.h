@@ -29,6 +29,8 @@ struct GatewayEndpoints
     int timeoutSeconds = 60;
 
     static constexpr const char* kFileName = "Gateways.ini";
+    // Gateways.ini in the folder.
+    static QString filePath(const QString& folder);
     // TimeoutSeconds beyond an hour is a mistake (it is counted in milliseconds in an int).
     static constexpr int kMaxTimeoutSeconds = 3600;
 

@@ -6,6 +6,7 @@
 #include "TempDatabase.h"
 #include "sending/SimFixture.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -83,6 +84,18 @@ void TestChargeAndTransfer::supplierSectionIsReadAndWritten()
     ini.remove(QStringLiteral("Supplier/FallbackUser"));
     ini.sync();
     QVERIFY(!Supplier::read(dir.path()));
+
+    // Typed by hand: a value with a comma in it is read whole, not as a list (which read empty).
+    QTemporaryDir handTyped;
+    QFile file(handTyped.filePath(QStringLiteral("Gateways.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Supplier]\nSupportNumber=09120009990\nPayeeName=Sample Co, Head Office\nFallbackUser=supplier\n"
+               "FallbackPassword=pa,ss\n");
+    file.close();
+    const std::optional<Supplier> typed = Supplier::read(handTyped.path());
+    QVERIFY(typed);
+    QCOMPARE(typed->payeeName, QStringLiteral("Sample Co,Head Office")); // the blank after a comma is the file reader's to drop
+    QCOMPARE(typed->fallbackPassword, QStringLiteral("pa,ss"));
 }
 
 void TestChargeAndTransfer::chargeRequest_data()
