@@ -82,17 +82,14 @@ Database openDatabase(const CliArguments& a, const QString& connection)
 
 int runOnConnection(const QString& connection, const std::function<int()>& command)
 {
-    int code = 0;
-    {
-        auto cleanup = qScopeGuard([&connection] {
-            if (QSqlDatabase::contains(connection)) {
-                QSqlDatabase::database(connection, false).close();
-            }
-        });
-        code = command();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return code;
+    // The command's own handles on the connection are gone by the time this runs.
+    auto cleanup = qScopeGuard([&connection] {
+        if (QSqlDatabase::contains(connection)) {
+            QSqlDatabase::database(connection, false).close();
+            QSqlDatabase::removeDatabase(connection);
+        }
+    });
+    return command();
 }
 
 QDate todayArgument(const QString& text)

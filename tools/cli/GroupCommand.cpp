@@ -5,7 +5,6 @@
 #include "OtherGroups.h"
 #include "StartupConfig.h"
 
-#include <QSqlDatabase>
 
 namespace venor::cli {
 
@@ -57,27 +56,19 @@ int import(const CliArguments& a, QTextStream& out)
         throw UsageError(QStringLiteral("the group name is empty"));
     }
 
-    Database db = openDatabase(a, kConnection);
     int rows = 0;
-    try {
-        if (!newGroup) {
-            name = existingGroup(db, name);
+    runOnConnection(kConnection, [&] {
+        Database db = openDatabase(a, kConnection);
+        try {
+            if (!newGroup) {
+                name = existingGroup(db, name);
+            }
+            rows = othergroups::importFile(db, file, name);
+        } catch (const othergroups::ImportRefused& e) {
+            throw UsageError(QString(e.message()).replace(u'\n', u' '));
         }
-        rows = othergroups::importFile(db, file, name);
-    } catch (const othergroups::ImportRefused& e) {
-        db.db().close();
-        db = Database();
-        QSqlDatabase::removeDatabase(kConnection);
-        throw UsageError(QString(e.message()).replace(u'\n', u' '));
-    } catch (...) {
-        db.db().close();
-        db = Database();
-        QSqlDatabase::removeDatabase(kConnection);
-        throw;
-    }
-    db.db().close();
-    db = Database();
-    QSqlDatabase::removeDatabase(kConnection);
+        return 0;
+    });
     out << rows << Qt::endl;
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "HttpCaller.h"
 #include "RuntimeSettings.h"
 
-#include <QSqlDatabase>
 
 namespace venor::cli {
 
@@ -39,23 +38,18 @@ int update(const CliArguments& a, QTextStream& out)
         GatewayEndpoints::load(configFolder(a));
     }
 
-    Database db = openDatabase(a, kConnection);
     sent::UpdateResult result;
-    QString provider;
-    {
-        DataModule data(db);
+    runOnConnection(kConnection, [&] {
+        DataModule data(openDatabase(a, kConnection));
         RuntimeSettings settings;
         company::load(data, settings); // zerev when the office names no gateway
-        provider = settings.sms_company;
         const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(settings);
         if (!source) {
-            out << "provider " << provider << " gives no delivery statuses: nothing asked" << Qt::endl;
+            out << "provider " << settings.sms_company << " gives no delivery statuses: nothing asked" << Qt::endl;
         }
         result = sent::updateStatuses(data.database(), source.get(), filter);
-    }
-    db.db().close();
-    db = Database();
-    QSqlDatabase::removeDatabase(kConnection);
+        return 0;
+    });
 
     out << "selected " << result.selected << " rows, " << result.requests << " requests" << Qt::endl;
     for (auto it = result.changed.cbegin(); it != result.changed.cend(); ++it) {
