@@ -118,6 +118,7 @@ ReminderRunner::ReminderRunner(DataModule& data, RuntimeSettings& settings, QStr
     , m_settings(settings)
     , m_machine(std::move(machine))
 {
+    ReminderStore(m_data.database()).ensureTables(); // once, not for every list and run
 }
 
 QString ReminderRunner::jalaliToday(const QDate& today)
@@ -142,7 +143,6 @@ QString ReminderRunner::mobileNumber(const QString& stored)
 QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today, const QString& day)
 {
     ReminderStore store(m_data.database());
-    store.ensureTables();
     const QSet<QString> sentToday = SentLog(m_data).sentToday();
     const QSet<QString> handed = r.id ? store.recorded(r.id, day, 1) : QSet<QString>();
     const QSet<QString> uncertain = r.id ? store.recorded(r.id, day, 0) : QSet<QString>();
@@ -193,7 +193,6 @@ QList<ReminderRow> ReminderRunner::preview(const Reminder& r, const QDate& today
 QList<ReminderResult> ReminderRunner::runDue(const QDate& today, const QTime& now, bool dryRun)
 {
     ReminderStore store(m_data.database());
-    store.ensureTables();
     const QString day = jalaliToday(today);
     QList<ReminderResult> results;
     for (const Reminder& r : store.all()) {
@@ -234,7 +233,6 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
     }
 
     ReminderStore store(m_data.database());
-    store.ensureTables();
     if (!store.claim(r.id, day, m_machine, stamp(today))) {
         result.outcome = ReminderResult::Outcome::Claimed;
         return result;

@@ -64,6 +64,7 @@ struct ReminderResult
 class ReminderRunner
 {
 public:
+    // Makes the reminders' tables on an older SQLite file; throws venor::Error when it cannot.
     ReminderRunner(DataModule& data, RuntimeSettings& settings, QString machine);
 
     void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
