@@ -121,6 +121,11 @@ ReminderRunner::ReminderRunner(DataModule& data, RuntimeSettings& settings, QStr
     ReminderStore(m_data.database()).ensureTables(); // once, not for every list and run
 }
 
+bool ReminderRunner::canSend(const QString& key)
+{
+    return SendCore::hasListSend(key) && !SendCore::isCompanionKey(key);
+}
+
 QString ReminderRunner::jalaliToday(const QDate& today)
 {
     return reminder::targetDay(today, 0);
@@ -226,7 +231,7 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
         result.rows = listFor(r, today, day);
         return result;
     }
-    if (!SendCore::hasListSend(key) || SendCore::isCompanionKey(key)) {
+    if (!canSend(key)) {
         result.outcome = ReminderResult::Outcome::Unsupported;
         result.error = QStringLiteral(".یادآوری ها فقط از درگاه هایی ارسال می شوند که ارسال لیستی دارند؛ درگاه «%1» ندارد").arg(key);
         return result;

@@ -67,6 +67,10 @@ public:
     // Makes the reminders' tables on an older SQLite file; throws venor::Error when it cannot.
     ReminderRunner(DataModule& data, RuntimeSettings& settings, QString machine);
 
+    // Whether the gateway of this key sends reminders: one with a list send of its own, not the
+    // companion program's queue.
+    static bool canSend(const QString& key);
+
     void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
 
     // Every reminder, in id order: the due ones (enabled, time passed, not in quiet hours, not yet

@@ -11,7 +11,6 @@
 #include "Platform.h"
 #include "ReminderRunner.h"
 #include "RuntimeSettings.h"
-#include "SendCore.h"
 #include "StartupConfig.h"
 
 #include <QSqlDatabase>
@@ -53,7 +52,7 @@ int run(const QStringList& args, QTextStream& out)
         DataModule data(db);
         RuntimeSettings& settings = RuntimeSettings::instance();
         company::load(data, settings); // zerev when the office names no gateway
-        if (!dryRun && SendCore::hasListSend(settings.sms_company) && !SendCore::isCompanionKey(settings.sms_company)) {
+        if (!dryRun && ReminderRunner::canSend(settings.sms_company)) {
             const SignInOutcome signIn = GatewaySignIn::run(settings);
             if (signIn.box == SignInOutcome::Box::Error || signIn.box == SignInOutcome::Box::Warning) {
                 throw Error(signIn.text);
