@@ -17,21 +17,26 @@ RecipientQuery query(const SqlDialect& d, const MessageSpec& message, const Crit
         q.add(c.mode == Mode::Exactly ? QStringLiteral(" = :P1 ") : QStringLiteral(" < :P1 "));
         q.bind(QStringLiteral(":P1"), c.zarib);
     }
-    static const char* const kinds[] = {nullptr, " AND NOE_AQSAT like '%در%' ", " AND NOE_AQSAT like '%پر%' ",
-                                        " AND NOE_AQSAT like '%عمر%' "};
-    if (c.kind > 0 && c.kind < 4) {
-        q.add(QString::fromUtf8(kinds[c.kind]));
-    }
-    static const char* const states[] = {nullptr, " AND VAZ like '%معوق%' ", " AND VAZ like '%جار%' ", " AND VAZ like '%تسو%' ",
-                                         " AND VAZ like '%باطل%' "};
-    if (c.state > 0 && c.state < 5) {
-        q.add(QString::fromUtf8(states[c.state]));
-    }
+    addKindAndState(q, c.kind, c.state);
     if (!c.startDate.isEmpty()) {
         q.add(QStringLiteral(" and TA_QEST >=:p_date")).bind(QStringLiteral(":p_date"), c.startDate);
     }
     q.add(QStringLiteral(" ORDER BY TA_QEST"));
     return q;
+}
+
+void addKindAndState(RecipientQuery& q, int kind, int state)
+{
+    static const char* const kinds[] = {nullptr, " AND NOE_AQSAT like '%در%' ", " AND NOE_AQSAT like '%پر%' ",
+                                        " AND NOE_AQSAT like '%عمر%' "};
+    if (kind > 0 && kind < 4) {
+        q.add(QString::fromUtf8(kinds[kind]));
+    }
+    static const char* const states[] = {nullptr, " AND VAZ like '%معوق%' ", " AND VAZ like '%جار%' ", " AND VAZ like '%تسو%' ",
+                                         " AND VAZ like '%باطل%' "};
+    if (state > 0 && state < 5) {
+        q.add(QString::fromUtf8(states[state]));
+    }
 }
 
 } // namespace venor::instalment

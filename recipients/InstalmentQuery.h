@@ -24,5 +24,8 @@ struct Criterion
 // instalment due today or already due.
 RecipientQuery query(const SqlDialect& d, const MessageSpec& message, const Criterion& c);
 
+// The kind and state conditions of the criterion (numbers as in Criterion; 0 adds nothing).
+void addKindAndState(RecipientQuery& q, int kind, int state);
+
 } // namespace instalment
 } // namespace venor

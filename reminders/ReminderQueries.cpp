@@ -1,5 +1,6 @@
 #include "ReminderQueries.h"
 
+#include "InstalmentQuery.h"
 #include "Jalali.h"
 
 namespace venor::reminder {
@@ -85,16 +86,7 @@ RecipientQuery listQuery(const SqlDialect& d, const Reminder& r, const QDate& to
             .addBlackListJoin(QStringLiteral("V"))
             .add(QStringLiteral(" WHERE TA_QEST = :D1 "));
         q.bind(QStringLiteral(":D1"), targetDay(today, r.daysAhead));
-        static const char* const kinds[] = {nullptr, " AND NOE_AQSAT like '%در%' ", " AND NOE_AQSAT like '%پر%' ",
-                                            " AND NOE_AQSAT like '%عمر%' "};
-        if (r.instalmentKind > 0 && r.instalmentKind < 4) {
-            q.add(QString::fromUtf8(kinds[r.instalmentKind]));
-        }
-        static const char* const states[] = {nullptr, " AND VAZ like '%معوق%' ", " AND VAZ like '%جار%' ",
-                                             " AND VAZ like '%تسو%' ", " AND VAZ like '%باطل%' "};
-        if (r.instalmentState > 0 && r.instalmentState < 5) {
-            q.add(QString::fromUtf8(states[r.instalmentState]));
-        }
+        instalment::addKindAndState(q, r.instalmentKind, r.instalmentState);
         q.add(QStringLiteral(" ORDER BY V.MOB"));
         return q;
     }
