@@ -1,6 +1,7 @@
 #include "Reminder.h"
 
 #include "Error.h"
+#include "SentLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,8 +43,9 @@ QString check(const Reminder& r)
     if (r.text.trimmed().isEmpty()) {
         return QStringLiteral(".متن پیام را وارد کنید");
     }
-    if (r.text.size() > 400) {
-        return QStringLiteral(".متن پیام %1 حرف است؛ حداکثر 400 حرف مجاز است").arg(r.text.size());
+    if (r.text.size() > SentLog::kTextLength) {
+        // The sent-message log keeps 400 characters of a text.
+        return QStringLiteral(".متن پیام %1 حرف است؛ حداکثر %2 حرف مجاز است").arg(r.text.size()).arg(SentLog::kTextLength);
     }
     if (!r.sendTime.isValid()) {
         return QStringLiteral(".ساعت ارسال معتبر نیست");
