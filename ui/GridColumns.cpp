@@ -10,10 +10,13 @@ namespace venor {
 void showGridColumns(QTableView* grid, const QList<GridColumn>& columns)
 {
     const auto* model = qobject_cast<const QSqlQueryModel*>(grid->model());
-    if (!model) {
-        return;
+    if (model) {
+        showGridColumns(grid, model->record(), columns);
     }
-    const QSqlRecord record = model->record();
+}
+
+void showGridColumns(QTableView* grid, const QSqlRecord& record, const QList<GridColumn>& columns)
+{
     QHeaderView* header = grid->horizontalHeader();
     // The header's own minimum follows the font and would widen the narrow columns.
     header->setMinimumSectionSize(24);

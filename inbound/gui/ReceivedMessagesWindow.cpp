@@ -6,6 +6,7 @@
 #include "DataModule.h"
 #include "DateBox.h"
 #include "Error.h"
+#include "GridColumns.h"
 #include "InboxRepository.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
@@ -32,7 +33,7 @@ namespace venor {
 const QString ReceivedMessagesWindow::kCaption = QStringLiteral("لیست پیامهای دریافتی");
 
 namespace {
-const QList<QPair<QString, int>> kColumns{{QStringLiteral("ID"), 50},        {QStringLiteral("FROM_NUM"), 110},
+const QList<GridColumn> kColumns{{QStringLiteral("ID"), 50},        {QStringLiteral("FROM_NUM"), 110},
                                           {QStringLiteral("SMS_TEXT"), 230}, {QStringLiteral("Receive_DT"), 85},
                                           {QStringLiteral("Receive_SA"), 75}, {QStringLiteral("Msg_ID"), 80},
                                           {QStringLiteral("USER_ZEREV"), 100}, {QStringLiteral("TO_NUM"), 110}};
@@ -170,22 +171,7 @@ void ReceivedMessagesWindow::showEvent(QShowEvent* event)
 
 void ReceivedMessagesWindow::applyColumns()
 {
-    const QSqlRecord record = m_data.QT_sms_Inbox->record();
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setMinimumSectionSize(24);
-    for (int logical = 0; logical < record.count(); ++logical) {
-        m_grid->setColumnHidden(logical, true);
-    }
-    int position = 0;
-    for (const auto& [field, width] : kColumns) {
-        const int logical = record.indexOf(field);
-        if (logical < 0) {
-            continue;
-        }
-        m_grid->setColumnHidden(logical, false);
-        header->moveSection(header->visualIndex(logical), position++);
-        m_grid->setColumnWidth(logical, width);
-    }
+    showGridColumns(m_grid, m_data.QT_sms_Inbox->record(), kColumns);
 }
 
 void ReceivedMessagesWindow::BSearchClick()

@@ -206,22 +206,7 @@ OtherGroupsWindow::OtherGroupsWindow(DataModule& data, QWidget* parent)
 // The dataset streams its rows, so its columns come from its own record.
 void OtherGroupsWindow::applyColumns()
 {
-    const QSqlRecord record = m_list->record();
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setMinimumSectionSize(24);
-    for (int logical = 0; logical < record.count(); ++logical) {
-        m_grid->setColumnHidden(logical, true);
-    }
-    int position = 0;
-    for (const GridColumn& column : kColumns) {
-        const int logical = record.indexOf(column.field);
-        if (logical < 0) {
-            continue;
-        }
-        m_grid->setColumnHidden(logical, false);
-        header->moveSection(header->visualIndex(logical), position++);
-        m_grid->setColumnWidth(logical, column.width);
-    }
+    showGridColumns(m_grid, m_list->record(), kColumns);
 }
 
 void OtherGroupsWindow::updateNavigator()

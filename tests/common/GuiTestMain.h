@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -31,6 +34,20 @@ inline void typeText(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// The fields of record a grid shows, in the order it shows them.
+inline QStringList shownFields(const QTableView* grid, const QSqlRecord& record)
+{
+    QStringList fields;
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(logical)) {
+            fields << record.fieldName(logical);
+        }
+    }
+    return fields;
 }
 
 // Saves a picture of a window for a person to look at; VENOR_SCREENSHOT_DIR names the folder (the

@@ -137,6 +137,8 @@ void TestInboundWindows::receivedFilters()
     ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
     w.show();
     QCOMPARE(w.countLabel()->text(), QStringLiteral("4"));
+    QCOMPARE(shownFields(w.findChild<QTableView*>(), m_data->QT_sms_Inbox->record()),
+             (QStringList{"ID", "FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM"}));
     QCOMPARE(child<QLineEdit>(&w, "Edit3")->text(), kLine);
     auto* edit1 = child<QLineEdit>(&w, "Edit1");
     auto* edit2 = child<QLineEdit>(&w, "Edit2");

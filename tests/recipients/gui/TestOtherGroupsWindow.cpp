@@ -93,6 +93,9 @@ void TestOtherGroupsWindow::showingListsAllGroupsButDomain()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("لیست گروههای متفرقه"));
     QCOMPARE(items(), (QStringList{"همه گروهها", " دوستان ", " همکاران "}));
     QCOMPARE(m_window->dataset()->rowCount(), 3);
+    QCOMPARE(shownFields(child<QTableView>("DBGrid1"), m_window->dataset()->record()),
+             (QStringList{"NTH", "MOB", "TT", "Group_Name"}));
+    QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("other-groups-window.png")));
     QVERIFY(child<QRadioButton>("RadioButton2")->isChecked());
     QVERIFY(!child<QLineEdit>("Edit1")->isEnabled());
     m_window->groupList()->setCurrentIndex(1);
