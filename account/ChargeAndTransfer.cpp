@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "GatewayEndpoints.h"
 #include "RuntimeSettings.h"
+#include "SentLog.h"
 #include "ServiceSoapClient.h"
 #include "Supplier.h"
 
@@ -67,7 +68,7 @@ Outcome send(ServiceSoapClient& sms, DataModule& data, const RuntimeSettings& se
         // Refused by the gateway: nothing went, so nothing is recorded or reported as sent.
         throw Error(QStringLiteral(".درخواست شارژ ارسال نشد") + (error.isEmpty() ? QString() : u'\n' + error));
     }
-    data.insert_sended_msg0(settings.InternetLineNumber, recipients, text, settings.sms_user, outcome.ids);
+    SentLog(data).insert_sended_msg0(settings.InternetLineNumber, recipients, text, settings.sms_user, outcome.ids);
     return outcome;
 }
 

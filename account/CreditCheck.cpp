@@ -1,25 +1,17 @@
 #include "CreditCheck.h"
 
-#include "ProfileServiceSoapClient.h"
+#include "GatewaySession.h"
 #include "RuntimeSettings.h"
-#include "ServiceSoapClient.h"
-#include "SmsV1SoapClient.h"
+#include "ZerevGateway.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-#include <cmath>
 
 namespace venor {
 
 namespace {
 QString g_supportLine = QStringLiteral("پشتیبانی: با شرکت ارائه دهنده سامانه پیامک تماس بگیرید");
-
-// Halves go to the even neighbour (the default rounding mode of the floating-point unit).
-double roundHalfEven(double value)
-{
-    return std::nearbyint(value);
-}
 } // namespace
 
 const QString CreditCheck::kRefusedCodeText = QStringLiteral("کد اعتباری غیر معتبر است");
@@ -41,42 +33,39 @@ QString CreditCheckResult::balloonText() const
 
 double CreditCheck::messagesForCredit(int credit)
 {
-    const double value = credit <= 0 ? 1.0 : double(credit);
-    return roundHalfEven(value / kCreditPerMessage);
+    return ZerevGateway::messagesForCredit(credit);
+}
+
+CreditCheckResult CreditCheck::run(GatewaySession& session)
+{
+    CreditCheckResult result;
+    const CreditReading reading = session.gateway().credit(session);
+    if (!reading.asked) {
+        return result;
+    }
+    if (reading.refusedCode) {
+        result.outcome = CreditCheckResult::Outcome::RefusedCode;
+        return result;
+    }
+    session.credit = reading.messages;
+    session.creditKnown = true;
+    if (reading.low) {
+        result.outcome = CreditCheckResult::Outcome::LowCredit;
+    }
+    return result;
 }
 
 CreditCheckResult CreditCheck::run(RuntimeSettings& settings)
 {
-    CreditCheckResult result;
-    const QString& key = settings.sms_company;
-    if (key == QLatin1String("zerev")) {
-        if (!settings.sms) {
-            settings.sms = std::make_shared<ServiceSoapClient>();
-        }
-        const int credit = settings.sms->GetRemainingCredit(settings.sms_user, settings.sms_pass);
-        settings.Etebar = messagesForCredit(credit);
-        settings.creditKnown = true;
-        if (settings.Etebar < kLowCreditMessages) {
-            result.outcome = CreditCheckResult::Outcome::LowCredit;
-        }
-    } else if (key == QLatin1String("payamresan")) {
-        if (!settings.smsV1) {
-            settings.smsV1 = std::make_shared<SmsV1SoapClient>();
-        }
-        settings.Etebar = settings.smsV1->GeCredit(settings.sms_user, settings.sms_pass);
-        settings.creditKnown = true;
-    } else if (key == QLatin1String("ParsGreen") || key == QLatin1String("parsgreen")) {
-        // The profile client is made for each check and reads the service description first.
-        ProfileServiceSoapClient profile;
-        const double credit = roundHalfEven(profile.GetCredit(settings.sms_user));
-        if (credit == kRefusedSignature) {
-            result.outcome = CreditCheckResult::Outcome::RefusedCode;
-        } else {
-            settings.Etebar = credit;
-            settings.creditKnown = true;
-        }
+    GatewaySession session = GatewaySession::fromSettings(settings);
+    try {
+        const CreditCheckResult result = run(session);
+        session.publish(settings);
+        return result;
+    } catch (...) {
+        session.publish(settings); // the clients made before the failure are kept
+        throw;
     }
-    return result;
 }
 
 QString CreditCheck::supportLine()

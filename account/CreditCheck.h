@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ParsGreenGateway.h"
+#include "ZerevGateway.h"
+
 #include <QString>
 
 namespace venor {
 
+class GatewaySession;
 struct RuntimeSettings;
 
 // What one credit check found; the window turns it into the balloon under the status bar.
@@ -16,32 +20,26 @@ struct CreditCheckResult
     QString balloonText() const;
 };
 
-// The credit check of the current gateway ("بررسی اعتبار"). It asks the gateway named by
-// sms_company for the remaining credit and stores it in Etebar, in messages:
-//   "zerev"                    GetRemainingCredit / 16.9, rounded half to even; below 80 is low
-//   "payamresan"               GeCredit, as it comes
-//   "ParsGreen", "parsgreen"   the profile service's GetCredit, rounded half to even; -64 means
-//                              the account's signature was refused and Etebar stays as it was
-//   any other key              nothing is asked, Etebar stays as it was
-// The ParsGreen branch answers to both spellings: start-up signs in under "ParsGreen" and the
-// settings list offers that spelling, so the lower-case key alone would leave a ParsGreen account
-// showing the start value of 1 message for ever.
-//
-// A client that start-up did not create (the key was changed in the settings since) is created
-// here on first use. A failing call throws venor::Error with the gateway's or the transport's own
-// text, and Etebar keeps its previous value.
+// The credit check of the current gateway ("بررسی اعتبار"): the session's gateway is asked for
+// the remaining credit, which is kept in messages (zerev's rials shown as messages of 16.9, below
+// 80 is low; payamresan's as they come; ParsGreen's from the profile service, where a refused
+// signature leaves the figure as it was). A gateway without a credit is not asked. A failing
+// call throws venor::Error with the gateway's or the transport's own text, and the credit keeps
+// its previous value.
 class CreditCheck
 {
 public:
-    static constexpr double kCreditPerMessage = 16.9;
-    static constexpr int kLowCreditMessages = 80;
-    static constexpr int kRefusedSignature = -64;
+    static constexpr double kCreditPerMessage = ZerevGateway::kCreditPerMessage;
+    static constexpr int kLowCreditMessages = ZerevGateway::kLowCreditMessages;
+    static constexpr int kRefusedSignature = ParsGreenGateway::kRefusedSignature;
 
     static const QString kRefusedCodeText;
 
     // The number of messages a zerev credit pays for: 0 or less counts as 1 before dividing.
     static double messagesForCredit(int credit);
 
+    static CreditCheckResult run(GatewaySession& session);
+    // The same over the process's record: a session made from it and written back to it.
     static CreditCheckResult run(RuntimeSettings& settings);
 
     // The balloon's last line: the supplier's web address and support telephone. The

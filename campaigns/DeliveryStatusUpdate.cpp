@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "GatewaySession.h"
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
 
@@ -33,11 +34,11 @@ namespace sent {
 
 std::unique_ptr<DeliveryStatusSource> statusSourceFor(const RuntimeSettings& settings)
 {
-    if (settings.sms_company != QLatin1String("zerev")) {
+    GatewaySession session = GatewaySession::fromSettings(settings);
+    if (!session.gateway().givesDeliveryStatuses()) {
         return nullptr;
     }
-    std::shared_ptr<ServiceSoapClient> client = settings.sms ? settings.sms : std::make_shared<ServiceSoapClient>();
-    return std::make_unique<ServiceSoapStatusSource>(std::move(client), settings.sms_user, settings.sms_pass);
+    return std::make_unique<ServiceSoapStatusSource>(session.zerevClient(), settings.sms_user, settings.sms_pass);
 }
 
 QList<int> batchSizes(int n)

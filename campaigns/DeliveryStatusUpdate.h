@@ -38,9 +38,9 @@ private:
 
 namespace sent {
 
-// The gateway to ask for the configured ProviderKey: the ServiceSoap client for "zerev" (the one
-// of start-up when there is one); none for every other key, whose gateways give no statuses
-// ("AtlasSoft", "payamresan", "ParsGreen", "Ghasedak"): the update then asks nothing.
+// The source to ask when the configured gateway answers delivery statuses: the ServiceSoap client
+// (the one of start-up when there is one); none for a gateway that gives no statuses: the update
+// then asks nothing.
 std::unique_ptr<DeliveryStatusSource> statusSourceFor(const RuntimeSettings& settings);
 
 struct UpdateResult

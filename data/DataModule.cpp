@@ -108,14 +108,6 @@ QString DataModule::companySql(const SqlDialect& d)
         + QStringLiteral(" as En_MsgTextLimit , SMS_SENDER  FROM COMPANY");
 }
 
-QString DataModule::insertSendedMsgSql(const SqlDialect& d)
-{
-    return QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
-                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,")
-        + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"))
-        + QStringLiteral(",:USER_ZEREV,:RESPONSE_ID )");
-}
-
 QString DataModule::insertReceiveMsgSql(const SqlDialect& d)
 {
     return QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
@@ -128,55 +120,6 @@ QString DataModule::insertAutoResponseDtSql(const SqlDialect& d)
     return QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select ")
         + d.isNull(QStringLiteral("max(id) "), QStringLiteral(" 0"))
         + QStringLiteral("+1  ,:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt");
-}
-
-void DataModule::insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
-                                      const QString& user, const QStringList& responseIds)
-{
-    logSent(from, toList, [&smsText](qsizetype) { return smsText; }, user, responseIds);
-}
-
-void DataModule::logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
-                         const QString& user, const QStringList& responseIds)
-{
-    // Many rows per statement (every value bound): a list of thousands is logged in a fraction
-    // of the time that one statement per row takes.
-    constexpr qsizetype kRowsPerStatement = 50;
-    const QString today = dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
-    auto statement = [&today](qsizetype rows) {
-        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) values");
-        for (qsizetype r = 0; r < rows; ++r) {
-            sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
-        }
-        return sql;
-    };
-    QSqlQuery query(m_db.db());
-    qsizetype prepared = 0;
-    for (qsizetype first = 0; first < toList.size(); first += kRowsPerStatement) {
-        const qsizetype rows = qMin(kRowsPerStatement, toList.size() - first);
-        if (rows != prepared) {
-            if (!query.prepare(statement(rows))) {
-                throw Error(Database::errorText(query.lastError()));
-            }
-            prepared = rows;
-        }
-        for (qsizetype r = 0; r < rows; ++r) {
-            const qsizetype i = first + r;
-            const QString n = QString::number(r);
-            query.bindValue(QStringLiteral(":F") + n, from);
-            query.bindValue(QStringLiteral(":T") + n, toList.at(i));
-            query.bindValue(QStringLiteral(":S") + n, textAt(i));
-            query.bindValue(QStringLiteral(":U") + n, user);
-            // The gateway took the whole list even when it gave fewer ids: the numbers without
-            // one are logged with an empty reference. A reference is cut to its column's width.
-            query.bindValue(QStringLiteral(":R") + n,
-                            (i < responseIds.size() ? responseIds.at(i) : QString()).left(kResponseIdLength));
-        }
-        if (!query.exec()) {
-            throw Error(Database::errorText(query.lastError()));
-        }
-    }
-    now_sended_msg_id = QID(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
 }
 
 void DataModule::insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText,

@@ -11,7 +11,7 @@
 namespace venor {
 
 // The data module: the one database connection, the datasets that several windows share, the
-// reads of the largest key (QID) and the three shared inserts. Created right after the main
+// reads of the largest key (QID) and the two shared inserts of the inbox. Created right after the main
 // window; lives until exit.
 class DataModule : public QObject
 {
@@ -50,28 +50,13 @@ public:
     qint64 newVoteId() const;
     qint64 newVoteDtId() const;
 
-    // Logs one sent message per number with the gateway's reference ids, then reads the newest
-    // log id into now_sended_msg_id. Number i gets id i; numbers beyond the ids get an empty
-    // reference. A reference longer than RESPONSE_ID's 50 characters is cut to fit.
-    void insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
-                            const QStringList& responseIds);
-    // The same with the text of row i given by textAt(i) (the sent-message log of the send).
-    void logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
-                 const QString& user, const QStringList& responseIds);
     // Stores one received message; receiveDate is the Gregorian date as the gateway reports it.
     void insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText, const QString& user,
                             const QString& receiveDate, const QString& receiveTime, qint64 msgId);
     // Links an automatic reply to the rule and the received message.
     void InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId);
 
-    // The width of t_sms_sendbox.RESPONSE_ID.
-    static constexpr int kResponseIdLength = 50;
-
-    // The highest t_sms_sendbox id read after the last send was logged.
-    qint64 now_sended_msg_id = 0;
-
     // The statements, in the dialect's form (SQL Server: the office database's own text).
-    static QString insertSendedMsgSql(const SqlDialect& d);
     static QString insertReceiveMsgSql(const SqlDialect& d);
     static QString insertAutoResponseDtSql(const SqlDialect& d);
     static QString companySql(const SqlDialect& d);

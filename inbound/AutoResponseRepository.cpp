@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Database.h"
+#include "SentLog.h"
 
 namespace venor {
 
@@ -56,7 +57,7 @@ QString AutoResponseRepository::unansweredSql(bool exactText, const SqlDialect& 
 
 QString AutoResponseRepository::logReplySql(const SqlDialect& d)
 {
-    QString sql = DataModule::insertSendedMsgSql(d);
+    QString sql = SentLog::insertSendedMsgSql(d);
     if (d.isSqlServer()) {
         return sql.replace(QStringLiteral(" values("), QStringLiteral(" output inserted.ID values("));
     }

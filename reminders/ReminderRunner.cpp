@@ -8,6 +8,7 @@
 #include "ForwardCursor.h"
 #include "ReminderQueries.h"
 #include "RuntimeSettings.h"
+#include "GatewaySession.h"
 #include "SendCore.h"
 #include "SendRows.h"
 #include "SentLog.h"
@@ -123,7 +124,7 @@ ReminderRunner::ReminderRunner(DataModule& data, RuntimeSettings& settings, QStr
 
 bool ReminderRunner::canSend(const QString& key)
 {
-    return SendCore::hasListSend(key) && !SendCore::isCompanionKey(key);
+    return makeGateway(key)->sendsReminders();
 }
 
 QString ReminderRunner::jalaliToday(const QDate& today)
@@ -271,7 +272,8 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
                 break;
             }
         }
-        SendCore core(m_data, m_settings);
+        GatewaySession session = GatewaySession::fromSettings(m_settings);
+        SendCore core(m_data, session);
         for (const QString& text : std::as_const(texts)) {
             ListRowSource source(byText.value(text));
             SendRequest request;
@@ -295,6 +297,7 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
                 break;
             }
         }
+        session.publish(m_settings); // the clients it made serve the next round
     } catch (const Error& e) {
         error = e.message();
     }

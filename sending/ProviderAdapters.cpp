@@ -4,7 +4,6 @@
 #include "FormBody.h"
 #include "GatewayEndpoints.h"
 #include "HttpCaller.h"
-#include "RuntimeSettings.h"
 
 #include <QMetaEnum>
 #include <QUrl>
@@ -24,7 +23,7 @@ QString networkErrorName(QNetworkReply::NetworkError code)
 }
 } // namespace
 
-AdapterResult ProviderAdapters::SendSms_AtlasSoft(const QStringList& texts, const QStringList& numbers,
+AdapterResult ProviderAdapters::SendSms_AtlasSoft(const Account& account, const QStringList& texts, const QStringList& numbers,
                                                   const QString& send_date)
 {
     if (texts.size() != numbers.size()) {
@@ -32,7 +31,6 @@ AdapterResult ProviderAdapters::SendSms_AtlasSoft(const QStringList& texts, cons
                         .arg(texts.size())
                         .arg(numbers.size()));
     }
-    const RuntimeSettings& settings = RuntimeSettings::instance();
     const bool dated = !send_date.isEmpty();
     const QUrl url = GatewayEndpoints::current().atlasSoftUrl(dated);
 
@@ -42,7 +40,7 @@ AdapterResult ProviderAdapters::SendSms_AtlasSoft(const QStringList& texts, cons
         FormBody form;
         form.add(QStringLiteral("username"), kAtlasSoftUserName)
             .add(QStringLiteral("password"), kAtlasSoftPassword)
-            .addLine(QStringLiteral("from=") + settings.sms_pass)
+            .addLine(QStringLiteral("from=") + account.password)
             .addLine(QStringLiteral("to=") + numbers[i])
             .addLine(QStringLiteral("message=") + texts[i]);
         if (dated) {
@@ -88,11 +86,10 @@ QByteArray ProviderAdapters::queryValue(const QString& value)
     return QUrl::toPercentEncoding(value);
 }
 
-AdapterResult ProviderAdapters::SendSms_ParsGreen(const QString& text, const QStringList& numbers)
+AdapterResult ProviderAdapters::SendSms_ParsGreen(const Account& account, const QString& text, const QStringList& numbers)
 {
-    const RuntimeSettings& settings = RuntimeSettings::instance();
     const QByteArray base = GatewayEndpoints::current().parsGreenUrl().toEncoded() + "?from="
-                            + queryValue(settings.sms_user);
+                            + queryValue(account.user);
     FormBody form;
     form.addLine(QStringLiteral(" ")).addLine(QStringLiteral("text=") + text);
 
@@ -100,7 +97,7 @@ AdapterResult ProviderAdapters::SendSms_ParsGreen(const QString& text, const QSt
     HttpCaller http;
     for (const QString& number : numbers) {
         const QUrl url = QUrl::fromEncoded(base + "&to=" + queryValue(number) + "&signature="
-                                               + queryValue(settings.sms_pass),
+                                               + queryValue(account.password),
                                            QUrl::StrictMode);
         QNetworkReply::NetworkError code = QNetworkReply::NoError;
         QString message;
@@ -116,9 +113,9 @@ AdapterResult ProviderAdapters::SendSms_ParsGreen(const QString& text, const QSt
             code = e.code();
             message = e.message();
         }
-        if (!settings.sms_pass.isEmpty()) {
-            message.replace(settings.sms_pass, QStringLiteral("***"));
-            message.replace(QString::fromUtf8(queryValue(settings.sms_pass)), QStringLiteral("***"));
+        if (!account.password.isEmpty()) {
+            message.replace(account.password, QStringLiteral("***"));
+            message.replace(QString::fromUtf8(queryValue(account.password)), QStringLiteral("***"));
         }
         result.notices.append(networkErrorName(code) + QStringLiteral(" error raised, with message : ") + message);
         result.ids.append(message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Account.h"
 #include "Error.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ struct AdapterResult
 };
 
 // The gateways reached by plain HTTP form posts, one request per number, and the two that send
-// nothing. They read the account from RuntimeSettings and the hosts from GatewayEndpoints.
+// nothing. They are handed the account and read the hosts from GatewayEndpoints.
 class ProviderAdapters
 {
 public:
@@ -43,7 +44,7 @@ public:
     // One post per number to "/sms1.aspx", or "/sms2.aspx" with date=yyyy-mm-dd when send_date
     // (yyyy/mm/dd) is given; each id is getRefId of the answer page. A failed request ends the
     // list with PartialSendError, which carries the ids of the numbers posted before it.
-    static AdapterResult SendSms_AtlasSoft(const QStringList& texts, const QStringList& numbers,
+    static AdapterResult SendSms_AtlasSoft(const Account& account, const QStringList& texts, const QStringList& numbers,
                                            const QString& send_date);
     // The reference id of an AtlasSoft answer page: the text after value=" within the 70
     // characters from name="txtName", up to its closing quote and at most 9 characters long.
@@ -53,7 +54,7 @@ public:
     // One post per number; each entry is the gateway's whole answer ("User_NoCredit",
     // "NotSend" or a message id), or for a failed request the failure's text (without the
     // password) together with a notice naming it. Never throws for a single number's failure.
-    static AdapterResult SendSms_ParsGreen(const QString& text, const QStringList& numbers);
+    static AdapterResult SendSms_ParsGreen(const Account& account, const QString& text, const QStringList& numbers);
     // Sends nothing: no entries and the notice "تعداد 0 پیام ، با موفقیت ارسال شد".
     static AdapterResult SendSmsPGreen(const QString& text, const QStringList& numbers, bool flash);
     // Sends nothing, shows nothing.

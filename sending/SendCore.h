@@ -7,8 +7,8 @@
 namespace venor {
 
 class DataModule;
+class GatewaySession;
 class RowSource;
-struct RuntimeSettings;
 
 // Who receives a send, by the active criterion of the main window, in the order the send tests
 // them: the single number, the other-recipient group, instalments, the advanced selection, the
@@ -94,18 +94,19 @@ struct SendRequest
     bool dryRun = false; // build and report the batches, send and log nothing
 };
 
-// The send without widgets: checks a send, cuts the list into batches of 80, masks black-listed
-// numbers, hands each batch to the gateway of the ProviderKey (compared exactly), logs what the
-// gateway took, and reports counts. Gateway requests are never repeated: a failure ends the send
-// where it stands, the batches before it stay sent and logged.
+// The send without widgets, as a pipeline over the session's gateway: read and check the list,
+// choose what to skip, cut it into batches of 80 (black-listed numbers masked, short ones as empty
+// slots), hand each batch to the gateway, log what the gateway took, and sum up. A single number
+// is a one-number send of the same pipeline. Gateway requests are never repeated: a failure ends
+// the send where it stands, the batches before it stay sent and logged.
 //
-// The companion-program keys are not sent here (see CompanionHandoff).
+// The companion program's gateways are not sent here (see CompanionHandoff).
 class SendCore
 {
 public:
     static constexpr int kBatchSize = 80;
 
-    SendCore(DataModule& data, RuntimeSettings& settings);
+    SendCore(DataModule& data, GatewaySession& session);
 
     SendSummary send(const SendRequest& request, SendObserver& observer);
 
@@ -113,12 +114,8 @@ public:
     // structure: 0 not chosen, 1 fixed, 2 parametric.
     static QString checkText(const QString& text, int structure);
 
-    // The nine keys served by the companion program.
-    static bool isCompanionKey(const QString& key);
-    // Keys whose list sends reach a gateway.
-    static bool hasListSend(const QString& key);
-    // Keys whose sends are logged (and so covered by the duplicate guard).
-    static bool isLogged(const QString& key);
+    // The highest t_sms_sendbox id after the last logged batch of this send core.
+    qint64 lastLoggedId() const { return m_lastLoggedId; }
 
     // A black-listed number as it is handed to the gateway: its first 8 characters and "***".
     static QString masked(const QString& mob);
@@ -134,6 +131,11 @@ public:
     static const QString kBlocked;
     static const QString kNumberRange; // "err!!"
     static QString successNotice(const QString& id);
+    // The box after a single number when the gateway's answer was not a confirmation.
+    static QString notConfirmedNotice(const QString& answer);
+    // The refusals of a text or number that the log's columns cannot hold.
+    static QString tooLongText(int length, int limit);
+    static QString tooLongNumberText(const QString& number, int limit);
     // The duplicate question, with its counts.
     static QString duplicateQuestion(const DuplicateCount& count);
     // The error box of a failed send: the failure and how far the send got.
@@ -141,10 +143,10 @@ public:
 
 private:
     SendSummary sendSingle(const SendRequest& request, SendObserver& observer);
-    SendSummary sendList(const SendRequest& request, SendObserver& observer);
 
     DataModule& m_data;
-    RuntimeSettings& m_settings;
+    GatewaySession& m_session;
+    qint64 m_lastLoggedId = 0;
 };
 
 } // namespace venor

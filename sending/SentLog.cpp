@@ -12,9 +12,22 @@ namespace venor {
 const QString SentLog::kAtlasSoftSender = QStringLiteral("PrivateSimCard");
 const QString SentLog::kParsGreenUser = QStringLiteral("Venor_PGreen");
 
-SentLog::SentLog(DataModule& data)
-    : m_data(data)
+SentLog::SentLog(Database& db)
+    : m_db(db)
 {
+}
+
+SentLog::SentLog(DataModule& data)
+    : m_db(data.database())
+{
+}
+
+QString SentLog::insertSendedMsgSql(const SqlDialect& d)
+{
+    return QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
+                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,")
+        + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"))
+        + QStringLiteral(",:USER_ZEREV,:RESPONSE_ID )");
 }
 
 QString SentLog::fittedResponseId(const QString& id)
@@ -30,19 +43,59 @@ QString SentLog::pairKey(const QString& number, const QString& text)
 void SentLog::log_sended_msg(const QString& from, const QStringList& toList, const QString& smsText,
                              const QString& user, const QStringList& responseIds)
 {
-    m_data.logSent(from, toList, [&smsText](qsizetype) { return smsText; }, user, responseIds);
+    logSent(from, toList, [&smsText](qsizetype) { return smsText; }, user, responseIds);
 }
 
 void SentLog::log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
                               const QString& user, const QStringList& responseIds)
 {
-    m_data.logSent(from, toList, [&texts](qsizetype i) { return i < texts.size() ? texts.at(i) : QString(); }, user,
-                   responseIds);
+    logSent(from, toList, [&texts](qsizetype i) { return i < texts.size() ? texts.at(i) : QString(); }, user,
+            responseIds);
+}
+
+void SentLog::logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
+                      const QString& user, const QStringList& responseIds)
+{
+    // Many rows per statement (every value bound): a list of thousands is logged in a fraction
+    // of the time that one statement per row takes.
+    constexpr qsizetype kRowsPerStatement = 50;
+    const QString today = m_db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
+    auto statement = [&today](qsizetype rows) {
+        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) values");
+        for (qsizetype r = 0; r < rows; ++r) {
+            sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
+        }
+        return sql;
+    };
+    QSqlQuery query(m_db.db());
+    qsizetype prepared = 0;
+    for (qsizetype first = 0; first < toList.size(); first += kRowsPerStatement) {
+        const qsizetype rows = qMin(kRowsPerStatement, toList.size() - first);
+        if (rows != prepared) {
+            if (!query.prepare(statement(rows))) {
+                throw Error(Database::errorText(query.lastError()));
+            }
+            prepared = rows;
+        }
+        for (qsizetype r = 0; r < rows; ++r) {
+            const qsizetype i = first + r;
+            const QString n = QString::number(r);
+            query.bindValue(QStringLiteral(":F") + n, from);
+            query.bindValue(QStringLiteral(":T") + n, toList.at(i));
+            query.bindValue(QStringLiteral(":S") + n, textAt(i));
+            query.bindValue(QStringLiteral(":U") + n, user);
+            query.bindValue(QStringLiteral(":R") + n, fittedResponseId(i < responseIds.size() ? responseIds.at(i) : QString()));
+        }
+        if (!query.exec()) {
+            throw Error(Database::errorText(query.lastError()));
+        }
+    }
+    now_sended_msg_id = m_db.maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
 }
 
 QSet<QString> SentLog::sentToday() const
 {
-    const Database& db = m_data.database();
+    const Database& db = m_db;
     QSqlQuery query = db.exec(QStringLiteral("select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT=")
                               + db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()")));
     QSet<QString> pairs;

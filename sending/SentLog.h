@@ -3,10 +3,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace venor {
 
 class DataModule;
+class Database;
+class SqlDialect;
 
 // The sent-message log of the send action (t_sms_sendbox): one row per number handed to a
 // gateway, with the text it received and the gateway's reference. Values are bound, so any text
@@ -23,16 +26,35 @@ public:
     // USER_ZEREV of the ParsGreen rows.
     static const QString kParsGreenUser;
 
+    explicit SentLog(Database& db);
     explicit SentLog(DataModule& data);
+
+    Database& database() { return m_db; }
 
     // One row per number, all with the same text; then the newest id into now_sended_msg_id.
     // Number i gets response id i; where the gateway gave fewer ids the rest are logged with an
-    // empty reference. A reference longer than its column is cut to fit.
+    // empty reference (the gateway took the whole list). A reference longer than its column is
+    // cut to fit.
+    void insert_sended_msg0(const QString& from, const QStringList& toList, const QString& smsText,
+                            const QString& user, const QStringList& responseIds)
+    {
+        log_sended_msg(from, toList, smsText, user, responseIds);
+    }
     void log_sended_msg(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
                         const QStringList& responseIds);
     // The same with one text per number: row i holds texts[i].
     void log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
                          const QString& user, const QStringList& responseIds);
+
+    // The same with the text of row i given by textAt(i).
+    void logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
+                 const QString& user, const QStringList& responseIds);
+
+    // The highest t_sms_sendbox id, read after the last rows were logged.
+    qint64 now_sended_msg_id = 0;
+
+    // One row's insert, in the dialect's form (SQL Server: the office database's own text).
+    static QString insertSendedMsgSql(const SqlDialect& d);
 
     // The (number, text) pairs logged today, by the database server's date, as pairKey() texts.
     QSet<QString> sentToday() const;
@@ -42,7 +64,7 @@ public:
     static QString fittedResponseId(const QString& id);
 
 private:
-    DataModule& m_data;
+    Database& m_db;
 };
 
 } // namespace venor

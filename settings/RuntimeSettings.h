@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Account.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,9 +13,11 @@ namespace venor {
 class ServiceSoapClient;
 class SmsV1SoapClient;
 
-// The one process-wide record of the gateway account and of the running process. Start-up fills
-// it from COMPANY and the gateway's sign-in; the account settings window updates the account
-// fields; everything else reads it.
+// The process-wide record of the gateway account and of the running process, kept for the windows
+// that read it. Start-up fills it from COMPANY and the gateway's sign-in; the account settings
+// window updates the account fields. The send path does not work in it: it is handed an Account
+// and a gateway session (sending/GatewaySession.h), which are made from this record and written
+// back to it.
 struct RuntimeSettings
 {
     QString sms_company; // ProviderKey, compared exactly; "zerev" when the column is empty
@@ -38,19 +42,20 @@ struct RuntimeSettings
     QString SendedSMSCount;
     QString RecivedSMSCount;
 
-    // Gateway clients: sms for "zerev", smsV1 for "payamresan"; none until created.
+    // The clients a gateway session made, kept for the next session of this process: sms for the
+    // zerev service (inbox, statuses, charge and transfer use it whatever the key), smsV1 for
+    // payamresan's sends; none until made.
     std::shared_ptr<ServiceSoapClient> sms;
     std::shared_ptr<SmsV1SoapClient> smsV1;
 
-    // Working lists of one send.
-    QStringList Mob_nums;
-    QStringList Mob_numsV1;
-    QStringList Mob_List;
-    QStringList Text_List;
-    QStringList Ref_List;
-
     // Counts under the ready-to-send list: rows, invalid mobiles, black-listed rows.
     std::array<int, 3> list_statistic{0, 0, 0};
+
+    // The account fields as one value.
+    Account account() const
+    {
+        return {sms_company, sms_user, sms_pass, sms_sender, CustomerCode, sms_text_limit};
+    }
 
     // The maximum length of a message text in the editor; 0 means no limit.
     int messageMaxLength() const { return sms_text_limit == 1 ? 252 : 0; }

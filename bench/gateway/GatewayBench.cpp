@@ -109,11 +109,11 @@ int main(int argc, char** argv)
     {
         const QStringList to = numbers(posts, 0);
         const QStringList texts(posts, text);
-        ProviderAdapters::SendSms_AtlasSoft({text}, {to.first()}, {}); // warm-up
+        ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {text}, {to.first()}, {}); // warm-up
         clearLog();
         QElapsedTimer clock;
         clock.start();
-        ProviderAdapters::SendSms_AtlasSoft(texts, to, {});
+        ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), texts, to, {});
         const double clientSeconds = double(clock.nsecsElapsed()) / 1e9;
         clearLog();
         QList<QByteArray> bodies;

@@ -14,6 +14,7 @@
 #include "ProviderAdapters.h"
 #include "RuntimeSettings.h"
 #include "Schema.h"
+#include "GatewaySession.h"
 #include "SendCore.h"
 #include "SendRows.h"
 #include "ServiceSoapClient.h"
@@ -90,13 +91,14 @@ int main(int argc, char** argv)
     SendObserver quiet;
     for (const QString& key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
         settings.sms_company = key;
+        GatewaySession session = GatewaySession::fromSettings(settings);
         // Warm-up: connection, first parse, first statement.
         {
             ListRowSource warm(listRows(1, QStringLiteral("warm ") + key));
             SendRequest request;
             request.text = QStringLiteral("warm ") + key;
             request.rows = &warm;
-            SendCore(data, settings).send(request, quiet);
+            SendCore(data, session).send(request, quiet);
         }
         // Three rounds, core and raw in turn; the best of each counts (the machine is shared).
         double core = 1e9;
@@ -110,7 +112,7 @@ int main(int argc, char** argv)
             request.rows = &source;
             QElapsedTimer clock;
             clock.start();
-            const SendSummary summary = SendCore(data, settings).send(request, quiet);
+            const SendSummary summary = SendCore(data, session).send(request, quiet);
             core = qMin(core, double(clock.nsecsElapsed()) / 1e9);
             if (summary.outcome != SendSummary::Outcome::Completed || summary.handedOver != rows) {
                 std::fprintf(stderr, "%s: the send did not complete: %s\n", qPrintable(key), qPrintable(summary.error));

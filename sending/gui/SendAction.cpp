@@ -3,6 +3,7 @@
 #include "CompanionHandoff.h"
 #include "DataModule.h"
 #include "Error.h"
+#include "GatewaySession.h"
 #include "MessageBox.h"
 #include "Platform.h"
 #include "ProviderAdapters.h"
@@ -190,7 +191,8 @@ bool SendAction::Image5Click(const SendInputs& in)
     const SendMode mode = sendModeFor(in.panels);
     bool ok = true;
     try {
-        if (SendCore::isCompanionKey(m_settings.sms_company)) {
+        GatewaySession session = GatewaySession::fromSettings(m_settings);
+        if (session.gateway().viaCompanion()) {
             ok = handOff(in, mode);
         } else {
             std::unique_ptr<DatasetRowSource> rows;
@@ -212,8 +214,9 @@ bool SendAction::Image5Click(const SendInputs& in)
             request.rows = rows.get();
             m_progress->reset();
             WindowObserver observer(m_window, m_gauge, mode == SendMode::Single ? nullptr : m_progress, total);
-            SendCore core(*m_data, m_settings);
+            SendCore core(*m_data, session);
             const SendSummary summary = core.send(request, observer);
+            session.publish(m_settings);
             m_progress->hide();
             m_wentOut = summary.batchesSent > 0;
             if (mode == SendMode::Single && m_gauge && summary.batchesSent > 0
@@ -287,8 +290,7 @@ bool SendAction::handOff(const SendInputs& in, SendMode mode)
 
 void SendAction::Image1Click(const QString& singleNumber, const QString& scheduledDate)
 {
-    m_settings.Mob_List = {singleNumber};
-    m_settings.Ref_List = ProviderAdapters::SendVoice_ZarinCall(QString(), m_settings.Mob_List, scheduledDate).ids;
+    ProviderAdapters::SendVoice_ZarinCall(QString(), {singleNumber}, scheduledDate);
     MessageBox::information(m_window, SendCore::kSendFailed);
 }
 

@@ -19,9 +19,6 @@ private Q_SLOTS:
     void statementsOnSqlServer();
     void hostileTextIsStoredExactly_data();
     void hostileTextIsStoredExactly();
-    void sentMessagesAreLoggedInOrder();
-    void emptyListStillRefreshesTheNewestId();
-    void missingReferenceIdsAreLoggedEmpty();
     void receivedMessageDateIsConverted();
     void autoResponseLinksCountFromOne();
     void newRecordKeys();
@@ -57,9 +54,6 @@ void TestDataModule::cleanup()
 void TestDataModule::statementsOnSqlServer()
 {
     const SqlDialect ms(SqlDialect::Kind::SqlServer);
-    QCOMPARE(DataModule::insertSendedMsgSql(ms),
-             QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
-                            "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,dbo.FN_Miladi2shamsi(GETDATE()),:USER_ZEREV,:RESPONSE_ID )"));
     QCOMPARE(DataModule::insertReceiveMsgSql(ms),
              QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
                             "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,dbo.fn_miladi2shamsi(:Receive_DT),:Receive_SA,:Msg_ID )"));
@@ -88,66 +82,13 @@ void TestDataModule::hostileTextIsStoredExactly()
     QFETCH(QString, text);
     // Each column gets as much of the text as the server's column holds.
     const auto fit = [&text](int length) { return text.left(length); };
-    m_data->insert_sended_msg0(fit(20), {fit(20)}, fit(400), fit(100), {fit(50)});
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
+    m_data->insert_receive_msg(fit(20), fit(20), fit(250), fit(100), QStringLiteral("2023-12-25"), fit(20), 7);
+    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, Receive_SA FROM T_sms_Inbox"));
     QVERIFY(q.next());
     int i = 0;
-    for (const int length : {20, 20, 400, 100, 50}) {
-        QCOMPARE(q.value(i++).toString(), fit(length));
-    }
-    QVERIFY(!q.next());
-
-    m_data->insert_receive_msg(fit(20), fit(20), fit(250), fit(100), QStringLiteral("2023-12-25"), fit(20), 7);
-    q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, Receive_SA FROM T_sms_Inbox"));
-    QVERIFY(q.next());
-    i = 0;
     for (const int length : {20, 20, 250, 100, 20}) {
         QCOMPARE(q.value(i++).toString(), fit(length));
     }
-}
-
-void TestDataModule::sentMessagesAreLoggedInOrder()
-{
-    m_data->insert_sended_msg0(QStringLiteral("3000123"), {QStringLiteral("09121111111"), QStringLiteral("09122222222"), QStringLiteral("09123333333")},
-                               QStringLiteral("متن"), QStringLiteral("bwmhp_0000"), {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT ID, TO_NUM, RESPONSE_ID, SEND_DT, SMS_TEXT, USER_ZEREV FROM t_sms_sendbox ORDER BY ID"));
-    QStringList to, ids;
-    qint64 lastId = 0;
-    while (q.next()) {
-        lastId = q.value(0).toLongLong();
-        to << q.value(1).toString();
-        ids << q.value(2).toString();
-        QCOMPARE(q.value(3).toString(), QStringLiteral("1402/10/04"));
-        QCOMPARE(q.value(4).toString(), QStringLiteral("متن"));
-        QCOMPARE(q.value(5).toString(), QStringLiteral("bwmhp_0000"));
-    }
-    QCOMPARE(to, QStringList({"09121111111", "09122222222", "09123333333"}));
-    QCOMPARE(ids, QStringList({"11", "12", "13"}));
-    QCOMPARE(m_data->now_sended_msg_id, lastId);
-}
-
-void TestDataModule::emptyListStillRefreshesTheNewestId()
-{
-    m_t->db().exec(QStringLiteral("INSERT INTO t_sms_sendbox (TO_NUM) VALUES ('x'), ('y')"));
-    m_data->insert_sended_msg0(QStringLiteral("1"), {}, QStringLiteral("t"), QStringLiteral("u"), {});
-    QCOMPARE(m_data->now_sended_msg_id, 2);
-    QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 2);
-}
-
-// The gateway took the whole list even when it answered with fewer ids: every number is logged,
-// those without an id with an empty reference, and a reference is cut to RESPONSE_ID's width.
-void TestDataModule::missingReferenceIdsAreLoggedEmpty()
-{
-    const QString longId(60, u'7');
-    m_data->insert_sended_msg0(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
-                               QStringLiteral("t"), QStringLiteral("u"), {longId, QStringLiteral("9")});
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT TO_NUM, RESPONSE_ID FROM t_sms_sendbox ORDER BY ID"));
-    QStringList rows;
-    while (q.next()) {
-        rows << q.value(0).toString() + u'=' + q.value(1).toString();
-    }
-    QCOMPARE(rows, (QStringList{QStringLiteral("a=") + QString(50, u'7'), "b=9", "c="}));
-    QCOMPARE(m_data->now_sended_msg_id, 3);
 }
 
 void TestDataModule::receivedMessageDateIsConverted()

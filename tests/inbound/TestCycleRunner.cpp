@@ -5,6 +5,7 @@
 #include "CycleErrorGate.h"
 #include "CycleRunner.h"
 #include "DataModule.h"
+#include "SentLog.h"
 #include "ServiceSoapClient.h"
 #include "sending/SimFixture.h"
 #include "TempDatabase.h"
@@ -171,7 +172,7 @@ void TestCycleRunner::windowSendBesideACycleLosesNothing()
     // While the reply is on its way, the window logs a send of its own on its own connection.
     QTest::qWait(300);
     DataModule data(m_db->db());
-    data.insert_sended_msg0(kLine, {QStringLiteral("09350000001"), QStringLiteral("09350000002")}, QStringLiteral("اطلاعیه"),
+    SentLog(data).insert_sended_msg0(kLine, {QStringLiteral("09350000001"), QStringLiteral("09350000002")}, QStringLiteral("اطلاعیه"),
                             kUser, {QStringLiteral("1"), QStringLiteral("2")});
     QVERIFY(done.wait(10000));
     const CycleReport report = done.first().first().value<CycleReport>();

@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 #include "DataModule.h"
+#include "GatewaySession.h"
+#include "RuntimeSettings.h"
 #include "SendCore.h"
 #include "SendRows.h"
 #include "SimFixture.h"
@@ -66,8 +68,12 @@ public:
 
     SendSummary send(SendRequest request, SendRecorder& recorder)
     {
-        SendCore core(*data, RuntimeSettings::instance());
-        return core.send(request, recorder);
+        GatewaySession session = GatewaySession::fromSettings(RuntimeSettings::instance());
+        SendCore core(*data, session);
+        const SendSummary summary = core.send(request, recorder);
+        lastLoggedId = core.lastLoggedId();
+        session.publish(RuntimeSettings::instance());
+        return summary;
     }
     SendSummary sendList(const QList<SendRow>& rows, const QString& text, SendRecorder& recorder,
                          SendMode mode = SendMode::Parties, DuplicateChoice duplicates = DuplicateChoice::Ask)
@@ -118,6 +124,7 @@ public:
     }
 
     SimFixture sim;
+    qint64 lastLoggedId = 0; // the newest log id after the last send
     std::unique_ptr<TempDatabase> db;
     std::unique_ptr<DataModule> data;
 };

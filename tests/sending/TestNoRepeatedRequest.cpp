@@ -115,7 +115,7 @@ void TestNoRepeatedRequest::sendBulkSmsIsSentOnce()
 void TestNoRepeatedRequest::atlasSoftFormIsSentOnce()
 {
     try {
-        ProviderAdapters::SendSms_AtlasSoft({QStringLiteral("t"), QStringLiteral("t")},
+        ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("t"), QStringLiteral("t")},
                                             {QStringLiteral("09121111112"), QStringLiteral("09121111113")}, {});
         QFAIL("a call without an answer succeeded");
     } catch (const PartialSendError& e) {
@@ -127,7 +127,8 @@ void TestNoRepeatedRequest::atlasSoftFormIsSentOnce()
 
 void TestNoRepeatedRequest::parsGreenUrlIsSentOnceAndHidesThePassword()
 {
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(QStringLiteral("t"), {QStringLiteral("09121111112")});
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(), QStringLiteral("t"),
+                                                                     {QStringLiteral("09121111112")});
     settle();
     QCOMPARE(m_server->requests, 1);
     QCOMPARE(result.ids.size(), 1);

@@ -2,6 +2,7 @@
 #include "Error.h"
 #include "FormBody.h"
 #include "ProviderAdapters.h"
+#include "RuntimeSettings.h"
 #include "SimFixture.h"
 
 using namespace venor;
@@ -95,7 +96,7 @@ void TestProviderAdapters::atlasSoftPostsOneFormPerNumber()
     QFETCH(QString, sendDate);
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, dateField);
-    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft(
+    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(),
         {QStringLiteral("سلام علی"), QStringLiteral("b&c")}, {QStringLiteral("09121111112"), QStringLiteral("09121111113")},
         sendDate);
     QCOMPARE(result.ids, (QStringList{"100001", "100002"}));
@@ -116,7 +117,7 @@ void TestProviderAdapters::atlasSoftPostsOneFormPerNumber()
 void TestProviderAdapters::atlasSoftRejectedLoginGivesMinusOne()
 {
     RuntimeSettings::instance().sms_pass = QStringLiteral("unknown");
-    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft({QStringLiteral("t")}, {QStringLiteral("0912")}, {});
+    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("t")}, {QStringLiteral("0912")}, {});
     QCOMPARE(result.ids, QStringList{"-1"});
 }
 
@@ -127,14 +128,14 @@ void TestProviderAdapters::atlasSoftFailureEndsTheSend()
     fault.target = QStringLiteral("/sms1.aspx");
     fault.count = 0;
     m_fx.sim().setFault(fault);
-    QVERIFY_THROWS_EXCEPTION(Error, ProviderAdapters::SendSms_AtlasSoft({QStringLiteral("a"), QStringLiteral("b")},
+    QVERIFY_THROWS_EXCEPTION(Error, ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("a"), QStringLiteral("b")},
                                                                         {QStringLiteral("1"), QStringLiteral("2")}, {}));
     QCOMPARE(m_fx.log().size(), 1); // the second number was never tried
 }
 
 void TestProviderAdapters::atlasSoftNeedsOneTextPerNumber()
 {
-    QVERIFY_THROWS_EXCEPTION(Error, ProviderAdapters::SendSms_AtlasSoft({QStringLiteral("a")},
+    QVERIFY_THROWS_EXCEPTION(Error, ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("a")},
                                                                         {QStringLiteral("1"), QStringLiteral("2")}, {}));
     QVERIFY(m_fx.log().isEmpty());
 }
@@ -149,7 +150,7 @@ void TestProviderAdapters::parsGreenPostsToTheUrlService()
     account.credit = 10;
     m_fx.sim().addAccount(account);
 
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(),
         QStringLiteral("سلام دنیا"), {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
     QCOMPARE(result.ids.size(), 2);
     QVERIFY(result.ids[0].toLongLong() > 0 && result.ids[1].toLongLong() > result.ids[0].toLongLong());
@@ -170,7 +171,7 @@ void TestProviderAdapters::parsGreenGatewayAnswers()
     SimAccount* demo = m_fx.sim().account(QStringLiteral("bwmhp_0000"));
     demo->credit = 1;
     m_fx.sim().blockNumber(QStringLiteral("09350000000"));
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(),
         QStringLiteral("t"), {QStringLiteral("09350000000"), QStringLiteral("09121111112"), QStringLiteral("09121111113")});
     QCOMPARE(result.ids.size(), 3);
     QCOMPARE(result.ids[0], QStringLiteral("NotSend"));
@@ -195,7 +196,7 @@ void TestProviderAdapters::parsGreenFailureIsReportedPerNumber()
     fault.kind = SimFault::Kind(kind);
     m_fx.sim().setFault(fault); // the first request only
     const AdapterResult result =
-        ProviderAdapters::SendSms_ParsGreen(QStringLiteral("t"), {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
+        ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(), QStringLiteral("t"), {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
     QCOMPARE(result.ids.size(), 2);
     QCOMPARE(result.notices.size(), 1);
     const QString prefix = errorName + QStringLiteral(" error raised, with message : ");
@@ -208,7 +209,7 @@ void TestProviderAdapters::parsGreenFailureIsReportedPerNumber()
 void TestProviderAdapters::parsGreenQueryValuesCannotBreakTheUrl()
 {
     // The default password ends in "#": written as it is it would cut the URL short.
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(QStringLiteral("t"), {QStringLiteral("0912&x=1")});
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(), QStringLiteral("t"), {QStringLiteral("0912&x=1")});
     QCOMPARE(m_fx.last().target,
              QByteArray("/UrlService/sendSMS.ashx?from=bwmhp_0000&to=0912%26x%3D1&signature=bwmhp_0000%23"));
     QVERIFY(result.ids[0].toLongLong() > 0); // the simulator read the whole signature

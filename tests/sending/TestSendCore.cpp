@@ -257,7 +257,7 @@ void TestSendCore::singleSend()
     } else {
         QCOMPARE(m_fx.logRows().size(), 1);
         QCOMPARE(m_fx.logRows().first().section(u'|', 2, 2), logged);
-        QCOMPARE(m_fx.data->now_sended_msg_id, 1);
+        QCOMPARE(m_fx.lastLoggedId, 1);
     }
 }
 

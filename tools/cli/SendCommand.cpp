@@ -10,6 +10,7 @@
 #include "Jalali.h"
 #include "ListCommand.h"
 #include "Platform.h"
+#include "GatewaySession.h"
 #include "RuntimeSettings.h"
 #include "SendRows.h"
 
@@ -212,16 +213,18 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         DataModule data(db);
         RuntimeSettings& settings = RuntimeSettings::instance();
         company::load(data, settings); // zerev when the office names no gateway
+        GatewaySession session(settings.account());
+        const bool viaCompanion = session.gateway().viaCompanion();
         if (dryRun) {
-            settings.user_sts = 1; // nothing reaches the gateway
-        } else if (!SendCore::isCompanionKey(settings.sms_company)) {
-            const SignInOutcome signIn = GatewaySignIn::run(settings);
+            session.signInState = 1; // nothing reaches the gateway
+        } else if (!viaCompanion) {
+            const SignInOutcome signIn = GatewaySignIn::run(session);
             if (signIn.box == SignInOutcome::Box::Error || signIn.box == SignInOutcome::Box::Warning) {
                 throw Error(signIn.text);
             }
         }
 
-        if (SendCore::isCompanionKey(settings.sms_company)) {
+        if (viaCompanion) {
             if (dryRun) {
                 out << "the companion program sends for " << settings.sms_company << ": " << (single ? 1 : rows.size())
                     << " rows would be queued" << Qt::endl;
@@ -253,7 +256,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
                              : s.has(QStringLiteral("resend"))  ? DuplicateChoice::SendAll
                                                                 : DuplicateChoice::Ask;
         CliObserver observer(out, err, dryRun, single ? 1 : int(rows.size()));
-        const SendSummary summary = SendCore(data, settings).send(request, observer);
+        const SendSummary summary = SendCore(data, session).send(request, observer);
         switch (summary.outcome) {
         case SendSummary::Outcome::Cancelled:
             err << "venor-sms-cli: " << observer.duplicates
