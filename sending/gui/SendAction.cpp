@@ -189,69 +189,79 @@ bool SendAction::Image5Click(const SendInputs& in)
         return false;
     }
     const SendMode mode = sendModeFor(in.panels);
-    bool ok = true;
+    AfterSend after = AfterSend::CheckCredit;
     try {
         GatewaySession session = GatewaySession::fromSettings(m_settings);
         if (session.gateway().viaCompanion()) {
-            ok = handOff(in, mode);
+            after = handOff(in, mode) ? AfterSend::CheckCredit : AfterSend::Failed;
         } else {
-            std::unique_ptr<DatasetRowSource> rows;
-            if (Dataset* list = listFor(mode)) {
-                rows = std::make_unique<DatasetRowSource>(*list);
-            }
-            int total = 1;
-            if (mode != SendMode::Single && mode != SendMode::NumberRange && rows) {
-                total = rows->count(); // a list that is not open ends the action here
-            }
-            if (m_gauge) {
-                m_gauge->setMaximum(qMax(total, 1));
-            }
-            SendRequest request;
-            request.mode = mode;
-            request.text = in.text;
-            request.singleNumber = in.singleNumber;
-            request.scheduledDate = in.scheduledDate;
-            request.rows = rows.get();
-            m_progress->reset();
-            WindowObserver observer(m_window, m_gauge, mode == SendMode::Single ? nullptr : m_progress, total);
-            SendCore core(*m_data, session);
-            const SendSummary summary = core.send(request, observer);
-            session.publish(m_settings);
-            m_progress->hide();
-            m_wentOut = summary.batchesSent > 0;
-            if (mode == SendMode::Single && m_gauge && summary.batchesSent > 0
-                && summary.outcome == SendSummary::Outcome::Completed) {
-                m_gauge->setValue(1);
-            }
-            switch (summary.outcome) {
-            case SendSummary::Outcome::Failed:
-                MessageBox::critical(m_window, SendCore::failureMessage(summary));
-                return false;
-            case SendSummary::Outcome::Cancelled:
-                return true;
-            case SendSummary::Outcome::Refused:
-                MessageBox::information(m_window, summary.error);
-                return true;
-            case SendSummary::Outcome::NothingSent:
-                MessageBox::information(m_window, summary.error);
-                break;
-            case SendSummary::Outcome::Completed:
-            case SendSummary::Outcome::Stopped:
-                for (const QString& message : summary.messages) {
-                    MessageBox::information(m_window, message);
-                }
-                break;
-            }
+            after = send(in, mode, session);
         }
+        session.publish(m_settings);
     } catch (const Error& e) {
         m_progress->hide();
         MessageBox::critical(m_window, e.message());
         return false;
     }
-    if (ok && m_creditCheck) {
+    if (after == AfterSend::CheckCredit && m_creditCheck) {
         m_creditCheck();
     }
-    return ok;
+    return after != AfterSend::Failed;
+}
+
+SendAction::AfterSend SendAction::send(const SendInputs& in, SendMode mode, GatewaySession& session)
+{
+    std::unique_ptr<DatasetRowSource> rows;
+    if (Dataset* list = listFor(mode)) {
+        rows = std::make_unique<DatasetRowSource>(*list);
+    }
+    int total = 1;
+    if (mode != SendMode::Single && mode != SendMode::NumberRange && rows) {
+        total = rows->count(); // a list that is not open ends the action here
+    }
+    if (m_gauge) {
+        m_gauge->setMaximum(qMax(total, 1));
+    }
+    SendRequest request;
+    request.mode = mode;
+    request.text = in.text;
+    request.singleNumber = in.singleNumber;
+    request.scheduledDate = in.scheduledDate;
+    request.rows = rows.get();
+    m_progress->reset();
+    WindowObserver observer(m_window, m_gauge, mode == SendMode::Single ? nullptr : m_progress, total);
+    const SendSummary summary = SendCore(*m_data, session).send(request, observer);
+    m_progress->hide();
+    m_wentOut = summary.batchesSent > 0;
+    if (mode == SendMode::Single && m_gauge && summary.batchesSent > 0
+        && summary.outcome == SendSummary::Outcome::Completed) {
+        m_gauge->setValue(1);
+    }
+    return showSummary(summary);
+}
+
+SendAction::AfterSend SendAction::showSummary(const SendSummary& summary)
+{
+    switch (summary.outcome) {
+    case SendSummary::Outcome::Failed:
+        MessageBox::critical(m_window, SendCore::failureMessage(summary));
+        return AfterSend::Failed;
+    case SendSummary::Outcome::Cancelled:
+        return AfterSend::Done;
+    case SendSummary::Outcome::Refused:
+        MessageBox::information(m_window, summary.error);
+        return AfterSend::Done;
+    case SendSummary::Outcome::NothingSent:
+        MessageBox::information(m_window, summary.error);
+        break;
+    case SendSummary::Outcome::Completed:
+    case SendSummary::Outcome::Stopped:
+        for (const QString& message : summary.messages) {
+            MessageBox::information(m_window, message);
+        }
+        break;
+    }
+    return AfterSend::CheckCredit;
 }
 
 bool SendAction::handOff(const SendInputs& in, SendMode mode)

@@ -15,6 +15,7 @@ namespace venor {
 
 class DataModule;
 class Dataset;
+class GatewaySession;
 struct RuntimeSettings;
 
 // The send mode of the main window's state: the first row of the mode table that holds.
@@ -88,7 +89,13 @@ public:
     SendProgressBox* progressBox() const { return m_progress; }
 
 private:
+    // What follows a send: nothing more, the credit check, or nothing because a failure ended it.
+    enum class AfterSend { Done, CheckCredit, Failed };
+
     bool handOff(const SendInputs& inputs, SendMode mode);
+    AfterSend send(const SendInputs& inputs, SendMode mode, GatewaySession& session);
+    // The boxes after a send.
+    AfterSend showSummary(const SendSummary& summary);
 
     QWidget* m_window;
     RuntimeSettings& m_settings;
