@@ -190,6 +190,14 @@ ForwardCursor Dataset::cursor() const
     return ForwardCursor(m_db, m_statement, m_binds, m_maxLengths);
 }
 
+ForwardCursor Dataset::wholeCursor() const
+{
+    if (!m_open) {
+        throw Error(QStringLiteral(".لیستی باز نیست"));
+    }
+    return ForwardCursor(m_db, m_statement, m_binds, {});
+}
+
 int Dataset::rowCount(const QModelIndex& parent) const
 {
     if (!m_streamed) {

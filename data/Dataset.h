@@ -57,6 +57,9 @@ public:
     // A forward walk over the open statement, run again with the same values. Throws venor::Error
     // when the dataset is closed or the statement fails.
     ForwardCursor cursor() const;
+    // The same with every text whole, as the statement gives it (the send reads the texts it
+    // sends this way: a text is never cut on its way to a customer).
+    ForwardCursor wholeCursor() const;
 
     // Values of a column longer than length characters are cut to it, as the dataset's field
     // of that size holds them.

@@ -26,21 +26,27 @@ RecipientQuery& RecipientQuery::addParamText(ParamForm form, const MessageSpec& 
     bind(QStringLiteral(":MSG_TEXT"), message.text);
     const SqlDialect& d = m_dialect;
     const QString text = d.longText(QStringLiteral(":MSG_TEXT"));
+    // An empty column empties only its own placeholder, never the whole text ({TT} shows "**").
+    const auto v = [&d](const QString& column) { return d.isNull(column, QStringLiteral("''")); };
     switch (form) {
     case ParamForm::Party:
-        return add(QStringLiteral(", REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , T.NTH) ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'"))
-                   + QStringLiteral(" ) as ParamText  "));
+        return add(QStringLiteral(", REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , ") + v(QStringLiteral("T.NTH"))
+                   + QStringLiteral(") ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'")) + QStringLiteral(" ) as ParamText  "));
     case ParamForm::OtherGroup:
-        return add(QStringLiteral(", REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , O.NTH) ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'"))
-                   + QStringLiteral(" ) as ParamText  "));
+        return add(QStringLiteral(", REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , ") + v(QStringLiteral("O.NTH"))
+                   + QStringLiteral(") ,'{TT}',") + d.isNull(QStringLiteral("tt"), QStringLiteral("'**'")) + QStringLiteral(" ) as ParamText  "));
     case ParamForm::Policy:
-        return add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , T.NTH) ,'{SH_B}',S.SH_B ),"
-                                  "'{INS_DT}',S.TA_SUDUR ),'{INS_END_DT}',S.QURTULUSH ),'{NB}',S.NB ) as ParamText  "));
+        return add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , ") + v(QStringLiteral("T.NTH"))
+                   + QStringLiteral(") ,'{SH_B}',") + v(QStringLiteral("S.SH_B")) + QStringLiteral(" ),'{INS_DT}',") + v(QStringLiteral("S.TA_SUDUR"))
+                   + QStringLiteral(" ),'{INS_END_DT}',") + v(QStringLiteral("S.QURTULUSH")) + QStringLiteral(" ),'{NB}',")
+                   + v(QStringLiteral("S.NB")) + QStringLiteral(" ) as ParamText  "));
     case ParamForm::Instalment:
-        add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , V.NTH) ,'{SH_B}',SH_B ) "));
-        return add(QStringLiteral(",'{QEST_DT}',TA_QEST ) ,'{QEST_REM}',") + d.money(QStringLiteral("MAN_QEST"))
-                   + QStringLiteral(" ),'{QEST_AMT}',") + d.money(QStringLiteral("MAB_QEST"))
-                   + QStringLiteral(" ),'{QEST_STS}',VAZ ),'{NB}',NB ) as ParamText  "));
+        add(QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(") + text + QStringLiteral(" , '{NTH2}' , ")
+            + v(QStringLiteral("V.NTH")) + QStringLiteral(") ,'{SH_B}',") + v(QStringLiteral("SH_B")) + QStringLiteral(" ) "));
+        return add(QStringLiteral(",'{QEST_DT}',") + v(QStringLiteral("TA_QEST")) + QStringLiteral(" ) ,'{QEST_REM}',")
+                   + v(d.money(QStringLiteral("MAN_QEST"))) + QStringLiteral(" ),'{QEST_AMT}',") + v(d.money(QStringLiteral("MAB_QEST")))
+                   + QStringLiteral(" ),'{QEST_STS}',") + v(QStringLiteral("VAZ")) + QStringLiteral(" ),'{NB}',") + v(QStringLiteral("NB"))
+                   + QStringLiteral(" ) as ParamText  "));
     }
     return *this;
 }

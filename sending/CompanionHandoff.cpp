@@ -46,7 +46,8 @@ QString CompanionHandoff::kindFor(SendMode mode)
 
 OutboxPair CompanionHandoff::pairFor(const SendRow& row)
 {
-    if (row.blockSts != 1 && row.mob.size() >= 10) {
+    // A row whose own text came out empty is queued as one that cannot be sent.
+    if (row.blockSts != 1 && row.mob.size() >= 10 && !row.paramText.isEmpty()) {
         return {row.paramText, row.mob};
     }
     return {};
@@ -132,13 +133,17 @@ HandoffResult CompanionHandoff::run(SendMode mode, const QString& text, const QS
                 pairs.append(pairFor(row));
             }
         }
-        // What T_Outbox cannot hold is refused before anything is queued.
-        for (const OutboxPair& pair : std::as_const(pairs)) {
+        // What T_Outbox cannot hold, or a text with a placeholder left unfilled, is refused
+        // before anything is queued; a text is never cut.
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const OutboxPair& pair = pairs.at(i);
+            const QString where = QStringLiteral("\n(ردیف %1، شماره %2)").arg(i + 1).arg(pair.number);
             if (pair.text.size() > kTextLength) {
                 result.outcome = HandoffResult::Outcome::Refused;
                 result.error = QStringLiteral(".متن پیام %1 نویسه دارد و صف برنامه جانبی بیش از %2 نویسه را نگه نمی دارد؛ هیچ پیامی در صف قرار نگرفت")
                                    .arg(pair.text.size())
-                                   .arg(kTextLength);
+                                   .arg(kTextLength)
+                               + where;
                 return result;
             }
             if (pair.number.size() > kNumberLength) {
@@ -146,6 +151,12 @@ HandoffResult CompanionHandoff::run(SendMode mode, const QString& text, const QS
                 result.error = QStringLiteral(".شماره %1 بیش از %2 نویسه دارد و در صف برنامه جانبی جا نمی گیرد؛ هیچ پیامی در صف قرار نگرفت")
                                    .arg(pair.number)
                                    .arg(kNumberLength);
+                return result;
+            }
+            if (const QString placeholder = SendCore::unfilledPlaceholder(pair.text); !placeholder.isEmpty()) {
+                result.outcome = HandoffResult::Outcome::Refused;
+                result.error = QStringLiteral(".متن پیام جای خالی «%1» را پر نشده دارد؛ هیچ پیامی در صف قرار نگرفت").arg(placeholder)
+                               + where;
                 return result;
             }
         }

@@ -64,7 +64,8 @@ public:
     // MsgType of a mode ("SingleMsg", "OtherMsg", "AqsatMsg", "AdvMsg", "NormalMsg"; empty for the
     // number range).
     static QString kindFor(SendMode mode);
-    // The pair of a list row: its text and number, or empty for a black-listed or short number.
+    // The pair of a list row: its text and number, or empty for a black-listed or short number
+    // or a text that came out empty.
     static OutboxPair pairFor(const SendRow& row);
 
     // True when this workstation has rows queued today that the companion has not dealt with.

@@ -19,6 +19,18 @@ void addCounts(const SendSummary& s, QStringList& lines)
     if (s.skipped > 0) {
         lines << QStringLiteral(".%1 شماره که امروز همین متن را گرفته بودند کنار گذاشته شدند").arg(s.skipped);
     }
+    if (s.masked > 0) {
+        lines << QStringLiteral(".%1 شماره در لیست سیاه بود و پوشیده (بدون ارسال پیام) در دسته ماند").arg(s.masked);
+    }
+    if (s.emptySlots > 0) {
+        lines << QStringLiteral(".%1 شماره کوتاه تر از 10 نویسه بود و پیامی نگرفت").arg(s.emptySlots);
+    }
+    if (s.emptyTexts > 0) {
+        lines << QStringLiteral(".متن %1 ردیف پس از پر شدن جاهای خالی تهی ماند و ارسال نشد").arg(s.emptyTexts);
+    }
+    if (s.repeated > 0) {
+        lines << QStringLiteral(".%1 ردیف همان شماره و همان متن ردیفی دیگر از لیست را داشت و یک بار ارسال شد").arg(s.repeated);
+    }
 }
 } // namespace
 
@@ -57,6 +69,17 @@ SendSummary ListSend::run()
     return m_s;
 }
 
+bool ListSend::textPerRow() const
+{
+    return m_request.parametric || m_gateway.textPerNumber();
+}
+
+// A gateway that takes a text per number gets one stream of batches; otherwise each text has its own.
+QString ListSend::groupOf(const Slot& slot) const
+{
+    return m_gateway.textPerNumber() ? QString() : slot.text;
+}
+
 ListSend::Slot ListSend::slotOf(const SendRow& row) const
 {
     Slot slot;
@@ -66,22 +89,33 @@ ListSend::Slot ListSend::slotOf(const SendRow& row) const
     } else if (row.mob.size() >= 10) {
         slot.number = row.mob;
     }
-    if (!slot.number.isEmpty()) {
-        slot.text = row.paramText;
-    }
-    if (!m_gateway.textPerNumber()) {
-        slot.text = m_request.text;
-    }
+    slot.text = textPerRow() ? row.paramText : m_request.text;
     return slot;
 }
 
-bool ListSend::sentToday(const Slot& slot) const
+ListSend::Fate ListSend::fateOf(const Slot& slot, Seen& seen) const
 {
-    return !slot.number.isEmpty() && m_sentToday.contains(SentLog::pairKey(slot.number, slot.text));
+    if (slot.text.isEmpty()) {
+        return Fate::EmptyText;
+    }
+    if (!slot.real()) {
+        return Fate::Send; // a masked or empty slot keeps its place in the batch
+    }
+    const QString key = SentLog::pairKey(slot.number, slot.text);
+    if (m_skipSent && m_sentToday.contains(key)) {
+        return Fate::SentToday;
+    }
+    const std::pair<quint64, quint64> pair{qHash(key, 0x9E3779B97F4A7C15ULL), qHash(key, 0xC2B2AE3D27D4EB4FULL)};
+    if (seen.contains(pair)) {
+        return Fate::Repeated;
+    }
+    seen.insert(pair);
+    return Fate::Send;
 }
 
-// The list is counted, and walked once before anything is sent: what the log cannot hold is
-// refused, and the numbers that already got the same text today are counted.
+// The list is counted, and walked once before anything is sent: what cannot go out as it is
+// refuses the whole send, the numbers that already got the same text today are counted, and the
+// rows of each text are counted for the batches.
 bool ListSend::readAndCheck()
 {
     if (!m_request.rows) {
@@ -91,38 +125,74 @@ bool ListSend::readAndCheck()
     try {
         m_s.rows = rows.count();
         if (m_s.rows == 0) {
-            if (m_request.mode != SendMode::Advanced) {
-                m_s.messages << SendCore::kListSent;
-            }
+            m_s.messages << QStringLiteral(".لیست گیرندگان خالی است؛ پیامی ارسال نشد");
             return false;
         }
         if (!m_gateway.sendsLists()) {
             return fail(SendSummary::Outcome::NothingSent, m_gateway.noListSend());
         }
-        const bool logged = m_gateway.logsSends();
-        if (logged && m_request.duplicates != DuplicateChoice::SendAll) {
+        if (m_gateway.logsSends() && m_request.duplicates != DuplicateChoice::SendAll) {
             m_sentToday = m_log.sentToday();
         }
         m_duplicates.rows = m_s.rows;
-        if (logged && !m_gateway.textPerNumber() && m_request.text.size() > SentLog::kTextLength) {
-            return fail(SendSummary::Outcome::Refused, SendCore::tooLongText(int(m_request.text.size()), SentLog::kTextLength));
-        }
         rows.rewind();
         SendRow row;
+        Seen seen;
+        int rowNumber = 0;
         while (rows.next(row)) {
             const Slot slot = slotOf(row);
-            if (logged && slot.text.size() > SentLog::kTextLength) {
-                return fail(SendSummary::Outcome::Refused, SendCore::tooLongText(int(slot.text.size()), SentLog::kTextLength));
+            if (!checkRow(++rowNumber, slot)) {
+                return false;
             }
-            if (logged && slot.number.size() > SentLog::kNumberLength) {
-                return fail(SendSummary::Outcome::Refused, SendCore::tooLongNumberText(slot.number, SentLog::kNumberLength));
-            }
-            if (sentToday(slot)) {
+            const bool sentToday = slot.real() && m_sentToday.contains(SentLog::pairKey(slot.number, slot.text));
+            if (sentToday) {
                 ++m_duplicates.alreadySent;
             }
+            if (fateOf(slot, seen) != Fate::Send) {
+                continue; // empty texts and repeats never go out
+            }
+            const QString key = groupOf(slot);
+            auto group = m_groups.find(key);
+            if (group == m_groups.end()) {
+                group = m_groups.insert(key, {});
+                m_groupOrder << key;
+            }
+            ++group->rows;
+            group->sentToday += sentToday ? 1 : 0;
         }
     } catch (const Error& e) {
         return fail(SendSummary::Outcome::Failed, e.message());
+    }
+    return true;
+}
+
+// A row that cannot go out exactly as the operator sees it refuses the send before anything goes.
+bool ListSend::checkRow(int rowNumber, const Slot& slot)
+{
+    if (slot.text.isEmpty()) {
+        return true; // counted and left out
+    }
+    const bool logged = m_gateway.logsSends();
+    if (logged && slot.text.size() > SentLog::kTextLength) {
+        return fail(SendSummary::Outcome::Refused,
+                    SendCore::tooLongText(int(slot.text.size()), SentLog::kTextLength)
+                        + QStringLiteral("\n(ردیف %1، شماره %2)").arg(rowNumber).arg(slot.number));
+    }
+    if (logged && slot.number.size() > SentLog::kNumberLength) {
+        return fail(SendSummary::Outcome::Refused, SendCore::tooLongNumberText(slot.number, SentLog::kNumberLength));
+    }
+    if (textPerRow()) {
+        if (const QString placeholder = SendCore::unfilledPlaceholder(slot.text); !placeholder.isEmpty()) {
+            return fail(SendSummary::Outcome::Refused,
+                        QStringLiteral(".متن ردیف %1 (شماره %2) جای خالی «%3» را پر نشده دارد؛ این لیست آن را پر نمی کند. هیچ پیامی ارسال نشد")
+                            .arg(rowNumber)
+                            .arg(slot.number, placeholder));
+        }
+    } else if (rowNumber == 1) {
+        if (const QString placeholder = SendCore::unfilledPlaceholder(slot.text); !placeholder.isEmpty()) {
+            return fail(SendSummary::Outcome::Refused,
+                        QStringLiteral(".متن پیام جای خالی «%1» را پر نشده دارد؛ هیچ پیامی ارسال نشد").arg(placeholder));
+        }
     }
     return true;
 }
@@ -140,46 +210,60 @@ bool ListSend::chooseSkips()
         }
         m_skipSent = choice == DuplicateChoice::SkipSent;
     }
-    const int toSend = m_s.rows - (m_skipSent ? m_duplicates.alreadySent : 0);
-    m_s.batches = (toSend + SendCore::kBatchSize - 1) / SendCore::kBatchSize;
+    for (Group& group : m_groups) {
+        if (m_skipSent) {
+            group.rows -= group.sentToday;
+        }
+        m_s.batches += (group.rows + SendCore::kBatchSize - 1) / SendCore::kBatchSize;
+    }
     return true;
 }
 
-// The second walk: the rows gathered into batches, each delivered as soon as it is full.
+// The second walk: each row joins the batch of its text, which leaves as soon as it is full or
+// holds the last row of its text.
 void ListSend::sendRows()
 {
     try {
         RowSource& rows = *m_request.rows;
         rows.rewind();
         SendRow row;
+        Seen seen;
         bool going = true;
         while (going && rows.next(row)) {
             const Slot slot = slotOf(row);
-            if (m_skipSent && sentToday(slot)) {
-                ++m_s.skipped;
-                ++m_rowsDone;
-                continue;
+            switch (fateOf(slot, seen)) {
+            case Fate::EmptyText: ++m_s.emptyTexts; ++m_rowsDone; continue;
+            case Fate::SentToday: ++m_s.skipped; ++m_rowsDone; continue;
+            case Fate::Repeated: ++m_s.repeated; ++m_rowsDone; continue;
+            case Fate::Send: break;
             }
-            m_slots.append(slot);
-            if (m_slots.size() == SendCore::kBatchSize) {
-                going = deliver();
+            Group& group = m_groups[groupOf(slot)];
+            group.pending.append(slot);
+            --group.rows;
+            if (group.pending.size() == SendCore::kBatchSize || group.rows <= 0) {
+                going = deliver(group);
             }
         }
-        if (going && !m_slots.isEmpty()) {
-            deliver();
+        // Rows the first walk did not count (the list changed in between) still go out.
+        for (const QString& key : std::as_const(m_groupOrder)) {
+            while (going && !m_groups[key].pending.isEmpty()) {
+                going = deliver(m_groups[key]);
+            }
         }
     } catch (const Error& e) { // the list itself could not be read further
         fail(SendSummary::Outcome::Failed, e.message());
     }
 }
 
-// Sends the slots gathered as one batch; false when the send has to end.
-bool ListSend::deliver()
+// Sends up to one batch of the group's pending rows; false when the send has to end.
+bool ListSend::deliver(Group& group)
 {
+    const QList<Slot> slots = group.pending.mid(0, SendCore::kBatchSize);
+    group.pending.remove(0, slots.size());
     SendBatch batch;
     batch.index = m_s.batchesSent + 1;
-    batch.count = m_s.batches;
-    for (const Slot& slot : std::as_const(m_slots)) {
+    batch.count = qMax(m_s.batches, batch.index);
+    for (const Slot& slot : slots) {
         batch.numbers << slot.number;
         if (m_gateway.textPerNumber()) {
             batch.texts << slot.text;
@@ -191,20 +275,19 @@ bool ListSend::deliver()
         }
     }
     if (!m_gateway.textPerNumber()) {
-        batch.texts << m_request.text;
+        batch.texts << slots.first().text;
     }
-    m_slots.clear();
     m_observer.batchStarting(batch);
     if (m_request.dryRun) {
         ++m_s.batchesSent;
     } else {
         try {
-            handOver(batch);
+            handOver(batch, slots);
         } catch (const Error& e) {
             return fail(SendSummary::Outcome::Failed, e.message());
         }
     }
-    m_rowsDone += int(batch.numbers.size());
+    m_rowsDone += int(slots.size());
     const bool go = m_observer.batchDone(batch, m_rowsDone, m_s);
     if (m_request.mode == SendMode::Advanced) {
         m_observer.notice(SendCore::kListSent);
@@ -218,7 +301,7 @@ bool ListSend::deliver()
 
 // The gateway takes the batch; what it took is counted and logged. A batch it took nothing of
 // ends the send; so does a failure part-way, after what went out before it is logged.
-void ListSend::handOver(SendBatch& batch)
+void ListSend::handOver(SendBatch& batch, const QList<Slot>& slots)
 {
     const qsizetype n = batch.numbers.size();
     GatewayAnswer answer;
@@ -227,8 +310,8 @@ void ListSend::handOver(SendBatch& batch)
     } catch (const PartialSendError& e) {
         // The numbers posted before the failure were sent: they are counted and logged.
         if (!e.ids().isEmpty()) {
-            countIds(batch, e.ids(), e.ids().size());
-            logBatch(batch, e.ids(), e.ids().size());
+            countIds(slots, e.ids(), e.ids().size());
+            logBatch(batch, slots, e.ids(), e.ids().size());
         }
         throw;
     }
@@ -241,34 +324,39 @@ void ListSend::handOver(SendBatch& batch)
                     + (answer.reason.isEmpty() ? QString() : u'\n' + answer.reason));
     }
     ++m_s.batchesSent;
-    countIds(batch, answer.ids, n);
-    logBatch(batch, answer.ids, n);
+    countIds(slots, answer.ids, n);
+    logBatch(batch, slots, answer.ids, n);
 }
 
-// Counts the answers of the first `numbers` numbers of the batch; empty slots are not counted.
-void ListSend::countIds(const SendBatch& batch, const QStringList& ids, qsizetype numbers)
+// Counts the answers of the first `numbers` slots; masked and empty slots received nothing.
+void ListSend::countIds(const QList<Slot>& slots, const QStringList& ids, qsizetype numbers)
 {
     for (qsizetype i = 0; i < numbers; ++i) {
-        if (!batch.numbers.at(i).isEmpty()) {
+        if (slots.at(i).real()) {
             count(m_gateway.idKind(ids.value(i)), m_s);
         }
     }
 }
 
-// Logs the first `numbers` numbers of the batch in one transaction.
-void ListSend::logBatch(const SendBatch& batch, const QStringList& ids, qsizetype numbers)
+// Logs the real numbers among the first `numbers` slots, with their ids, in one transaction.
+void ListSend::logBatch(const SendBatch& batch, const QList<Slot>& slots, const QStringList& ids, qsizetype numbers)
 {
     if (!m_gateway.logsSends()) {
         return;
     }
+    QStringList to;
+    QStringList texts;
+    QStringList refs;
+    for (qsizetype i = 0; i < numbers; ++i) {
+        if (slots.at(i).real()) {
+            to << slots.at(i).number;
+            texts << slots.at(i).text;
+            refs << ids.value(i);
+        }
+    }
     const SentBy by = m_gateway.sentBy(m_session);
-    const bool perNumber = m_gateway.textPerNumber();
-    const QStringList& texts = batch.texts;
     try {
-        m_log.database().transaction([&] {
-            m_log.logSent(by.from, batch.numbers.mid(0, numbers),
-                          [&](qsizetype i) { return perNumber ? texts.value(i) : texts.value(0); }, by.user, ids);
-        });
+        m_log.database().transaction([&] { m_log.log_sended_msg2(by.from, to, texts, by.user, refs); });
     } catch (const Error& e) {
         throw Error(QStringLiteral(".دسته %1 به درگاه تحویل شد ولی ثبت آن در دفتر پیام های ارسالی ناموفق بود\n%2")
                         .arg(batch.index)

@@ -4,6 +4,7 @@
 #include "SendCore.h"
 #include "SendRows.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -14,6 +15,11 @@ class SentLog;
 
 // One list send of SendCore, step by step: read and check the list, choose what to skip, cut it
 // into batches, hand each batch to the gateway, log what it took, and sum up.
+//
+// Rows are batched by the text they get: with one text per batch (a fixed text, or a gateway
+// that takes one text for the whole batch) the rows of each text go out in batches of at most 80,
+// so every number receives exactly its own text; a gateway that takes a text per number gets
+// the rows in list order. A batch leaves as soon as it is full or its text has no rows left.
 class ListSend
 {
 public:
@@ -28,22 +34,36 @@ private:
     // One row as it goes into a batch.
     struct Slot
     {
-        QString number;
+        QString number; // masked for a black-listed row, empty for a short number
         QString text;
         bool masked = false;
+        bool real() const { return !masked && !number.isEmpty(); }
     };
+    // The rows of one text: how many there are and, of them, how many went out already today.
+    struct Group
+    {
+        int rows = 0;
+        int sentToday = 0;
+        QList<Slot> pending;
+    };
+    enum class Fate { Send, EmptyText, SentToday, Repeated };
 
     bool readAndCheck();
+    bool checkRow(int rowNumber, const Slot& slot);
     bool chooseSkips();
     void sendRows();
-    bool deliver();
-    void handOver(SendBatch& batch);
-    void countIds(const SendBatch& batch, const QStringList& ids, qsizetype numbers);
-    void logBatch(const SendBatch& batch, const QStringList& ids, qsizetype numbers);
+    bool deliver(Group& group);
+    void handOver(SendBatch& batch, const QList<Slot>& slots);
+    void countIds(const QList<Slot>& slots, const QStringList& ids, qsizetype numbers);
+    void logBatch(const SendBatch& batch, const QList<Slot>& slots, const QStringList& ids, qsizetype numbers);
     void sumUp();
 
     Slot slotOf(const SendRow& row) const;
-    bool sentToday(const Slot& slot) const;
+    // The pairs (number, text) met so far in one walk, as two independent 64-bit hashes.
+    using Seen = QSet<std::pair<quint64, quint64>>;
+    Fate fateOf(const Slot& slot, Seen& seen) const;
+    bool textPerRow() const;
+    QString groupOf(const Slot& slot) const;
     bool fail(SendSummary::Outcome outcome, const QString& why);
 
     GatewaySession& m_session;
@@ -53,10 +73,11 @@ private:
     SendObserver& m_observer;
     SendSummary m_s;
     QSet<QString> m_sentToday;
+    QHash<QString, Group> m_groups;
+    QStringList m_groupOrder;
     DuplicateCount m_duplicates;
     bool m_skipSent = false;
     int m_rowsDone = 0;
-    QList<Slot> m_slots;
 };
 
 } // namespace venor

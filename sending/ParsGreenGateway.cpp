@@ -43,10 +43,13 @@ CreditReading ParsGreenGateway::credit(GatewaySession& session)
 
 GatewayAnswer ParsGreenGateway::send(GatewaySession& session, const GatewayBatch& batch)
 {
-    const AdapterResult result = m_generation == Generation::Old
-                                     ? ProviderAdapters::SendSmsPGreen(batch.texts.value(0), batch.numbers, false)
-                                     : ProviderAdapters::SendSms_ParsGreen(session.account(), batch.texts.value(0),
-                                                                           batch.numbers);
+    if (m_generation == Generation::Old) {
+        // The old adapter sends nothing; its "0 messages sent" notice would precede the failure
+        // box as if something had gone, so only the failure is shown.
+        ProviderAdapters::SendSmsPGreen(batch.texts.value(0), batch.numbers, false);
+        return {};
+    }
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(session.account(), batch.texts.value(0), batch.numbers);
     return {result.ids, result.notices, {}};
 }
 

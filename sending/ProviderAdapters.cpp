@@ -4,6 +4,7 @@
 #include "FormBody.h"
 #include "GatewayEndpoints.h"
 #include "HttpCaller.h"
+#include "SentLog.h"
 
 #include <QMetaEnum>
 #include <QUrl>
@@ -76,9 +77,13 @@ QString ProviderAdapters::getRefId(const QString& page)
         // window carries no usable reference, like a page without the field.
         return QStringLiteral("-1");
     }
-    const QString candidate = window.mid(valueAt + value.size(), 10);
-    const qsizetype quote = candidate.indexOf(QLatin1Char('"'));
-    return quote >= 0 ? candidate.left(quote) : QString();
+    // The value runs to its closing quote; a reference is kept whole up to the log's 50 characters.
+    const qsizetype from = at + valueAt + value.size();
+    const qsizetype quote = page.indexOf(QLatin1Char('"'), from);
+    if (quote < 0) {
+        return QString();
+    }
+    return page.mid(from, quote - from).left(SentLog::kResponseIdLength);
 }
 
 QByteArray ProviderAdapters::queryValue(const QString& value)

@@ -46,10 +46,10 @@ public:
     // list with PartialSendError, which carries the ids of the numbers posted before it.
     static AdapterResult SendSms_AtlasSoft(const Account& account, const QStringList& texts, const QStringList& numbers,
                                            const QString& send_date);
-    // The reference id of an AtlasSoft answer page: the text after value=" within the 70
-    // characters from name="txtName", up to its closing quote and at most 9 characters long.
-    // "-1" when there is no such field or no value within reach; an id of ten or more characters
-    // yields empty text.
+    // The reference id of an AtlasSoft answer page: the text after value=" (found within the 70
+    // characters from name="txtName") up to its closing quote, kept up to the log's 50
+    // characters. "-1" when there is no such field or no value within reach; empty when the value
+    // has no closing quote.
     static QString getRefId(const QString& page);
     // One post per number; each entry is the gateway's whole answer ("User_NoCredit",
     // "NotSend" or a message id), or for a failed request the failure's text (without the

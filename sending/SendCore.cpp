@@ -5,6 +5,7 @@
 #include "GatewaySession.h"
 #include "ListSend.h"
 #include "SentLog.h"
+#include "TextLibrary.h"
 
 namespace venor {
 
@@ -45,6 +46,29 @@ QString SendCore::checkText(const QString& text, int structure)
     }
     if (structure == 0) {
         return kNoStructure;
+    }
+    if (structure == 1) {
+        // A fixed text goes out as it is: a placeholder in it would reach every customer raw.
+        const qsizetype close = text.indexOf(u'}');
+        if (close >= 0) {
+            const qsizetype open = text.lastIndexOf(u'{', close);
+            const QString placeholder = open >= 0 ? text.mid(open, close - open + 1) : QStringLiteral("}");
+            return QStringLiteral(".متن «پیام ثابت» جای خالی «%1» دارد که پر نمی شود؛ برای متنی با جای خالی «پیام پارامتریک» را انتخاب کنید")
+                .arg(placeholder);
+        }
+    }
+    return {};
+}
+
+QString SendCore::unfilledPlaceholder(const QString& text)
+{
+    if (!text.contains(u'{')) {
+        return {};
+    }
+    for (const textlibrary::Field& field : textlibrary::fields()) {
+        if (text.contains(field.placeholder)) {
+            return field.placeholder;
+        }
     }
     return {};
 }
@@ -122,6 +146,10 @@ SendSummary SendCore::sendSingle(const SendRequest& request, SendObserver& obser
     }
     if (m_session.signInState != 1) {
         return refuse(SendSummary::Outcome::NothingSent, QStringLiteral(".پیام ارسال نشد: ورود به حساب درگاه پیامک انجام نشده است"));
+    }
+    if (const QString placeholder = unfilledPlaceholder(text); !placeholder.isEmpty()) {
+        return refuse(SendSummary::Outcome::Refused,
+                      QStringLiteral(".متن پیام جای خالی «%1» را پر نشده دارد؛ هیچ پیامی ارسال نشد").arg(placeholder));
     }
     if (gateway.logsSends() && text.size() > SentLog::kTextLength) {
         return refuse(SendSummary::Outcome::Refused, tooLongText(int(text.size()), SentLog::kTextLength));

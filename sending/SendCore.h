@@ -58,6 +58,8 @@ struct SendSummary
     int skipped = 0;      // numbers skipped as already sent today
     int emptySlots = 0;   // rows whose number is too short to send (an empty slot)
     int masked = 0;       // black-listed rows, sent masked
+    int emptyTexts = 0;   // rows whose own text came out empty: never sent
+    int repeated = 0;     // rows whose number and text came earlier in the same list: sent once
     QString error;        // Failed, Refused, NothingSent: why, in Persian
     QStringList messages; // what to tell the operator at the end, in order (Completed, Stopped)
 
@@ -90,6 +92,9 @@ struct SendRequest
     QString singleNumber;  // Single: the number as typed
     QString scheduledDate; // the scheduled-send date (yyyy/mm/dd), empty for an immediate send
     RowSource* rows = nullptr; // list modes
+    // Each row goes out with its own text (the list's ParamText), grouped by text for a gateway
+    // that takes one text per batch; otherwise every row gets the editor text.
+    bool parametric = false;
     DuplicateChoice duplicates = DuplicateChoice::Ask;
     bool dryRun = false; // build and report the batches, send and log nothing
 };
@@ -111,8 +116,10 @@ public:
     SendSummary send(const SendRequest& request, SendObserver& observer);
 
     // The refusals of the send action before its confirmation; empty when the text may be sent.
-    // structure: 0 not chosen, 1 fixed, 2 parametric.
+    // structure: 0 not chosen, 1 fixed, 2 parametric. A fixed text may not hold a placeholder.
     static QString checkText(const QString& text, int structure);
+    // The first placeholder of the text library that the text still holds; empty when none.
+    static QString unfilledPlaceholder(const QString& text);
 
     // The highest t_sms_sendbox id after the last logged batch of this send core.
     qint64 lastLoggedId() const { return m_lastLoggedId; }

@@ -21,7 +21,7 @@ int DatasetRowSource::count()
     }
     if (m_count < 0) {
         // One walk of the statement; a read error partway throws instead of giving a short count.
-        ForwardCursor cursor = m_dataset.cursor();
+        ForwardCursor cursor = m_dataset.wholeCursor();
         int rows = 0;
         while (cursor.next()) {
             ++rows;
@@ -40,7 +40,7 @@ bool DatasetRowSource::next(SendRow& row)
 {
     if (!m_cursor) {
         count();
-        m_cursor.emplace(m_dataset.cursor());
+        m_cursor.emplace(m_dataset.wholeCursor());
         m_mob = m_cursor->columnIndex(QStringLiteral("MOB"));
         m_param = m_cursor->columnIndex(QStringLiteral("ParamText"));
         m_block = m_cursor->columnIndex(QStringLiteral("BlockSts"));

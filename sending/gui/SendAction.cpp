@@ -228,6 +228,7 @@ SendAction::AfterSend SendAction::send(const SendInputs& in, SendMode mode, Gate
     request.singleNumber = in.singleNumber;
     request.scheduledDate = in.scheduledDate;
     request.rows = rows.get();
+    request.parametric = in.structure == 2;
     m_progress->reset();
     WindowObserver observer(m_window, m_gauge, mode == SendMode::Single ? nullptr : m_progress, total);
     const SendSummary summary = SendCore(*m_data, session).send(request, observer);

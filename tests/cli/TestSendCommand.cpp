@@ -26,6 +26,8 @@ private Q_SLOTS:
     void cleanup();
     void refusesWithoutYes();
     void dryRunPrintsTheBatches();
+    void parametricDryRunShowsEachOwnText_data();
+    void parametricDryRunShowsEachOwnText();
     void sendsAndCounts();
     void alreadySentToday_data();
     void alreadySentToday();
@@ -110,15 +112,49 @@ void TestSendCommand::dryRunPrintsTheBatches()
     QCOMPARE(logCount(), 0);
 }
 
+void TestSendCommand::parametricDryRunShowsEachOwnText_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const char* key : {"zerev", "payamresan", "AtlasSoft"}) {
+        QTest::newRow(key) << QString::fromLatin1(key);
+    }
+}
+
+// Every gateway with a list send shows each customer's own text, never the raw template.
+void TestSendCommand::parametricDryRunShowsEachOwnText()
+{
+    QFETCH(QString, key);
+    {
+        Database db = Database::openSqlite(m_db, QStringLiteral("key"));
+        db.exec(QStringLiteral("DELETE FROM COMPANY"));
+        db.exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company) VALUES ('bwmhp_0000', 'bwmhp_0000#', :k)"),
+                {{QStringLiteral(":k"), key}});
+        db.db().close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("key"));
+    const CliResult r = runCli({"send", "group", "--db", m_db, "--insured", "--text", "{NTH2} عزیز", "--structure", "2",
+                                "--dry-run"});
+    RuntimeSettings::reset();
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("09120000001\ta عزیز\n")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("09120000***\tb عزیز\n")), qPrintable(r.out)); // black-listed
+    QVERIFY2(r.out.contains(QStringLiteral("09120000003\tc عزیز\n")), qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("{NTH2}")));
+    QVERIFY(m_sim->requests().isEmpty());
+}
+
 void TestSendCommand::sendsAndCounts()
 {
     const CliResult r = send({"--yes"});
     QCOMPARE(r.code, 0);
-    QVERIFY(r.out.contains(QStringLiteral("handed over: 3\n")));
+    // The black-listed number goes out masked: it keeps its place but is neither counted as
+    // handed over nor logged.
+    QVERIFY(r.out.contains(QStringLiteral("handed over: 2\n")));
+    QVERIFY(r.out.contains(QStringLiteral("masked (black list): 1\n")));
     QVERIFY(r.out.contains(QStringLiteral("skipped as already sent: 0\n")));
     QVERIFY(r.err.contains(QStringLiteral("batch 1/1: 3 numbers")));
     QCOMPARE(m_sim->sendCalls().size(), 1);
-    QCOMPARE(logCount(), 3);
+    QCOMPARE(logCount(), 2);
 }
 
 void TestSendCommand::alreadySentToday_data()
@@ -126,9 +162,10 @@ void TestSendCommand::alreadySentToday_data()
     QTest::addColumn<QStringList>("flags");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("logged");
-    QTest::newRow("neither flag") << QStringList{} << 2 << 3;
-    QTest::newRow("--skip-sent") << QStringList{"--skip-sent"} << 0 << 3;
-    QTest::newRow("--resend") << QStringList{"--resend"} << 0 << 6;
+    // Two real numbers and one masked: only the real ones are logged.
+    QTest::newRow("neither flag") << QStringList{} << 2 << 2;
+    QTest::newRow("--skip-sent") << QStringList{"--skip-sent"} << 0 << 2;
+    QTest::newRow("--resend") << QStringList{"--resend"} << 0 << 4;
 }
 
 void TestSendCommand::alreadySentToday()
@@ -140,7 +177,7 @@ void TestSendCommand::alreadySentToday()
     const CliResult r = send(QStringList{"--yes"} + flags);
     QCOMPARE(r.code, code);
     if (code == 2) {
-        QVERIFY(r.err.contains(QStringLiteral("3 numbers")));
+        QVERIFY(r.err.contains(QStringLiteral("2 numbers")));
     }
     QCOMPARE(logCount(), logged);
 }

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void statisticsOfAnUnknownKindOrClosedList();
     void rowMarks();
     void paramTextIsCutAt250();
-    void nullColumnEmptiesTheRowsText();
+    void nullColumnEmptiesOnlyItsPlaceholder();
     void failedSelectionLeavesTheListClosed();
     void listOpensWithItsFirstRowsAndReadsTheRestOnDemand();
     void readErrorPartwayFailsTheWholeList_data();
@@ -97,7 +97,7 @@ void TestListsAndEntries::paramTextIsCutAt250()
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString().size(), 250);
 }
 
-void TestListsAndEntries::nullColumnEmptiesTheRowsText()
+void TestListsAndEntries::nullColumnEmptiesOnlyItsPlaceholder()
 {
     RecipientFixture f;
     DataModule data(f.db());
@@ -107,8 +107,12 @@ void TestListsAndEntries::nullColumnEmptiesTheRowsText()
     const MessageSpec message{MessageStructure::Parametric, "{NTH2}"}; // even without {SH_B}
     lists.open(ListKind::THesab, policy::expiry(f.dialect(), message, JalaliToday::fromText("1402/05/10"), policy::Mode::LessThan, 7, {}, false));
     QCOMPARE(data.QP_TTHesab->rowCount(), 1);
-    QVERIFY(data.QP_TTHesab->value(0, "ParamText").isNull());
-    // {TT} alone is guarded.
+    // An empty column empties only its own placeholder: the text that does not use it is whole.
+    QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), QStringLiteral("holder"));
+    lists.open(ListKind::THesab, policy::expiry(f.dialect(), {MessageStructure::Parametric, "{NTH2} ({SH_B})"},
+                                                JalaliToday::fromText("1402/05/10"), policy::Mode::LessThan, 7, {}, false));
+    QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), QStringLiteral("holder ()"));
+    // {TT} keeps its "**".
     lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {MessageStructure::Parametric, "{TT}"}, true, false, false));
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), QStringLiteral("**"));
 }

@@ -18,9 +18,11 @@ using namespace venor;
 namespace {
 const SqlDialect ms(SqlDialect::Kind::SqlServer);
 const QString kBlock = QStringLiteral(" ,(case when B.MOB IS NULL then 0 when B.MOB IS not NULL AND B.Sts=1 then 1 else 1 end) BlockSts ");
-const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , T.NTH) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
+// An empty column empties only its own placeholder: each value is isnull(…,'') ({TT} keeps "**").
+const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(T.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
 const QString kPolicyParam = QStringLiteral(
-    ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , T.NTH) ,'{SH_B}',S.SH_B ),'{INS_DT}',S.TA_SUDUR ),'{INS_END_DT}',S.QURTULUSH ),'{NB}',S.NB ) as ParamText  ");
+    ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(T.NTH,'')) ,'{SH_B}',isnull(S.SH_B,'') ),"
+    "'{INS_DT}',isnull(S.TA_SUDUR,'') ),'{INS_END_DT}',isnull(S.QURTULUSH,'') ),'{NB}',isnull(S.NB,'') ) as ParamText  ");
 const MessageSpec kParam{MessageStructure::Parametric, QStringLiteral("x")};
 const JalaliToday kToday = JalaliToday::fromText(QStringLiteral("1402/05/10"));
 } // namespace
@@ -87,7 +89,7 @@ void TestStatementText::statements_data()
     QTest::newRow("other group")
         << occasion::otherGroup(ms, kParam, "g").lines()
         << QStringList{"select O.NTH,O.MOB,Group_Name,O.TT ", kBlock,
-                       ", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , O.NTH) ,'{TT}',isnull(tt,'**') ) as ParamText  ", " from p_others_sms O ",
+                       ", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(O.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ", " from p_others_sms O ",
                        " left outer join T_SMS_BlackList B on O.mob=B.mob ", " where Group_Name <> 'Domain' ", "and Group_Name=:p1"};
     QTest::newRow("policy expiry, less than, one line, without life")
         << policy::expiry(ms, kParam, kToday, policy::Mode::LessThan, 7, "10", true).lines()
@@ -118,9 +120,9 @@ void TestStatementText::statements_data()
         << instalment::query(ms, kParam, all).lines()
         << QStringList{"SELECT DISTINCT  CG,CTH,V.NTH,V.MOB,TA_QEST AS TT,Jensiat,Secondry_grp,location,NOE_AQSAT,MAN_QEST,MAB_QEST,VAZ,SH_B ",
                        kBlock,
-                       ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , V.NTH) ,'{SH_B}',SH_B ) ",
-                       ",'{QEST_DT}',TA_QEST ) ,'{QEST_REM}',REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAN_QEST), 1), '.00', '') ),"
-                       "'{QEST_AMT}',REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', '') ),'{QEST_STS}',VAZ ),'{NB}',NB ) as ParamText  ",
+                       ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(V.NTH,'')) ,'{SH_B}',isnull(SH_B,'') ) ",
+                       ",'{QEST_DT}',isnull(TA_QEST,'') ) ,'{QEST_REM}',isnull(REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAN_QEST), 1), '.00', ''),'') ),"
+                       "'{QEST_AMT}',isnull(REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', ''),'') ),'{QEST_STS}',isnull(VAZ,'') ),'{NB}',isnull(NB,'') ) as ParamText  ",
                        " FROM V_AQSAT_STS V", " left outer join T_SMS_BlackList B on V.mob=B.mob ", "WHERE 1=1 ",
                        "AND TA_QEST IS NOT NULL AND TA_QEST <> ' ' and dbo.Fn_Daydiff (dbo.fn_miladi2shamsi(getdate()) ,ta_qest) ", " < :P1 ",
                        " AND NOE_AQSAT like '%عمر%' ", " AND VAZ like '%جار%' ", " and TA_QEST >=:p_date", " ORDER BY TA_QEST"};

@@ -384,10 +384,11 @@ void TestReminders::parametricTextsReachEachNumber()
 
 void TestReminders::rowsWithoutATextAreNotSent()
 {
-    // An instalment without its remaining amount: the placeholder empties the whole text.
+    // An instalment without its remaining amount: an empty column empties only its own
+    // placeholder, so a text of that placeholder alone comes out empty.
     m_fx.db->db().exec(QStringLiteral("INSERT INTO P_AQSAT (SUDUR_ID, CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST)"
                                       " VALUES (3, 2, 3, '1403/01/18', 'قسط در', 'جاری', 1000000, NULL)"));
-    store(reminderOf(ReminderCriterion::Instalments, 3, QStringLiteral("مانده قسط شما {QEST_REM} ریال"), 2));
+    store(reminderOf(ReminderCriterion::Instalments, 3, QStringLiteral("{QEST_REM}"), 2));
     const ReminderResult r = runner().runDue(jalaliDay(1403, 1, 15), QTime(9, 0)).first();
     QCOMPARE(r.outcome, ReminderResult::Outcome::Done);
     QCOMPARE(r.run.listRows, 3);

@@ -63,9 +63,13 @@ void TestProviderAdapters::getRefId_data()
     QTest::newRow("six digits") << "<input name=\"txtName\" type=\"text\" value=\"482913\" />" << "482913";
     QTest::newRow("no field") << "<html><body>Login failed</body></html>" << "-1";
     QTest::newRow("empty page") << "" << "-1";
-    QTest::newRow("12 characters") << "<input name=\"txtName\" value=\"123456789012\" />" << "";
+    // References of any length are kept whole up to the log's 50 characters (they used to be
+    // dropped from ten characters on).
+    QTest::newRow("12 characters") << "<input name=\"txtName\" value=\"123456789012\" />" << "123456789012";
     QTest::newRow("9 characters") << "<input name=\"txtName\" value=\"123456789\" />" << "123456789";
-    QTest::newRow("10 characters") << "<input name=\"txtName\" value=\"1234567890\" />" << "";
+    QTest::newRow("10 characters") << "<input name=\"txtName\" value=\"1234567890\" />" << "1234567890";
+    QTest::newRow("60 characters, past the window") << "<input name=\"txtName\" value=\"" + QString(60, u'7') + "\" />"
+                                                   << QString(50, u'7');
     QTest::newRow("value beyond 70 characters")
         << "<input name=\"txtName\" class=\"a-very-long-class-name-that-pushes-the-value\" value=\"42\" />" << "-1";
     QTest::newRow("page ends in the id") << "name=\"txtName\" value=\"42" << "";

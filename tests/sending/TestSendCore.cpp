@@ -1,6 +1,7 @@
 // The send core over real HTTP against the simulator: batches of 80, masked and short numbers,
 // per-row and fixed texts, the keys without a send, the log, failures part-way, the duplicate
 // guard and stopping between batches.
+#include "Dataset.h"
 #include "Error.h"
 #include "SendFixture.h"
 #include "SentLog.h"
@@ -20,7 +21,13 @@ private Q_SLOTS:
     void listIsCutIntoBatchesOf80_data();
     void listIsCutIntoBatchesOf80();
     void maskedAndShortNumbers();
-    void atlasSoftSendsEachRowsTextZerevTheEditorText();
+    void eachNumberGetsTheTextTheGridShows_data();
+    void eachNumberGetsTheTextTheGridShows();
+    void rowsThatCannotGoOutAsShown();
+    void aRepeatedRowGoesOutOnce();
+    void longRowTextsReachTheGatewayWhole();
+    void fixedTextWithAPlaceholderIsRefused_data();
+    void fixedTextWithAPlaceholderIsRefused();
     void scheduledDateReachesAtlasSoftOnly();
     void keysWithoutASend_data();
     void keysWithoutASend();
@@ -55,6 +62,7 @@ void TestSendCore::listIsCutIntoBatchesOf80_data()
     QTest::newRow("161 rows: one number last") << 161 << QList<int>{80, 80, 1};
     QTest::newRow("79 rows") << 79 << QList<int>{79};
     QTest::newRow("empty list: no call") << 0 << QList<int>{};
+    QTest::newRow("exactly 80") << 80 << QList<int>{80};
 }
 
 void TestSendCore::listIsCutIntoBatchesOf80()
@@ -69,7 +77,8 @@ void TestSendCore::listIsCutIntoBatchesOf80()
     QCOMPARE(s.batches, int(calls.size()));
     QCOMPARE(s.handedOver, rows);
     QCOMPARE(m_fx.logCount(), rows);
-    QCOMPARE(s.messages, QStringList{SendCore::kListSent}); // an empty list keeps the message
+    // An empty list says so instead of reporting the messages sent.
+    QCOMPARE(s.messages, QStringList{rows == 0 ? QStringLiteral(".لیست گیرندگان خالی است؛ پیامی ارسال نشد") : SendCore::kListSent});
     // Progress moves once per batch, to the rows done so far.
     QList<int> done;
     int sum = 0;
@@ -82,51 +91,195 @@ void TestSendCore::listIsCutIntoBatchesOf80()
 void TestSendCore::maskedAndShortNumbers()
 {
     m_fx.start();
-    QList<SendRow> rows = SendFixture::rows(3);
+    QList<SendRow> rows = SendFixture::rows(4);
     rows[0].blockSts = 1;                       // 11 digits, black-listed
     rows[1].mob = QStringLiteral("091212345");  // 9 characters
+    rows[3].mob = QStringLiteral("0912123456"); // exactly 10 characters: a number like any other
     SendRecorder rec;
     const SendSummary s = m_fx.sendList(rows, QStringLiteral("متن"), rec);
     const auto calls = m_fx.sim.sim().sendCalls();
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls[0].numbers, (QStringList{"09120000***", "", rows[2].mob}));
+    // Masked and empty slots keep their places, so the gateway's ids still match by position.
+    QCOMPARE(calls[0].numbers, (QStringList{"09120000***", "", rows[2].mob, "0912123456"}));
     QCOMPARE(s.masked, 1);
     QCOMPARE(s.emptySlots, 1);
+    // Masked and empty slots received nothing: neither counted as handed over nor logged as sent.
     QCOMPARE(s.handedOver, 2);
     const QStringList log = m_fx.logRows();
-    QCOMPARE(log.size(), 3);
-    QVERIFY(log[0].startsWith(QStringLiteral("09120000***|متن|")));
-    QVERIFY(log[1].startsWith(QStringLiteral("|متن|")));
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log[0].startsWith(rows[2].mob + QStringLiteral("|متن|")));
+    QVERIFY(log[1].startsWith(QStringLiteral("0912123456|متن|")));
     QVERIFY(log[0].endsWith(QStringLiteral("|30001234567|bwmhp_0000")));
-    // Undeliverable numbers are not charged: one message of 16.9 for the one real number.
-    QCOMPARE(m_fx.sim.sim().account(QStringLiteral("bwmhp_0000"))->credit, 100000 - GatewaySimulator::kPartPrice);
+    // The summary names both.
+    QVERIFY(s.messages.last().contains(QStringLiteral("1 شماره در لیست سیاه")));
+    QVERIFY(s.messages.last().contains(QStringLiteral("1 شماره کوتاه تر از 10")));
+    // Undeliverable numbers are not charged: two messages of 16.9 for the two real numbers.
+    QCOMPARE(m_fx.sim.sim().account(QStringLiteral("bwmhp_0000"))->credit, 100000 - 2 * GatewaySimulator::kPartPrice);
 }
 
-void TestSendCore::atlasSoftSendsEachRowsTextZerevTheEditorText()
+// Each number receives exactly the text the grid shows: a parametric list goes out grouped by
+// text to the gateways that take one text per batch, and row by row to AtlasSoft; a fixed text is
+// the editor's text for everyone.
+void TestSendCore::eachNumberGetsTheTextTheGridShows_data()
 {
-    for (const QString key : {QStringLiteral("AtlasSoft"), QStringLiteral("zerev")}) {
-        m_fx.start(key);
-        QList<SendRow> rows = SendFixture::rows(2);
-        rows[0].paramText = QStringLiteral("سلام علی");
-        rows[1].paramText = QStringLiteral("سلام رضا");
-        SendRecorder rec;
-        const SendSummary s = m_fx.sendList(rows, QStringLiteral("سلام {NTH2}"), rec);
-        QCOMPARE(s.handedOver, 2);
-        QStringList sent;
-        for (const SimSendCall& c : m_fx.sim.sim().sendCalls()) {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("parametric");
+    QTest::addColumn<QStringList>("sentTexts");
+    QTest::addColumn<QList<int>>("calls");
+    const QStringList own{"سلام علی", "سلام رضا", "سلام علی"};
+    // A text's batch leaves once it holds the text's last row: "سلام رضا" has one row, and goes first.
+    QTest::newRow("zerev, parametric") << "zerev" << true << QStringList{"سلام رضا", "سلام علی"} << QList<int>{1, 2};
+    QTest::newRow("payamresan, parametric") << "payamresan" << true << QStringList{"سلام رضا", "سلام علی"} << QList<int>{1, 2};
+    QTest::newRow("AtlasSoft, parametric") << "AtlasSoft" << true << own << QList<int>{1, 1, 1};
+    QTest::newRow("zerev, fixed") << "zerev" << false << QStringList{"سلام"} << QList<int>{3};
+}
+
+void TestSendCore::eachNumberGetsTheTextTheGridShows()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, parametric);
+    QFETCH(QStringList, sentTexts);
+    QFETCH(QList<int>, calls);
+    m_fx.start(key);
+    QList<SendRow> rows = SendFixture::rows(3);
+    rows[0].paramText = QStringLiteral("سلام علی");
+    rows[1].paramText = QStringLiteral("سلام رضا");
+    rows[2].paramText = QStringLiteral("سلام علی");
+    ListRowSource source(rows);
+    SendRequest r;
+    r.text = parametric ? QStringLiteral("سلام {NTH2}") : QStringLiteral("سلام");
+    r.rows = &source;
+    r.parametric = parametric;
+    SendRecorder rec;
+    const SendSummary s = m_fx.send(r, rec);
+    QCOMPARE(s.outcome, Outcome::Completed);
+    QCOMPARE(s.handedOver, 3);
+    QCOMPARE(m_fx.callSizes(), calls);
+    QStringList sent;
+    QHash<QString, QString> textOf; // number -> text the gateway received for it
+    for (const SimSendCall& c : m_fx.sim.sim().sendCalls()) {
+        for (qsizetype i = 0; i < c.numbers.size(); ++i) {
+            textOf.insert(c.numbers.at(i), c.texts.size() == c.numbers.size() ? c.texts.at(i) : c.texts.value(0));
+        }
+        if (c.texts.size() == 1 || key == QLatin1String("AtlasSoft")) {
             sent << c.texts;
         }
-        const QStringList log = m_fx.logRows();
-        if (key == QLatin1String("AtlasSoft")) {
-            QCOMPARE(sent, (QStringList{"سلام علی", "سلام رضا"}));
-            QCOMPARE(log[1].section(u'|', 1, 1), QStringLiteral("سلام رضا"));
-            QCOMPARE(log[1].section(u'|', 3), QStringLiteral("PrivateSimCard|bwmhp_0000"));
-        } else {
-            QCOMPARE(sent, QStringList{"سلام {NTH2}"});
-            QCOMPARE(log[1].section(u'|', 1, 1), QStringLiteral("سلام {NTH2}"));
+    }
+    QCOMPARE(sent, sentTexts);
+    for (const SendRow& row : std::as_const(rows)) {
+        QCOMPARE(textOf.value(row.mob), parametric ? row.paramText : r.text);
+    }
+    if (key != QLatin1String("payamresan")) { // payamresan is not logged
+        for (const QString& line : m_fx.logRows()) {
+            const QString number = line.section(u'|', 0, 0);
+            QCOMPARE(line.section(u'|', 1, 1), textOf.value(number));
         }
+        QCOMPARE(m_fx.logCount(), 3);
+    }
+}
+
+// A row's own text that comes out empty is never sent, and is counted; a row whose text still
+// holds a placeholder, or is longer than the log keeps, refuses the whole send before anything
+// goes, naming the row.
+void TestSendCore::rowsThatCannotGoOutAsShown()
+{
+    m_fx.start();
+    QList<SendRow> rows = SendFixture::rows(3);
+    rows[1].paramText.clear();
+    SendRecorder rec;
+    ListRowSource source(rows);
+    SendRequest r;
+    r.text = QStringLiteral("{NTH2}");
+    r.rows = &source;
+    r.parametric = true;
+    SendSummary s = m_fx.send(r, rec);
+    QCOMPARE(s.outcome, Outcome::Completed);
+    QCOMPARE(s.emptyTexts, 1);
+    QCOMPARE(s.handedOver, 2);
+    QVERIFY(s.messages.last().contains(QStringLiteral("1 ردیف")));
+    QStringList numbers;
+    for (const SimSendCall& c : m_fx.sim.sim().sendCalls()) {
+        numbers << c.numbers;
+        QVERIFY(!c.texts.value(0).isEmpty());
+    }
+    QVERIFY(!numbers.contains(rows[1].mob));
+    m_fx.stop();
+
+    struct Case
+    {
+        QString text;
+        QString expected;
+    };
+    for (const Case& c : {Case{QStringLiteral("قسط {QEST_AMT} ریال"), QStringLiteral("{QEST_AMT}")},
+                          Case{QString(SentLog::kTextLength + 1, u'a'), QStringLiteral("401")}}) {
+        m_fx.start();
+        rows = SendFixture::rows(100);
+        rows[90].paramText = c.text;
+        ListRowSource all(rows);
+        r.rows = &all;
+        s = m_fx.send(r, rec);
+        QCOMPARE(s.outcome, Outcome::Refused);
+        QVERIFY2(s.error.contains(c.expected), qPrintable(s.error));
+        QVERIFY2(s.error.contains(QStringLiteral("ردیف 91")), qPrintable(s.error));
+        QVERIFY(m_fx.sim.log().isEmpty());
         m_fx.stop();
     }
+}
+
+// The grid shows at most 250 characters of a row's text, but the send reads the list's statement
+// again and hands the whole text over; it is never cut on its way to the customer.
+void TestSendCore::longRowTextsReachTheGatewayWhole()
+{
+    m_fx.start();
+    const QString text(300, QChar(0x0633));
+    Dataset& list = *m_fx.data->QP_TTHesab;
+    list.open(m_fx.db->db(), QStringLiteral("select '09121111112' as MOB, :t as ParamText, 0 as BlockSts"),
+              {{QStringLiteral(":t"), text}});
+    DatasetRowSource rows(list);
+    SendRequest r;
+    r.text = QStringLiteral("{NTH2}");
+    r.rows = &rows;
+    r.parametric = true;
+    SendRecorder rec;
+    const SendSummary s = m_fx.send(r, rec);
+    QCOMPARE(s.outcome, Outcome::Completed);
+    QCOMPARE(m_fx.sim.sim().sendCalls().value(0).texts, QStringList{text});
+    QCOMPARE(m_fx.logRows().value(0).section(u'|', 1, 1), text);
+}
+
+void TestSendCore::fixedTextWithAPlaceholderIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("structure");
+    QTest::addColumn<QString>("named"); // empty: allowed
+    QTest::newRow("fixed with a placeholder") << "{NTH2} عزیز سلام" << 1 << "{NTH2}";
+    QTest::newRow("fixed with a lone brace") << "سلام } خداحافظ" << 1 << "}";
+    QTest::newRow("fixed without braces") << "سلام" << 1 << "";
+    QTest::newRow("parametric with a placeholder") << "{NTH2} عزیز" << 2 << "";
+    QTest::newRow("empty") << "" << 1 << SendCore::kEmptyText;
+}
+
+void TestSendCore::fixedTextWithAPlaceholderIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(int, structure);
+    QFETCH(QString, named);
+    const QString refusal = SendCore::checkText(text, structure);
+    QCOMPARE(refusal.isEmpty(), named.isEmpty());
+    QVERIFY(refusal.contains(named));
+}
+
+// The same number with the same text twice in one list goes out once.
+void TestSendCore::aRepeatedRowGoesOutOnce()
+{
+    m_fx.start();
+    QList<SendRow> rows = SendFixture::rows(3);
+    rows.append(rows[1]);
+    SendRecorder rec;
+    const SendSummary s = m_fx.sendList(rows, QStringLiteral("t"), rec);
+    QCOMPARE(s.repeated, 1);
+    QCOMPARE(m_fx.callSizes(), QList<int>{3});
+    QCOMPARE(m_fx.logCount(), 3);
 }
 
 void TestSendCore::scheduledDateReachesAtlasSoftOnly()
@@ -191,10 +344,11 @@ void TestSendCore::advancedListShowsItsMessageAfterEachBatch()
     QCOMPARE(rec.notices, QStringList(3, SendCore::kListSent));
     QVERIFY(s.messages.isEmpty());
 
+    // An empty list says so, as every list does.
     SendRecorder empty;
     s = m_fx.sendList({}, QStringLiteral("t"), empty, SendMode::Advanced);
     QVERIFY(empty.notices.isEmpty());
-    QVERIFY(s.messages.isEmpty());
+    QCOMPARE(s.messages.size(), 1);
 }
 
 void TestSendCore::numberRangeSendsNothing()
@@ -252,6 +406,10 @@ void TestSendCore::singleSend()
     const SendSummary s = m_fx.send(r, rec);
     QCOMPARE(s.outcome, Outcome::Completed);
     QCOMPARE(s.messages, QStringList{message});
+    // Only a failure is shown when nothing went: no "0 messages sent" notice before it.
+    if (message == SendCore::kSendFailed) {
+        QCOMPARE(rec.notices, QStringList{});
+    }
     if (logged == QLatin1String("-")) {
         QCOMPARE(m_fx.logCount(), 0);
     } else {

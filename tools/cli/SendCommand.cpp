@@ -132,7 +132,11 @@ void printSummary(const SendSummary& s, QTextStream& out)
         << "skipped as already sent: " << s.skipped << '\n'
         << "without id: " << s.withoutId << '\n'
         << "not confirmed: " << s.notConfirmed << '\n'
-        << "refused: " << s.refused << '\n';
+        << "refused: " << s.refused << '\n'
+        << "masked (black list): " << s.masked << '\n'
+        << "empty slots (short numbers): " << s.emptySlots << '\n'
+        << "empty texts: " << s.emptyTexts << '\n'
+        << "repeated in the list: " << s.repeated << '\n';
     out.flush();
 }
 
@@ -170,8 +174,12 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
                                                 && l.value(QStringLiteral("structure")) != QLatin1String("2"))) {
         throw UsageError(QStringLiteral("--structure 1 (fixed) or 2 (parametric) is required"));
     }
-    if (const QString refusal = SendCore::checkText(text, 1); !refusal.isEmpty()) {
+    if (text.isEmpty()) {
         throw UsageError(QStringLiteral("--text is required and may not be empty"));
+    }
+    const int structure = l.value(QStringLiteral("structure")).toInt();
+    if (const QString refusal = SendCore::checkText(text, structure); !refusal.isEmpty()) {
+        throw UsageError(refusal);
     }
     if (s.has(QStringLiteral("skip-sent")) && s.has(QStringLiteral("resend"))) {
         throw UsageError(QStringLiteral("--skip-sent and --resend exclude each other"));
@@ -251,6 +259,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         request.singleNumber = s.value(QStringLiteral("number"));
         request.scheduledDate = date;
         request.rows = &source;
+        request.parametric = structure == 2;
         request.dryRun = dryRun;
         request.duplicates = s.has(QStringLiteral("skip-sent")) ? DuplicateChoice::SkipSent
                              : s.has(QStringLiteral("resend"))  ? DuplicateChoice::SendAll
