@@ -24,7 +24,9 @@ RecipientQuery expiry(const SqlDialect& d, const MessageSpec& message, const Jal
     RecipientQuery q = policyHead(d, message,
                                   less ? QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ")
                                        : QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT "));
-    q.add(less ? QStringLiteral(" WHERE S.CTH=T.CTH and  len(T.mob)>= 10 ") : QStringLiteral("WHERE S.CTH=T.CTH and len(T.mob)>= 10 "));
+    // SUDUR.CTH is the holder's code; an insurer or a marketer may have the same code in its own group.
+    q.add(less ? QStringLiteral(" WHERE S.CTH=T.CTH and T.CG=2 and  len(T.mob)>= 10 ")
+               : QStringLiteral("WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 "));
     q.add(QStringLiteral("AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-") + today.yyyy
           + QStringLiteral(" )*365)+((cast(substring(QURTULUSH,6,2) as int)-") + today.mm
           + QStringLiteral(" )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-") + today.dd
@@ -42,7 +44,7 @@ RecipientQuery expiry(const SqlDialect& d, const MessageSpec& message, const Jal
 RecipientQuery issue(const SqlDialect& d, const MessageSpec& message, const QString& baseDate)
 {
     RecipientQuery q = policyHead(d, message, QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  "));
-    q.add(QStringLiteral("WHERE S.CTH=T.CTH and len(T.mob)>= 10 "));
+    q.add(QStringLiteral("WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 "));
     q.add(QStringLiteral("AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and   TA_SUDUR >=:P1 ")).bind(QStringLiteral(":P1"), baseDate);
     return q;
 }

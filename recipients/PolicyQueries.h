@@ -5,7 +5,7 @@
 
 namespace venor {
 
-// Holders of policies (SUDUR joined to P_TTHESAB on CTH).
+// Holders of policies: SUDUR joined to the insured party (CG 2) whose code is the policy's CTH.
 namespace policy {
 
 enum class Mode { Exactly = 0, LessThan = 1 };

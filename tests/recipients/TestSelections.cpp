@@ -28,6 +28,7 @@ private Q_SLOTS:
     void policyExpiry();
     void policyExpiryByLineAndWithoutLifeLines();
     void policyListsEveryPolicyOfAHolder();
+    void policyListsReachOnlyTheHolder();
     void baseDate_data();
     void baseDate();
     void policyIssue();
@@ -257,6 +258,28 @@ void TestSelections::policyListsEveryPolicyOfAHolder()
     QCOMPARE(f.rows(policy::expiry(f.dialect(), kNone, today, policy::Mode::LessThan, 7, {}, false)).size(), 2);
     const MessageSpec param{MessageStructure::Parametric, "بیمه نامه {SH_B}"};
     QCOMPARE(f.rows(policy::expiry(f.dialect(), param, today, policy::Mode::LessThan, 7, {}, false)).size(), 3);
+}
+
+void TestSelections::policyListsReachOnlyTheHolder()
+{
+    RecipientFixture f;
+    // Party codes repeat across groups: code 7 is an insurer, an insured and a marketer. SUDUR.CTH
+    // is the holder's code; the same policy names marketer 7 and insurer 7 in their own columns.
+    f.party(1, 7, "insurer 7", "09120000071", QVariant());
+    f.party(2, 7, "holder 7", "09120000072", "1360/01/01");
+    f.party(3, 7, "marketer 7", "09120000073", QVariant());
+    f.party(2, 8, "holder 8", "09120000008", QVariant());
+    f.party(3, 8, "marketer 8", "09120000080", QVariant());
+    f.policy(7, "10", "P-7", "1402/05/01", "1402/05/12", "بدنه", 7, 7);
+    f.policy(8, "10", "P-8", "1402/05/02", "1402/05/13", "بدنه", 7, 7);
+    const MessageSpec param{MessageStructure::Parametric, "{NTH2} {SH_B} {INS_DT} {INS_END_DT}"};
+    const JalaliToday today = JalaliToday::fromText("1402/05/10");
+    QCOMPARE(f.table(policy::expiry(f.dialect(), param, today, policy::Mode::LessThan, 7, {}, false)),
+             (QStringList{"holder 7|09120000072|1402/05/12|holder 7 P-7 1402/05/01 1402/05/12",
+                          "holder 8|09120000008|1402/05/13|holder 8 P-8 1402/05/02 1402/05/13"}));
+    QCOMPARE(f.table(policy::issue(f.dialect(), param, "1402/05/01")),
+             (QStringList{"holder 7|09120000072|1402/05/01|holder 7 P-7 1402/05/01 1402/05/12",
+                          "holder 8|09120000008|1402/05/02|holder 8 P-8 1402/05/02 1402/05/13"}));
 }
 
 void TestSelections::baseDate_data()

@@ -92,20 +92,20 @@ void TestStatementText::statements_data()
     QTest::newRow("policy expiry, less than, one line, without life")
         << policy::expiry(ms, kParam, kToday, policy::Mode::LessThan, 7, "10", true).lines()
         << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE S.CTH=T.CTH and  len(T.mob)>= 10 ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE S.CTH=T.CTH and T.CG=2 and  len(T.mob)>= 10 ",
                        "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-1402 )*365)+"
                        "((cast(substring(QURTULUSH,6,2) as int)-05 )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-10) BETWEEN 0 AND :P1 )",
                        " AND S.CB=:P2", " and S.CB not in (select CB from P_TBIMEH where CGB=(select CGB_OMR from COMPANY))"};
     QTest::newRow("policy expiry, exactly")
         << policy::expiry(ms, kParam, kToday, policy::Mode::Exactly, 7, {}, false).lines()
         << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and len(T.mob)>= 10 ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
                        "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-1402 )*365)+"
                        "((cast(substring(QURTULUSH,6,2) as int)-05 )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-10) = :P1 ) "};
     QTest::newRow("policy issue")
         << policy::issue(ms, kParam, "1402/01/10").lines()
         << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and len(T.mob)>= 10 ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
                        "AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and   TA_SUDUR >=:P1 "};
     instalment::Criterion all;
     all.mode = instalment::Mode::LessThan;
