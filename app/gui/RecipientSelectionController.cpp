@@ -494,7 +494,7 @@ void RecipientSelectionController::que1()
                                               chosenLineCode(m_c.ComboBox20), m_c.chk_without_omr->isChecked()));
         break;
     case Criterion::PolicyIssue:
-        open(ListKind::THesab, policy::issue(d, msg, m_baseDate));
+        open(ListKind::THesab, policy::issue(d, msg, today, m_zarib));
         break;
     default:
         break; // no query runs; the counters still show the parties list
