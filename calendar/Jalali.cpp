@@ -281,6 +281,10 @@ bool jalaliDayDiff(const QString& a, const QString& b, int& days)
         if (DateToYMD(a.trimmed(), ay, am, ad, 1, 3177) != 0 || DateToYMD(b.trimmed(), by, bm, bd, 1, 3177) != 0) {
             return false;
         }
+        // A typed date may say Esfand 30 in any year; a day count needs a day the year has.
+        if (ad > jalali::monthLength(ay, am) || bd > jalali::monthLength(by, bm)) {
+            return false;
+        }
     } catch (const ConversionError&) {
         return false;
     }

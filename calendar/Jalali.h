@@ -44,7 +44,8 @@ QString AddZeroToDate(const QString& date);
 QString todayJalali();
 
 // Days from Jalali date text a to b (positive when b is later). Both texts are read loosely;
-// returns false when either is not a date of the Jalali calendar.
+// returns false when either is not a day of the Jalali calendar (Esfand 30 of a common year
+// included).
 bool jalaliDayDiff(const QString& a, const QString& b, int& days);
 
 } // namespace venor

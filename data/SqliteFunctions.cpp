@@ -57,7 +57,8 @@ bool normalForm(sqlite3_value* value, int& y, int& m, int& d)
     y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
     m = (t[5] - '0') * 10 + (t[6] - '0');
     d = (t[8] - '0') * 10 + (t[9] - '0');
-    return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= (m <= 6 ? 31 : 30);
+    // Esfand 30 only in a leap year, as the server's function reads it.
+    return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= jalali::monthLength(y, m);
 }
 
 void dayDiff(sqlite3_context* ctx, int, sqlite3_value** argv)

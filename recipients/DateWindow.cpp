@@ -3,6 +3,8 @@
 #include "Error.h"
 #include "Jalali.h"
 
+#include <algorithm>
+
 namespace venor {
 
 JalaliToday JalaliToday::fromText(const QString& normalForm)
@@ -18,6 +20,15 @@ JalaliToday JalaliToday::fromText(const QString& normalForm)
 JalaliToday JalaliToday::current()
 {
     return fromText(todayJalali());
+}
+
+QDate JalaliToday::gregorian() const
+{
+    const QDate day = jalali::toGregorian(yyyy.toInt(), mm.toInt(), dd.toInt());
+    if (!day.isValid()) {
+        throw Error(QStringLiteral(".تاریخ امروز (%1) تاریخ معتبری نیست").arg(text));
+    }
+    return day;
 }
 
 namespace window {
@@ -64,37 +75,42 @@ int zarib(int unitDays, int count)
     return unitDays * count;
 }
 
+namespace {
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString baseDate(const JalaliToday& today, int zarib)
 {
-    int y = today.yyyy.toInt() - zarib / 365;
-    int m = today.mm.toInt() - (zarib % 365) / 30;
-    if (m == 0) {
-        m = 1;
-    }
-    if (m < 0) {
-        y -= 1;
-        m += 12;
-    }
-    int d = today.dd.toInt() - (zarib % 365) % 30;
-    if (d == 0) {
-        d = 1;
-    }
-    if (d < 0) {
-        d += 29;
-        m -= 1;
-        if (m == 0) {
-            m = 1;
-        }
-        if (m < 0) {
-            y -= 1;
-            m += 12;
-        }
-    }
-    const QString text = y >= 1000 ? AddZeroToDate(QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d)) : QString();
+    const JalaliDate day = jalali::fromGregorian(today.gregorian().addDays(-qint64(zarib)));
+    const QString text = day.year >= 1000 ? QStringLiteral("%1/%2/%3").arg(day.year).arg(two(day.month), two(day.day)) : QString();
     if (text.isEmpty()) {
         throw Error(QStringLiteral(".تاریخ شروع بازه (%1 روز پیش از امروز) پیش از سال 1000 است و قابل قبول نیست").arg(zarib));
     }
     return text;
+}
+
+QStringList monthDays(const JalaliToday& today, int first, int last)
+{
+    const QDate start = today.gregorian();
+    // A year and a day take in every month/day; a wider window adds none.
+    const int span = std::min(last - first, 366);
+    QStringList days;
+    for (int offset = first; offset <= first + span; ++offset) {
+        const JalaliDate d = jalali::fromGregorian(start.addDays(offset));
+        const QString text = two(d.month) + u'/' + two(d.day);
+        if (!days.contains(text)) {
+            days << text;
+        }
+        if (d.month == 12 && d.day == 29 && !jalali::isLeapYear(d.year) && !days.contains(QStringLiteral("12/30"))) {
+            days << QStringLiteral("12/30");
+        }
+    }
+    return days;
 }
 
 } // namespace window

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace venor {
 
@@ -17,8 +19,8 @@ struct JalaliToday
     // From the process clock (Clock::today()).
     static JalaliToday current();
 
-    // The month length K of the birthday window: "31" up to month 06, "30" after.
-    QString monthLengthK() const { return mm <= QLatin1String("06") ? QStringLiteral("31") : QStringLiteral("30"); }
+    // The Gregorian day of today. Throws venor::Error when the text is not a Jalali date.
+    QDate gregorian() const;
 };
 
 namespace window {
@@ -37,10 +39,15 @@ constexpr int kMaxWindowDays = 36500;
 // a window wider than kMaxWindowDays.
 int zarib(int unitDays, int count);
 
-// BASE_DATE: today minus zarib days on a calendar of 365-day years and 30-day months; the month
-// never borrows into the previous year from month 1 (1402/01/10 minus 15 days is 1402/01/24).
-// Throws venor::Error when the result is not a date of a four-digit year.
+// BASE_DATE: the Jalali day zarib calendar days before today (1402/01/10 minus 15 days is
+// 1401/12/25). Throws venor::Error when the result is not a date of a four-digit year.
 QString baseDate(const JalaliToday& today, int zarib);
+
+// The month/day texts "mm/dd" of the days from `first` to `last` days after today (negative:
+// before today), in calendar days, each once, in the window's order. A window that takes in
+// Esfand 29 of a year without Esfand 30 takes in "12/30" too, so that a birthday on Esfand 30
+// has its day every year (as the reminders do).
+QStringList monthDays(const JalaliToday& today, int first, int last);
 
 } // namespace window
 } // namespace venor

@@ -1,5 +1,7 @@
 #include "OccasionQueries.h"
 
+#include <algorithm>
+
 namespace venor::occasion {
 
 namespace {
@@ -19,23 +21,18 @@ RecipientQuery birthday(const SqlDialect& d, const MessageSpec& message, const J
     RecipientQuery q = partyHead(d, message, QStringLiteral(" SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT "),
                                  QStringLiteral(" FROM P_TTHESAB T "));
     q.add(QStringLiteral(" WHERE   LEN(tt)=10 and len(T.mob)>= 10 "));
-    const QString& mm = today.mm;
-    const QString& dd = today.dd;
-    if (direction == Direction::Ahead) {
-        const QString k = today.monthLengthK();
-        const QString first = mode == Mode::Exactly ? QStringLiteral(") = :P1 ") : QStringLiteral(") BETWEEN 0 AND :P1 ");
-        const QString second = mode == Mode::Exactly ? QStringLiteral(") = :P2  )") : QStringLiteral(") BETWEEN 0 AND :P2  )");
-        q.add(QStringLiteral("AND TT IS NOT NULL AND TT <> ' ' and ( ((cast(substring(tt,6,2) as int)-") + mm + QStringLiteral(" )*") + k
-              + QStringLiteral(")+(cast(SUBSTRING(TT , 9 , 2) as int)-") + dd + first
-              + QStringLiteral("or ((cast(substring(tt,6,2) as int)+12-") + mm + QStringLiteral(" )*") + k
-              + QStringLiteral(")+(cast(SUBSTRING(TT , 9 , 2) as int)-") + dd + second);
-        q.bind(QStringLiteral(":P1"), zarib).bind(QStringLiteral(":P2"), zarib);
-    } else {
-        q.add(QStringLiteral("AND TT IS NOT NULL AND TT <> ' '  and ((") + mm + QStringLiteral("-cast(substring(tt,6,2) as int) )*30)+(") + dd
-              + QStringLiteral("-(cast(SUBSTRING(TT , 9 , 2) as int)) ) ")
-              + (mode == Mode::Exactly ? QStringLiteral("= :P1  ") : QStringLiteral("BETWEEN 0 AND :P1  ")));
-        q.bind(QStringLiteral(":P1"), zarib);
+    // The days of the window from today: ahead 0..zarib (or zarib alone), past -zarib..0.
+    const int sign = direction == Direction::Ahead ? 1 : -1;
+    const int first = mode == Mode::Exactly ? sign * zarib : std::min(0, sign * zarib);
+    const int last = mode == Mode::Exactly ? sign * zarib : std::max(0, sign * zarib);
+    QStringList names;
+    const QStringList days = window::monthDays(today, first, last);
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const QString name = QStringLiteral(":D%1").arg(i + 1);
+        names << name;
+        q.bind(name, days.at(i));
     }
+    q.add(QStringLiteral("AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (") + names.join(QStringLiteral(" , ")) + QStringLiteral(") "));
     return q;
 }
 

@@ -12,8 +12,9 @@ enum class Direction { Ahead = 0, Past = 1 }; // "مانده به", "گذشته 
 enum class Mode { Exactly = 0, LessThan = 1 }; // "دقیقا", "کمتر از"
 
 // Parties whose birthday (TT of exactly 10 characters) is zarib days ahead or past, or within
-// zarib days. The year of birth plays no part; ahead wraps across the end of the Jalali year with
-// months of K days, past does not wrap and counts months of 30 days.
+// zarib days, in calendar days: the month/day texts of the window's days are computed here
+// (window::monthDays), so the window runs across month ends, the year's end and Esfand 30. The
+// year of birth plays no part.
 RecipientQuery birthday(const SqlDialect& d, const MessageSpec& message, const JalaliToday& today, Direction direction,
                         Mode mode, int zarib);
 

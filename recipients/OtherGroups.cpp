@@ -46,9 +46,41 @@ QString listSql(bool newGroup, const QString& chosen, QVariantMap* binds)
     return sql;
 }
 
+QStringList groupsNamed(const Database& db, const QString& name)
+{
+    QStringList matches;
+    for (const QString& group : groupNames(db, false)) {
+        if (group.trimmed() == name.trimmed()) {
+            matches.append(group);
+        }
+    }
+    return matches;
+}
+
+QString existingNameRefusal(const Database& db, const QString& name)
+{
+    if (groupsNamed(db, name).isEmpty()) {
+        return {};
+    }
+    return QStringLiteral(".گروهی با نام «%1» وجود دارد و گروه جدید با این نام ساخته نمی شود\n"
+                          "برای افزودن ردیفها به آن، «افزودن لیست به گروههای موجود» را انتخاب نمایید")
+        .arg(name.trimmed());
+}
+
 void deleteGroup(const Database& db, const QString& name)
 {
     db.exec(QStringLiteral("delete from p_others_sms where group_name=:p1"), {{QStringLiteral(":p1"), name}});
+}
+
+int groupRowCount(const Database& db, const QString& name)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select count(*) from p_others_sms where group_name=:p1"), {{QStringLiteral(":p1"), name}});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString deleteGroupQuestion(const QString& name, int rows)
+{
+    return QStringLiteral("گروه «%1» با %2 ردیف حذف شود؟").arg(name.trimmed()).arg(rows);
 }
 
 namespace {
@@ -134,11 +166,11 @@ void insertRow(const Database& db, const Row& row)
 
 QString importRefusal(bool newGroup, const QString& name)
 {
-    if (name.isEmpty()) {
+    if (name.trimmed().isEmpty()) {
         return newGroup ? QStringLiteral(".لطفا نام گروه جدید را وارد نمایید")
                         : QStringLiteral(".لطفا نام گروه مورد نظر را انتخاب نمایید");
     }
-    if (storedName(name).size() > kGroupLength) {
+    if (newGroup && storedName(name).size() > kGroupLength) {
         return QStringLiteral(".نام گروه طولانی است\nگروه حداکثر %1 حرف دارد").arg(kGroupLength - 2);
     }
     return {};
@@ -156,16 +188,17 @@ QString successMessage(int rows)
     return QStringLiteral(".عملیات انتقال با موفقیت انجام شد\nتعداد ردیفهای ثبت شده: %1").arg(rows);
 }
 
-int importFile(const Database& db, const QString& path, const QString& name, const std::function<void(int)>& progress)
+namespace {
+
+// The rows of the file under `group` as it is stored; `beforeRows` checks the group inside the
+// transaction, so a second workstation cannot make the name meanwhile.
+int importRows(const Database& db, const QString& path, const QString& group, const std::function<void(const Database&)>& beforeRows,
+               const std::function<void(int)>& progress)
 {
-    const QString refusal = importRefusal(false, name);
-    if (!refusal.isEmpty()) {
-        throw ImportRefused(refusal);
-    }
-    const QString group = storedName(name);
     int stored = 0;
     Database work = db;
     work.transaction([&] {
+        beforeRows(work);
         QSqlQuery insert(work.db());
         if (!insert.prepare(QStringLiteral(
                 "Insert into P_OTHERS_SMS (NTH , MOB , TT , Group_Name) values (:NTH, :MOB, :TT, :GRP)"))) {
@@ -209,6 +242,37 @@ int importFile(const Database& db, const QString& path, const QString& name, con
         }
     });
     return stored;
+}
+
+} // namespace
+
+int importFile(const Database& db, const QString& path, const QString& name, const std::function<void(int)>& progress)
+{
+    const QString refusal = importRefusal(true, name);
+    if (!refusal.isEmpty()) {
+        throw ImportRefused(refusal);
+    }
+    const auto newName = [&name](const Database& work) {
+        const QString exists = existingNameRefusal(work, name);
+        if (!exists.isEmpty()) {
+            throw ImportRefused(exists);
+        }
+    };
+    return importRows(db, path, storedName(name), newName, progress);
+}
+
+int importIntoGroup(const Database& db, const QString& path, const QString& storedGroup, const std::function<void(int)>& progress)
+{
+    const QString refusal = importRefusal(false, storedGroup);
+    if (!refusal.isEmpty()) {
+        throw ImportRefused(refusal);
+    }
+    const auto exists = [&storedGroup](const Database& work) {
+        if (storedGroup == QLatin1String("Domain") || groupRowCount(work, storedGroup) == 0) {
+            throw ImportRefused(QStringLiteral(".گروه «%1» وجود ندارد و هیچ ردیفی ثبت نشد").arg(storedGroup.trimmed()));
+        }
+    };
+    return importRows(db, path, storedGroup, exists, progress);
 }
 
 } // namespace venor::othergroups

@@ -24,9 +24,15 @@ public:
     using Error::Error;
 };
 
-// The group name as stored: one blank before and one after the chosen name (stored groups
-// rely on that form, so a group chosen from the list gets one more blank on each side).
+// A new group's name as stored: one blank before and one after the typed name. A group chosen
+// from the list is named by its stored name and keeps it as it is (also one that an earlier
+// import stored with two blanks on each side).
 QString storedName(const QString& name);
+// The stored groups (the number ranges' "Domain" too) whose name, without the blanks around it,
+// is the name's without its blanks.
+QStringList groupsNamed(const Database& db, const QString& name);
+// The refusal of a new group's name that a stored group has, or an empty text.
+QString existingNameRefusal(const Database& db, const QString& name);
 
 // The group names; withoutDomain leaves out the number ranges' "Domain".
 QString groupNamesSql(bool withoutDomain);
@@ -37,8 +43,12 @@ QStringList groupNames(const Database& db, bool withoutDomain);
 // (newGroup, an empty grid ready for an import into a new group).
 QString listSql(bool newGroup, const QString& chosen, QVariantMap* binds);
 
-// Deletes every row of the group, without asking.
+// Deletes every row of the group (the window asks first, with deleteGroupQuestion).
 void deleteGroup(const Database& db, const QString& name);
+// The number of rows of the group.
+int groupRowCount(const Database& db, const QString& name);
+// The question before a whole group is deleted, naming it and its rows.
+QString deleteGroupQuestion(const QString& name, int rows);
 
 // One row of the table: NTH, MOB, TT, Group_Name (a NULL is an invalid QVariant).
 using Row = std::array<QVariant, 4>;
@@ -63,8 +73,9 @@ constexpr int kMobileLength = 20;
 constexpr int kDateLength = 20;
 constexpr int kGroupLength = 50;
 
-// Imports the sheet (Sheet1, or the first sheet) of an .xls, .xlsx or .csv file into the group
-// `name` (stored with its blanks): the first row is the header, every further row that holds
+// Imports the sheet (Sheet1, or the first sheet) of an .xls, .xlsx or .csv file into a new group
+// `name` (stored with its blanks; refused when a stored group has that name, compared without
+// the blanks around it, since the rows would join that group): the first row is the header, every further row that holds
 // anything becomes one row of its three cells (name, mobile, birth date). A mobile of ten digits
 // beginning with 9 (a number cell loses its zero) gets its leading zero back; Persian and
 // Arabic-Indic digits of a mobile are stored as Latin digits; empty cells are stored as NULL.
@@ -73,6 +84,10 @@ constexpr int kGroupLength = 50;
 // Error (the database's failure, naming the row).
 int importFile(const Database& db, const QString& path, const QString& name,
                const std::function<void(int)>& progress = {});
+// The same into the existing group whose stored name is `storedGroup`, as the group list offers
+// it: the rows are stored under that name unchanged. Refused when no row holds that name.
+int importIntoGroup(const Database& db, const QString& path, const QString& storedGroup,
+                    const std::function<void(int)>& progress = {});
 
 } // namespace othergroups
 } // namespace venor

@@ -15,6 +15,13 @@ RecipientQuery policyHead(const SqlDialect& d, const MessageSpec& message, const
     return q;
 }
 
+// The window's days, counted by the database's Fn_Daydiff from `from` to `to` in calendar days;
+// a date it cannot read (blank, malformed, a day the calendar does not have) gives NULL and no row.
+QString dayDiff(const SqlDialect& d, const QString& from, const QString& to)
+{
+    return d.function(QStringLiteral("dbo.Fn_Daydiff")) + QStringLiteral(" (") + from + QStringLiteral(" ,") + to + QStringLiteral(") ");
+}
+
 } // namespace
 
 RecipientQuery expiry(const SqlDialect& d, const MessageSpec& message, const JalaliToday& today, Mode mode, int zarib,
@@ -24,12 +31,12 @@ RecipientQuery expiry(const SqlDialect& d, const MessageSpec& message, const Jal
     RecipientQuery q = policyHead(d, message,
                                   less ? QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ")
                                        : QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT "));
-    q.add(less ? QStringLiteral(" WHERE S.CTH=T.CTH and  len(T.mob)>= 10 ") : QStringLiteral("WHERE S.CTH=T.CTH and len(T.mob)>= 10 "));
-    q.add(QStringLiteral("AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-") + today.yyyy
-          + QStringLiteral(" )*365)+((cast(substring(QURTULUSH,6,2) as int)-") + today.mm
-          + QStringLiteral(" )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-") + today.dd
-          + (less ? QStringLiteral(") BETWEEN 0 AND :P1 )") : QStringLiteral(") = :P1 ) ")));
-    q.bind(QStringLiteral(":P1"), zarib);
+    // SUDUR.CTH is the holder's code; an insurer or a marketer may have the same code in its own group.
+    q.add(less ? QStringLiteral(" WHERE S.CTH=T.CTH and T.CG=2 and  len(T.mob)>= 10 ")
+               : QStringLiteral("WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 "));
+    q.add(QStringLiteral("AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ") + dayDiff(d, QStringLiteral(":P_TODAY"), QStringLiteral("QURTULUSH"))
+          + (less ? QStringLiteral("BETWEEN 0 AND :P1 ") : QStringLiteral("= :P1 ")));
+    q.bind(QStringLiteral(":P_TODAY"), today.text).bind(QStringLiteral(":P1"), zarib);
     if (!lineCode.isEmpty()) {
         q.add(QStringLiteral(" AND S.CB=:P2")).bind(QStringLiteral(":P2"), lineCode);
     }
@@ -39,11 +46,13 @@ RecipientQuery expiry(const SqlDialect& d, const MessageSpec& message, const Jal
     return q;
 }
 
-RecipientQuery issue(const SqlDialect& d, const MessageSpec& message, const QString& baseDate)
+RecipientQuery issue(const SqlDialect& d, const MessageSpec& message, const JalaliToday& today, int zarib)
 {
     RecipientQuery q = policyHead(d, message, QStringLiteral("SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  "));
-    q.add(QStringLiteral("WHERE S.CTH=T.CTH and len(T.mob)>= 10 "));
-    q.add(QStringLiteral("AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and   TA_SUDUR >=:P1 ")).bind(QStringLiteral(":P1"), baseDate);
+    q.add(QStringLiteral("WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 "));
+    q.add(QStringLiteral("AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and ") + dayDiff(d, QStringLiteral("TA_SUDUR"), QStringLiteral(":P_TODAY"))
+          + QStringLiteral("<= :P1 "));
+    q.bind(QStringLiteral(":P_TODAY"), today.text).bind(QStringLiteral(":P1"), zarib);
     return q;
 }
 

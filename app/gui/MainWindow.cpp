@@ -422,19 +422,19 @@ PanelState MainWindow::panelState() const
 
 void MainWindow::btn_query_general()
 {
+    int number = 0;
     switch (refreshCriterion(panelState())) {
-    case Criterion::Birthday: RadioButtonClick(1); break;
-    case Criterion::PartyGroup: RadioButtonClick(2); break;
-    case Criterion::OtherGroup:
-        if (m_hooks.otherGroupChanged) {
-            m_hooks.otherGroupChanged();
-        }
-        break;
-    case Criterion::PolicyExpiry: RadioButtonClick(4); break;
-    case Criterion::PolicyIssue: RadioButtonClick(5); break;
-    case Criterion::Instalments: RadioButtonClick(9); break;
-    case Criterion::Advanced: RadioButtonClick(7); break;
+    case Criterion::Birthday: number = 1; break;
+    case Criterion::PartyGroup: number = 2; break;
+    case Criterion::OtherGroup: number = 3; break;
+    case Criterion::PolicyExpiry: number = 4; break;
+    case Criterion::PolicyIssue: number = 5; break;
+    case Criterion::Instalments: number = 9; break;
+    case Criterion::Advanced: number = 7; break;
     default: break; // the single number and the number range are not re-run
+    }
+    if (number && m_hooks.criterionRerun) {
+        m_hooks.criterionRerun(number);
     }
 }
 

@@ -51,6 +51,9 @@ struct SelectionHooks
     std::function<void()> resetCriteria;        // the reset command Button1
     std::function<void(int)> criterionClicked;  // RadioButtonNClick, N = the radio button's number
     std::function<void()> otherGroupChanged;    // ComboBox11Change
+    // The refresh: re-runs criterion N's list with its controls as the operator left them (only
+    // the criterion's own click initialises them).
+    std::function<void(int)> criterionRerun;
 };
 
 // The main window: ribbon, selection panels, ready-to-send list, message editor, the hidden

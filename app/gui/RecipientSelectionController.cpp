@@ -72,7 +72,37 @@ RecipientSelectionController::RecipientSelectionController(MainWindow& window, S
 
 SelectionHooks RecipientSelectionController::hooks()
 {
-    return {[this] { Button1Click(); }, [this](int number) { RadioButtonClick(number); }, [this] { ComboBox11Change(); }};
+    return {[this] { Button1Click(); }, [this](int number) { RadioButtonClick(number); }, [this] { ComboBox11Change(); },
+            [this](int number) { rerun(number); }};
+}
+
+void RecipientSelectionController::rerun(int number)
+{
+    // The list again with the controls as they stand: the life-line box stays ticked, the main
+    // group stays the one chosen. Only the criterion's own click resets and initialises them.
+    switch (number) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+        showList(ListKind::THesab);
+        Btn_Que1Click();
+        break;
+    case 3:
+        showList(ListKind::THesab_Other);
+        ComboBox11Change();
+        break;
+    case 7:
+        showList(ListKind::THesab_Adv);
+        BTN_ADVClick();
+        break;
+    case 9:
+        showList(ListKind::Aqsat);
+        Btn_aqsatClick();
+        break;
+    default:
+        break; // the single number and the number range are not re-run
+    }
 }
 
 void RecipientSelectionController::connectControls()
@@ -464,7 +494,7 @@ void RecipientSelectionController::que1()
                                               chosenLineCode(m_c.ComboBox20), m_c.chk_without_omr->isChecked()));
         break;
     case Criterion::PolicyIssue:
-        open(ListKind::THesab, policy::issue(d, msg, m_baseDate));
+        open(ListKind::THesab, policy::issue(d, msg, today, m_zarib));
         break;
     default:
         break; // no query runs; the counters still show the parties list

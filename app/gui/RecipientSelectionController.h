@@ -39,6 +39,8 @@ public:
     void Button1Click();
     // RadioButtonNClick.
     void RadioButtonClick(int number);
+    // The refresh of criterion N (btn_query_general): its list again, its controls left alone.
+    void rerun(int number);
     // The counters under the list and in the editor pane back to zero (the list was closed); a
     // count still running is dropped.
     void clearStatistic();

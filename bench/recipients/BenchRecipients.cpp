@@ -112,7 +112,7 @@ int main(int argc, char* argv[])
         {"party group both", ListKind::THesab, occasion::partyGroup(d, param, false, false, true)},
         {"other groups", ListKind::THesab_Other, occasion::otherGroup(d, param, occasion::allGroupsItem())},
         {"policy expiry < 1 month", ListKind::THesab, policy::expiry(d, param, today, policy::Mode::LessThan, 30, {}, true)},
-        {"policy issue 1 month", ListKind::THesab, policy::issue(d, param, window::baseDate(today, 30))},
+        {"policy issue 1 month", ListKind::THesab, policy::issue(d, param, today, 30)},
         {"instalments < 1 week", ListKind::Aqsat, instalment::query(d, param, weekLess)},
         {"instalments, all", ListKind::Aqsat, instalment::query(d, param, all)},
         {"advanced insured women", ListKind::THesab_Adv, advanced::query(d, param, advanced::Criterion{2, {}, QStringLiteral("زن"), {}, {}})},

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -249,8 +250,14 @@ void OtherGroupsWindow::showEvent(QShowEvent* event)
 
 bool OtherGroupsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The operator entering the list refills it. The focus coming back from its own popup (or
+    // the window regaining activation) is not an entry: refilling then, between the pick and
+    // the combo box taking it, dropped the pick and left the box blank.
     if (watched == m_groups && event->type() == QEvent::FocusIn) {
-        ComboBox1Enter();
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            ComboBox1Enter();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -306,7 +313,15 @@ void OtherGroupsWindow::BitBtn1Click()
 {
     const bool newGroup = m_newGroup->isChecked();
     const QString name = newGroup ? m_newName->text() : chosenGroup();
-    const QString refusal = othergroups::importRefusal(newGroup, name);
+    QString refusal = othergroups::importRefusal(newGroup, name);
+    if (refusal.isEmpty() && newGroup) {
+        try {
+            refusal = othergroups::existingNameRefusal(m_data.database(), name);
+        } catch (const Error& e) {
+            MessageBox::critical(this, e.message());
+            return;
+        }
+    }
     if (!refusal.isEmpty()) {
         MessageBox::information(this, refusal);
         return;
@@ -323,11 +338,14 @@ void OtherGroupsWindow::BitBtn1Click()
     m_progress->setVisible(true);
     int rows = 0;
     try {
-        rows = othergroups::importFile(m_data.database(), path, name, [this](int percent) {
+        const auto progress = [this](int percent) {
             // Painted at once, without running other events in the middle of the transaction.
             m_progress->setValue(percent);
             m_progress->repaint();
-        });
+        };
+        // A group chosen from the list is named by its stored name: the rows join it as it is.
+        rows = newGroup ? othergroups::importFile(m_data.database(), path, name, progress)
+                        : othergroups::importIntoGroup(m_data.database(), path, name, progress);
     } catch (const Error& e) {
         m_progress->setVisible(false);
         MessageBox::critical(this, e.message());
@@ -336,7 +354,21 @@ void OtherGroupsWindow::BitBtn1Click()
     }
     m_progress->setVisible(false);
     MessageBox::information(this, othergroups::successMessage(rows));
-    m_groups->setCurrentIndex(0);
+    showGroup(newGroup ? othergroups::storedName(name) : name);
+}
+
+void OtherGroupsWindow::showGroup(const QString& storedGroup)
+{
+    // The group now exists: it is shown as an existing group, chosen in the list, with its rows.
+    m_existing->setChecked(true);
+    m_newName->setEnabled(false);
+    m_groups->setEnabled(true);
+    fillGroups();
+    const int index = m_groups->findText(storedGroup);
+    {
+        const QSignalBlocker block(m_groups);
+        m_groups->setCurrentIndex(std::max(0, index));
+    }
     Button1Click();
 }
 
@@ -347,6 +379,11 @@ void OtherGroupsWindow::BitBtn2Click()
         return;
     }
     try {
+        // A whole group goes at once: asked as a single row is, naming the group and its rows.
+        const int rows = othergroups::groupRowCount(m_data.database(), chosen);
+        if (!MessageBox::question(this, othergroups::deleteGroupQuestion(chosen, rows))) {
+            return;
+        }
         othergroups::deleteGroup(m_data.database(), chosen);
     } catch (const Error& e) {
         MessageBox::critical(this, e.message());

@@ -48,6 +48,8 @@ protected:
 
 private:
     void fillGroups();
+    // After an import: the group chosen among the existing ones and its rows in the grid.
+    void showGroup(const QString& storedGroup);
     QString chosenGroup() const;
     void updateNavigator();
     void applyColumns();

@@ -84,7 +84,7 @@ private:
     {
         m_resets = 0;
         m_criteria.clear();
-        m_f.window->setSelectionHooks({[this] { ++m_resets; }, [this](int n) { m_criteria.append(n); }, {}});
+        m_f.window->setSelectionHooks({[this] { ++m_resets; }, [this](int n) { m_criteria.append(n); }, {}, {}});
     }
 };
 
@@ -216,6 +216,7 @@ void TestMainWindow::refreshRerunsTheActiveCriterion_data()
     QTest::addColumn<QList<int>>("rerun");
     QTest::newRow("birthday") << 0 << 1 << QList<int>{1};
     QTest::newRow("party group") << 0 << 2 << QList<int>{2};
+    QTest::newRow("other group") << 0 << 3 << QList<int>{3};
     QTest::newRow("single number is not re-run") << 0 << 6 << QList<int>{};
     QTest::newRow("policy issue") << 1 << 5 << QList<int>{5};
     QTest::newRow("instalments") << 2 << 9 << QList<int>{9};
@@ -235,12 +236,18 @@ void TestMainWindow::refreshRerunsTheActiveCriterion()
         m_f.window->radioButton(checked)->setChecked(true);
     }
     countHooks();
+    // The refresh is not the criterion's click: a click resets and initialises the criterion's
+    // controls, the refresh runs the list with the operator's choices as they stand.
+    QList<int> clicked;
     int otherGroup = 0;
-    SelectionHooks hooks{{}, [this](int n) { m_criteria.append(n); }, [&otherGroup] { ++otherGroup; }};
+    SelectionHooks hooks{[this] { ++m_resets; }, [&clicked](int n) { clicked.append(n); }, [&otherGroup] { ++otherGroup; },
+                         [this](int n) { m_criteria.append(n); }};
     m_f.window->setSelectionHooks(hooks);
     m_f.window->btn_query_general();
     QCOMPARE(m_criteria, rerun);
+    QCOMPARE(clicked, QList<int>{});
     QCOMPARE(otherGroup, 0);
+    QCOMPARE(m_resets, 0);
 }
 
 void TestMainWindow::ribbonStartsOnItsLastTab()

@@ -8,6 +8,7 @@
 #include "PartyPickerWindow.h"
 #include "RecipientListPane.h"
 #include "RecipientSelectionController.h"
+#include "sending/SimFixture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void editorCounters_data();
     void editorCounters();
     void structureChoiceResetsAndReruns();
+    void sendKeepsTheOperatorsChoices_data();
+    void sendKeepsTheOperatorsChoices();
     void editorLimitCountsLineBreaksTwice();
 
 private:
@@ -579,8 +582,10 @@ void TestRecipientSelection::policyIssueSinceTheBaseDate()
     combo("ComboBox8")->setCurrentIndex(2);
     combo("ComboBox7")->setEditText(QStringLiteral("3"));
     QCOMPARE(m_f.window->selection()->zarib(), 90);
-    QCOMPARE(m_f.window->selection()->baseDate(), QStringLiteral("1402/10/06"));
-    QCOMPARE(listed(), sorted(QStringList{"الف"}));
+    // 90 calendar days before 1403/01/06 is 1402/10/05 (the old 365/30-day arithmetic gave
+    // 1402/10/06 and left out the policy issued exactly 90 days ago).
+    QCOMPARE(m_f.window->selection()->baseDate(), QStringLiteral("1402/10/05"));
+    QCOMPARE(listed(), sorted(QStringList{"الف", "چ"}));
 }
 
 void TestRecipientSelection::instalmentsByKindAndStartDate()
@@ -665,9 +670,11 @@ void TestRecipientSelection::advancedStartsWithTheMarketers()
     combo("ComboBox9")->setCurrentIndex(0);
     QCOMPARE(listed(), sorted((QStringList{"ب", "ت", "ث", "ج", "ح", "چ", "خ", "الف"})));
     QCOMPARE(counters(), counters(8, 3, 2));
-    // The refresh sets the main group back to the marketers.
+    // The refresh keeps the main group the operator chose (it set it back to the marketers, so a
+    // list of everyone or of holders became a list of marketers just before the send).
     m_f.window->btn_query_general();
-    QCOMPARE(listed(), sorted((QStringList{"ت", "ث"})));
+    QCOMPARE(combo("ComboBox9")->currentIndex(), 0);
+    QCOMPARE(listed(), sorted((QStringList{"ب", "ت", "ث", "ج", "ح", "چ", "خ", "الف"})));
 }
 
 void TestRecipientSelection::numberRange_data()
@@ -933,6 +940,64 @@ void TestRecipientSelection::structureChoiceResetsAndReruns()
     editor->setStructureChoice(1);
     QTest::keyClicks(editor->memo(), QStringLiteral("."));
     QCOMPARE(editor->structureChoice(), 0);
+}
+
+void TestRecipientSelection::sendKeepsTheOperatorsChoices_data()
+{
+    QTest::addColumn<int>("criterion");
+    QTest::addColumn<QStringList>("numbers");
+    // Policy expiry, less than a week, life lines left out: the car policy's holder only.
+    QTest::newRow("without life lines") << 4 << QStringList{"09120000001"};
+    // Advanced selection with the insured chosen as the main group: holders, not marketers.
+    QTest::newRow("advanced, the insured") << 7 << QStringList{"0912000002", "09120000001", "09120000007", "09120000009"};
+}
+
+void TestRecipientSelection::sendKeepsTheOperatorsChoices()
+{
+    // Choosing the structure re-runs the list (every text edit resets the structure, so this
+    // happens before every send): the list keeps the controls as the operator left them.
+    QFETCH(int, criterion);
+    QFETCH(QStringList, numbers);
+    exec(QStringLiteral("INSERT INTO P_TBIMEH (CB, CB_STR, NB, CGB) VALUES (11, '11', 'بدنه', 1), (22, '22', 'عمر', 5)"));
+    exec(QStringLiteral("INSERT INTO COMPANY (NAME, CGB_OMR) VALUES ('agency', 5)"));
+    exec(QStringLiteral("INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
+                        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '22', 'G-1', 'عمر', '1402/06/01', '1403/01/09')"));
+    m_f.show();
+    test::SimFixture sim;
+    sim.start();
+    RuntimeSettings& s = RuntimeSettings::instance();
+    s.sms_company = QStringLiteral("zerev");
+    s.user_sts = 1;
+    s.InternetLineNumber = QStringLiteral("30001234567");
+    if (criterion == 4) {
+        m_f.window->accordion()->expand(1);
+        find<QCheckBox>(QStringLiteral("chk_without_omr"))->click();
+    } else {
+        m_f.window->accordion()->expand(3);
+        combo("ComboBox9")->setCurrentIndex(2);
+    }
+    const QStringList before = listed();
+    MessageEditorPane* editor = m_f.window->editorPane();
+    editor->memo()->setPlainText(QStringLiteral("سلام {NTH2}"));
+    editor->structureGroup()->button(2)->click();
+    QCOMPARE(listed(), before);
+    QCOMPARE(find<QCheckBox>(QStringLiteral("chk_without_omr"))->isChecked(), criterion == 4);
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    m_f.window->findChild<QToolButton*>(QStringLiteral("Image5"))->click();
+    const auto sent = [&sim] {
+        QStringList all;
+        for (const SimSendCall& c : sim.sim().sendCalls()) {
+            all += c.numbers;
+        }
+        // Neither the empty slots of a batch nor the masked slots of black-listed rows are numbers.
+        all.removeIf([](const QString& n) { return n.isEmpty() || n.contains(u'*'); });
+        return sorted(all);
+    };
+    QTRY_VERIFY(!sent().isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(sent(), sorted(numbers));
+    sim.stop();
 }
 
 void TestRecipientSelection::editorLimitCountsLineBreaksTwice()

@@ -216,6 +216,9 @@ void TestJalali::dayDiff_data()
     QTest::newRow("across leap year end") << "1403/12/28" << "1404/01/03" << true << 5;
     QTest::newRow("backwards") << "1403/01/03" << "1402/12/28" << true << -4;
     QTest::newRow("month 6 to 7") << "1402/06/30" << "1402/07/01" << true << 2;
+    QTest::newRow("short form") << "1402/05/10" << "1402/6/1" << true << 22;
+    QTest::newRow("no Esfand 30 in a common year") << "1402/12/28" << "1402/12/30" << false << 0;
+    QTest::newRow("Esfand 30 of a leap year") << "1403/12/28" << "1403/12/30" << true << 2;
     QTest::newRow("blank") << " " << "1402/10/04" << false << 0;
     QTest::newRow("letters") << "abc" << "1402/10/04" << false << 0;
 }

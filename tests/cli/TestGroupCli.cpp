@@ -31,8 +31,14 @@ void TestGroupCli::importsAndReportsFailures_data()
     QTest::addColumn<int>("stored");
     const QString good = QStringLiteral("h,h,h\nعلی,9121234567,1360/01/01\nمریم,09120000002,\n");
     QTest::newRow("new") << good << QStringList{"--new", "ABC"} << 0 << "2\n" << QString() << " ABC " << 2;
-    QTest::newRow("into by its plain name") << good << QStringList{"--into", "OLD"} << 0 << "2\n" << QString() << "  OLD  " << 2;
-    QTest::newRow("into its stored name") << good << QStringList{"--into", " OLD "} << 0 << "2\n" << QString() << "  OLD  " << 2;
+    // --into stores the rows in the group named, under its stored name (they went to "  OLD  ", a
+    // group of their own, before).
+    QTest::newRow("into by its plain name") << good << QStringList{"--into", "OLD"} << 0 << "2\n" << QString() << " OLD " << 2;
+    QTest::newRow("into its stored name") << good << QStringList{"--into", " OLD "} << 0 << "2\n" << QString() << " OLD " << 2;
+    // --new with a name a group has (without its blanks) appended to it: refused, nothing stored.
+    QTest::newRow("new with an existing name") << good << QStringList{"--new", "OLD"} << 2 << "" << "OLD" << "" << 0;
+    QTest::newRow("new with the stored name") << good << QStringList{"--new", " OLD  "} << 2 << "" << "OLD" << "" << 0;
+    QTest::newRow("new named Domain") << good << QStringList{"--new", "Domain"} << 2 << "" << "Domain" << "" << 0;
     QTest::newRow("into a missing group") << good << QStringList{"--into", "NONE"} << 2 << "" << "no group" << "" << 0;
     QTest::newRow("into Domain") << good << QStringList{"--into", "Domain"} << 2 << "" << "no group" << "" << 0;
     QTest::newRow("empty name") << good << QStringList{"--new", ""} << 2 << "" << "" << "" << 0;
@@ -66,7 +72,8 @@ void TestGroupCli::importsAndReportsFailures()
     QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
     QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt(), 2 + stored);
     if (stored) {
-        QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = :g"), {{":g", storedGroup}}).toInt(), stored);
+        QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = :g"), {{":g", storedGroup}}).toInt(),
+                 stored + (storedGroup == QLatin1String(" OLD ") ? 1 : 0));
     }
 }
 

@@ -54,6 +54,9 @@ void TestDatabase::serverFunctions_data()
     QTest::newRow("days backwards") << "fn_daydiff('1403/01/03', '1402/12/28')" << QVariant(-4);
     QTest::newRow("blank due date") << "Fn_Daydiff('1402/12/28', ' ')" << QVariant();
     QTest::newRow("null due date") << "Fn_Daydiff('1402/12/28', NULL)" << QVariant();
+    QTest::newRow("no Esfand 30 in a common year") << "Fn_Daydiff('1402/12/28', '1402/12/30')" << QVariant();
+    QTest::newRow("Esfand 30 of a leap year") << "Fn_Daydiff('1403/12/28', '1403/12/30')" << QVariant(2);
+    QTest::newRow("a short stored date") << "Fn_Daydiff('1402/05/10', '1402/6/01')" << QVariant(22);
     QTest::newRow("len ignores trailing blanks") << "len('0912  ')" << QVariant(4);
     QTest::newRow("len counts Persian letters") << "len('سلام')" << QVariant(4);
     QTest::newRow("len of null") << "len(NULL)" << QVariant();

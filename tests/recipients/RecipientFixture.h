@@ -74,6 +74,17 @@ public:
         return result;
     }
 
+    // The whole rows listed, each "NTH|MOB|TT|ParamText", sorted: a list compared as a set of rows.
+    QStringList table(const venor::RecipientQuery& q)
+    {
+        QStringList list;
+        for (const Row& r : rows(q)) {
+            list << QStringList{r.name, r.mob, r.tt, r.paramText.toString()}.join(u'|');
+        }
+        list.sort();
+        return list;
+    }
+
     // The names listed, sorted (the order of a list is the server's unless it says otherwise).
     QStringList names(const venor::RecipientQuery& q)
     {

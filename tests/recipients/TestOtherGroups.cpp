@@ -21,7 +21,9 @@ private Q_SLOTS:
 
     void importsEachFileKind_data();
     void importsEachFileKind();
-    void existingGroupGetsOneMoreBlankEachSide();
+    void importIntoTheChosenGroupKeepsItsName();
+    void newGroupRefusesAnExistingName_data();
+    void newGroupRefusesAnExistingName();
     void brokenFilesAndRowsStoreNothing_data();
     void brokenFilesAndRowsStoreNothing();
     void databaseFailureNamesTheRowAndStoresNothing();
@@ -107,19 +109,70 @@ void TestOtherGroups::importsEachFileKind()
     QCOMPARE(stored(), expected);
 }
 
-void TestOtherGroups::existingGroupGetsOneMoreBlankEachSide()
+void TestOtherGroups::importIntoTheChosenGroupKeepsItsName()
 {
     const QString file = path(QStringLiteral("a.csv"));
     QVERIFY(sheetfixture::writeFile(file, "h1,h2,h3\nالف,09120000001,1360/01/01\n"));
     QCOMPARE(othergroups::importFile(m_db->db(), file, QStringLiteral("ABC")), 1);
     QCOMPARE(othergroups::groupNames(m_db->db(), true), QStringList{" ABC "});
-    // The window imports into the name chosen from the list, which is the stored name.
-    QCOMPARE(othergroups::importFile(m_db->db(), file, QStringLiteral(" ABC ")), 1);
-    QCOMPARE(stored(QStringLiteral("  ABC  ")).size(), 1);
-    QCOMPARE(stored(QStringLiteral(" ABC ")).size(), 1);
+    // The window and the command line import into the name chosen from the list, the stored name:
+    // the rows join that group (they went to "  ABC  ", a group of its own, before).
+    QCOMPARE(othergroups::importIntoGroup(m_db->db(), file, QStringLiteral(" ABC ")), 1);
+    QCOMPARE(stored(QStringLiteral(" ABC ")).size(), 2);
+    // A group that an earlier import stored with two blanks keeps its name.
+    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('old', '09120000009', '  OLD  ')"));
+    QCOMPARE(othergroups::importIntoGroup(m_db->db(), file, QStringLiteral("  OLD  ")), 1);
+    QCOMPARE(stored(QStringLiteral("  OLD  ")).size(), 2);
+    QStringList names = othergroups::groupNames(m_db->db(), true);
+    names.sort();
+    QCOMPARE(names, (QStringList{"  OLD  ", " ABC "}));
+    // A group that is not there (or the ranges' Domain) is refused: nothing stored.
+    const int before = count();
+    QVERIFY_THROWS_EXCEPTION(othergroups::ImportRefused, othergroups::importIntoGroup(m_db->db(), file, QStringLiteral(" NONE ")));
+    QVERIFY_THROWS_EXCEPTION(othergroups::ImportRefused, othergroups::importIntoGroup(m_db->db(), file, QStringLiteral("Domain")));
+    QCOMPARE(count(), before);
     // Quotes and other characters reach the table unchanged.
     QCOMPARE(othergroups::importFile(m_db->db(), file, QStringLiteral("it's; --")), 1);
     QCOMPARE(stored(QStringLiteral(" it's; -- ")).size(), 1);
+}
+
+void TestOtherGroups::newGroupRefusesAnExistingName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the same name") << "ABC" << true;
+    QTest::newRow("the stored name") << " ABC " << true;
+    QTest::newRow("blanks on one side") << "ABC  " << true;
+    QTest::newRow("a group stored with two blanks") << "OLD" << true;
+    QTest::newRow("the ranges' Domain") << "Domain" << true;
+    QTest::newRow("another letter case is another name") << "abc" << false;
+    QTest::newRow("a longer name") << "ABCD" << false;
+}
+
+void TestOtherGroups::newGroupRefusesAnExistingName()
+{
+    // A new group with an existing name appended to that group, which then held every row twice.
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES "
+                                   "('a', '09120000001', ' ABC '), ('o', '09120000002', '  OLD  '), ('r', '09120000003', 'Domain')"));
+    const QString file = path(QStringLiteral("a.csv"));
+    QVERIFY(sheetfixture::writeFile(file, "h1,h2,h3\nالف,09120000001,1360/01/01\n"));
+    const QString refusal = othergroups::existingNameRefusal(m_db->db(), name);
+    QCOMPARE(!refusal.isEmpty(), refused);
+    if (refused) {
+        QVERIFY(refusal.contains(name.trimmed()));
+        try {
+            othergroups::importFile(m_db->db(), file, name);
+            QFAIL("imported into an existing group's name");
+        } catch (const othergroups::ImportRefused& e) {
+            QCOMPARE(e.message(), refusal);
+        }
+        QCOMPARE(count(), 3);
+    } else {
+        QCOMPARE(othergroups::importFile(m_db->db(), file, name), 1);
+        QCOMPARE(stored(u' ' + name + u' ').size(), 1);
+    }
 }
 
 void TestOtherGroups::brokenFilesAndRowsStoreNothing_data()
@@ -196,6 +249,8 @@ void TestOtherGroups::refusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("new without a name") << true << QString() << QStringLiteral(".لطفا نام گروه جدید را وارد نمایید");
+    QTest::newRow("new, blanks only") << true << QStringLiteral("   ") << QStringLiteral(".لطفا نام گروه جدید را وارد نمایید");
+    QTest::newRow("an existing group of 50 characters") << false << QString(50, u'گ') << QString();
     QTest::newRow("existing, none chosen") << false << QString() << QStringLiteral(".لطفا نام گروه مورد نظر را انتخاب نمایید");
     QTest::newRow("48 characters fit") << true << QString(48, u'گ') << QString();
     QTest::newRow("49 do not") << true << QString(49, u'گ') << QStringLiteral(".نام گروه طولانی است\nگروه حداکثر 48 حرف دارد");
@@ -225,7 +280,10 @@ void TestOtherGroups::domainIsNeverListedAndGroupsDelete()
     binds.clear();
     q = m_db->db().exec(othergroups::listSql(true, QStringLiteral(" A "), &binds), binds);
     QVERIFY(!q.next()); // a new group: empty
+    QCOMPARE(othergroups::groupRowCount(m_db->db(), QStringLiteral(" A ")), 2);
+    QCOMPARE(othergroups::deleteGroupQuestion(QStringLiteral(" A "), 2), QStringLiteral("گروه «A» با 2 ردیف حذف شود؟"));
     othergroups::deleteGroup(m_db->db(), QStringLiteral(" A "));
+    QCOMPARE(othergroups::groupRowCount(m_db->db(), QStringLiteral(" A ")), 0);
     QCOMPARE(stored(), (QList<QStringList>{{"c", "3", "NULL", " B "}}));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = 'Domain'")).toInt(), 1);
 }

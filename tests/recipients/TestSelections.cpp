@@ -6,6 +6,8 @@
 #include "PolicyQueries.h"
 #include "RecipientFixture.h"
 
+#include <QSqlQuery>
+
 using namespace venor;
 
 class TestSelections : public QObject
@@ -17,6 +19,8 @@ private Q_SLOTS:
 
     void birthday_data();
     void birthday();
+    void birthdayWindowsInCalendarDays_data();
+    void birthdayWindowsInCalendarDays();
     void partyListsKeepNumbersOfTenCharactersOrMore();
     void blackListEntryBlocksWhateverItsState();
     void partyGroup_data();
@@ -28,6 +32,9 @@ private Q_SLOTS:
     void policyExpiry();
     void policyExpiryByLineAndWithoutLifeLines();
     void policyListsEveryPolicyOfAHolder();
+    void policyListsReachOnlyTheHolder();
+    void policyWindowsInCalendarDays_data();
+    void policyWindowsInCalendarDays();
     void baseDate_data();
     void baseDate();
     void policyIssue();
@@ -70,12 +77,17 @@ void TestSelections::birthday_data()
     QTest::newRow("2 days ahead, less than a week") << "1402/05/10" << "1370/05/12" << ahead << less << 7 << true;
     QTest::newRow("2 days past, exactly 2") << "1402/05/10" << "1370/05/08" << past << exactly << 2 << true;
     QTest::newRow("2 days past is not ahead") << "1402/05/10" << "1370/05/08" << ahead << less << 7 << false;
-    QTest::newRow("next month with K 31") << "1402/05/30" << "1360/06/01" << ahead << exactly << 2 << true;
-    QTest::newRow("month 06 still takes K 31") << "1402/06/30" << "1360/07/01" << ahead << exactly << 2 << true;
-    QTest::newRow("month 07 takes K 30") << "1402/07/30" << "1360/08/01" << ahead << exactly << 1 << true;
-    QTest::newRow("wraps across the year end ahead (K 30)") << "1402/12/25" << "1365/01/05" << ahead << exactly << 10 << true;
+    QTest::newRow("across the 31st") << "1402/05/30" << "1360/06/01" << ahead << exactly << 2 << true;
+    QTest::newRow("month 06 has a 31st") << "1402/06/30" << "1360/07/01" << ahead << exactly << 2 << true;
+    QTest::newRow("month 07 has none") << "1402/07/30" << "1360/08/01" << ahead << exactly << 1 << true;
+    // Calendar days: Esfand 1402 has 29 days, so 01/05 is 9 days after 12/25. (The old arithmetic
+    // counted every month after the sixth as 30 days and gave 10.)
+    QTest::newRow("wraps across the year end ahead") << "1402/12/25" << "1365/01/05" << ahead << exactly << 9 << true;
+    QTest::newRow("not 10 days across the year end") << "1402/12/25" << "1365/01/05" << ahead << exactly << 10 << false;
     QTest::newRow("wrap, less than two weeks") << "1402/12/25" << "1365/01/05" << ahead << less << 14 << true;
-    QTest::newRow("no wrap for past") << "1402/01/03" << "1365/12/30" << past << less << 7 << false;
+    // Already past wraps across Nowruz too (it never did), and Esfand 30 has its day in 1401,
+    // a year without it. Birthday lists are whole-row checked in birthdayWindowsInCalendarDays.
+    QTest::newRow("past wraps across Nowruz") << "1402/01/03" << "1365/12/30" << past << less << 7 << true;
     QTest::newRow("today with count 0 ahead") << "1402/05/10" << "1380/05/10" << ahead << exactly << 0 << true;
     QTest::newRow("today with count 0 past") << "1402/05/10" << "1380/05/10" << past << exactly << 0 << true;
     QTest::newRow("tomorrow is not count 0") << "1402/05/10" << "1380/05/11" << ahead << exactly << 0 << false;
@@ -97,6 +109,71 @@ void TestSelections::birthday()
     const RecipientQuery q = occasion::birthday(f.dialect(), kNone, JalaliToday::fromText(today),
                                                 static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
     QCOMPARE(f.names(q), listed ? QStringList{QStringLiteral("علی")} : QStringList{});
+}
+
+// Parties born around the year's end, Nowruz, the 31st and the start of the seventh month, a
+// birth date in short form, and a marketer sharing a holder's code (the list is over every party).
+static void birthdayAgency(RecipientFixture& f)
+{
+    f.party(2, 1, "b 12/28", "09120000001", "1360/12/28");
+    f.party(2, 2, "b 12/29", "09120000002", "1361/12/29");
+    f.party(2, 3, "b 12/30", "09120000003", "1363/12/30");
+    f.party(2, 4, "b 01/01", "09120000004", "1370/01/01");
+    f.party(2, 5, "b 01/03", "09120000005", "1371/01/03");
+    f.party(3, 5, "marketer 5", "09120000050", "1380/01/03");
+    f.party(2, 6, "b 01/31", "09120000006", "1372/01/31");
+    f.party(2, 7, "b 02/01", "09120000007", "1373/02/01");
+    f.party(2, 8, "b 06/31", "09120000008", "1374/06/31");
+    f.party(2, 9, "b 07/01", "09120000009", "1375/07/01");
+    f.party(2, 10, "b short", "09120000010", "1370/1/2"); // not ten characters: never in a birthday list
+}
+
+void TestSelections::birthdayWindowsInCalendarDays_data()
+{
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("zarib");
+    QTest::addColumn<QStringList>("expected");
+    const int ahead = 0, past = 1, exactly = 0, less = 1;
+    // 1402 has no Esfand 30: its Esfand 29 is the day of those born on Esfand 30.
+    QTest::newRow("a week across Nowruz") << "1402/12/28" << ahead << less << 7
+                                          << QStringList{"b 01/01", "b 01/03", "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
+    QTest::newRow("tomorrow is Esfand 29, the last day") << "1402/12/28" << ahead << exactly << 1 << QStringList{"b 12/29", "b 12/30"};
+    QTest::newRow("a year with Esfand 30") << "1403/12/28" << ahead << exactly << 2 << QStringList{"b 12/30"};
+    QTest::newRow("Nowruz after Esfand 30") << "1403/12/28" << ahead << exactly << 3 << QStringList{"b 01/01"};
+    QTest::newRow("7 days across the year end") << "1402/12/25" << ahead << exactly << 7 << QStringList{"b 01/03", "marketer 5"};
+    QTest::newRow("a week back across Nowruz") << "1402/01/03" << past << less << 7
+                                               << QStringList{"b 01/01", "b 01/03", "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
+    QTest::newRow("yesterday was the 31st") << "1402/02/01" << past << exactly << 1 << QStringList{"b 01/31"};
+    QTest::newRow("yesterday was Shahrivar 31") << "1402/07/01" << past << exactly << 1 << QStringList{"b 06/31"};
+    QTest::newRow("today, exactly 0") << "1402/07/01" << past << exactly << 0 << QStringList{"b 07/01"};
+    QTest::newRow("a year and more: every birthday") << "1402/05/10" << ahead << less << 400
+                                                     << QStringList{"b 01/01", "b 01/03", "b 01/31", "b 02/01", "b 06/31", "b 07/01",
+                                                                    "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
+}
+
+void TestSelections::birthdayWindowsInCalendarDays()
+{
+    QFETCH(QString, today);
+    QFETCH(int, direction);
+    QFETCH(int, mode);
+    QFETCH(int, zarib);
+    QFETCH(QStringList, expected);
+    RecipientFixture f;
+    birthdayAgency(f);
+    const MessageSpec param{MessageStructure::Parametric, "{NTH2} {TT}"};
+    const RecipientQuery q = occasion::birthday(f.dialect(), param, JalaliToday::fromText(today),
+                                                static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
+    // Whole rows: each party once, with its own number, birth date and text.
+    QStringList rows;
+    for (const QString& name : expected) {
+        QSqlQuery p = f.db().exec("SELECT MOB, TT FROM P_TTHESAB WHERE NTH = :n", {{":n", name}});
+        QVERIFY(p.next());
+        rows << QStringList{name, p.value(0).toString(), p.value(1).toString(), name + u' ' + p.value(1).toString()}.join(u'|');
+    }
+    rows.sort();
+    QCOMPARE(f.table(q), rows);
 }
 
 void TestSelections::partyListsKeepNumbersOfTenCharactersOrMore()
@@ -192,19 +269,27 @@ void TestSelections::policyExpiry_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("zarib");
     QTest::addColumn<bool>("listed");
-    // 1403/01/03 seen from 1402/12/28 is (1)*365 + (-11)*30 + (-25) = 10 days away.
-    QTest::newRow("year end, less than a week") << "1402/12/28" << "1403/01/03" << 1 << 7 << false;
+    // 1403/01/03 is 4 calendar days after 1402/12/28 (the old 365/30-day arithmetic gave 10, so
+    // "less than a week" missed it and "exactly 10" listed it).
+    QTest::newRow("year end, less than a week") << "1402/12/28" << "1403/01/03" << 1 << 7 << true;
     QTest::newRow("year end, less than two weeks") << "1402/12/28" << "1403/01/03" << 1 << 14 << true;
-    QTest::newRow("year end, exactly 10") << "1402/12/28" << "1403/01/03" << 0 << 10 << true;
+    QTest::newRow("year end, exactly 4") << "1402/12/28" << "1403/01/03" << 0 << 4 << true;
+    QTest::newRow("year end, not exactly 10") << "1402/12/28" << "1403/01/03" << 0 << 10 << false;
     QTest::newRow("ends today, exactly 0") << "1402/05/10" << "1402/05/10" << 0 << 0 << true;
     QTest::newRow("ended yesterday") << "1402/05/10" << "1402/05/09" << 1 << 30 << false;
-    QTest::newRow("ends in 30 days, less than a month") << "1402/05/10" << "1402/06/10" << 1 << 30 << true;
+    // Mordad has 31 days: 1402/06/09 is 30 days away, 1402/06/10 is 31 (the old arithmetic counted
+    // every month as 30 days and listed 06/10 as a month away).
+    QTest::newRow("ends in 30 days, less than a month") << "1402/05/10" << "1402/06/09" << 1 << 30 << true;
+    QTest::newRow("ends in 31 days, not within a month") << "1402/05/10" << "1402/06/10" << 1 << 30 << false;
     QTest::newRow("blank end date") << "1402/05/10" << " " << 1 << 3000 << false;
-    // A short day reads as (0)*365 + (1)*30 + (5-10) = 25 days: listed, though "1402/06/5" sorts after
-    // "1402/06/10", so no range on the stored text could stand in for the arithmetic.
+    // Short stored dates are read by Fn_Daydiff: 26 and 22 days, though "1402/06/5" sorts after
+    // "1402/06/10" and "1402/6/01" after the whole of month 06, so no range on the text would do.
     QTest::newRow("short day, less than a month") << "1402/05/10" << "1402/06/5" << 1 << 30 << true;
-    // A short month: (6-5)*30 + (1-10) = 21 days, and "1402/6/01" sorts after the whole of month 06.
+    QTest::newRow("short day, exactly 26") << "1402/05/10" << "1402/06/5" << 0 << 26 << true;
     QTest::newRow("short month, less than a month") << "1402/05/10" << "1402/6/01" << 1 << 30 << true;
+    // A date the function cannot read is not listed, and the list still opens.
+    QTest::newRow("a day that does not exist") << "1402/12/28" << "1402/12/30" << 1 << 30 << false;
+    QTest::newRow("not a date") << "1402/05/10" << "1402-06-01" << 1 << 300 << false;
 }
 
 void TestSelections::policyExpiry()
@@ -259,19 +344,115 @@ void TestSelections::policyListsEveryPolicyOfAHolder()
     QCOMPARE(f.rows(policy::expiry(f.dialect(), param, today, policy::Mode::LessThan, 7, {}, false)).size(), 3);
 }
 
+void TestSelections::policyListsReachOnlyTheHolder()
+{
+    RecipientFixture f;
+    // Party codes repeat across groups: code 7 is an insurer, an insured and a marketer. SUDUR.CTH
+    // is the holder's code; the same policy names marketer 7 and insurer 7 in their own columns.
+    f.party(1, 7, "insurer 7", "09120000071", QVariant());
+    f.party(2, 7, "holder 7", "09120000072", "1360/01/01");
+    f.party(3, 7, "marketer 7", "09120000073", QVariant());
+    f.party(2, 8, "holder 8", "09120000008", QVariant());
+    f.party(3, 8, "marketer 8", "09120000080", QVariant());
+    f.policy(7, "10", "P-7", "1402/05/01", "1402/05/12", "بدنه", 7, 7);
+    f.policy(8, "10", "P-8", "1402/05/02", "1402/05/13", "بدنه", 7, 7);
+    const MessageSpec param{MessageStructure::Parametric, "{NTH2} {SH_B} {INS_DT} {INS_END_DT}"};
+    const JalaliToday today = JalaliToday::fromText("1402/05/10");
+    QCOMPARE(f.table(policy::expiry(f.dialect(), param, today, policy::Mode::LessThan, 7, {}, false)),
+             (QStringList{"holder 7|09120000072|1402/05/12|holder 7 P-7 1402/05/01 1402/05/12",
+                          "holder 8|09120000008|1402/05/13|holder 8 P-8 1402/05/02 1402/05/13"}));
+    QCOMPARE(f.table(policy::issue(f.dialect(), param, today, 9)),
+             (QStringList{"holder 7|09120000072|1402/05/01|holder 7 P-7 1402/05/01 1402/05/12",
+                          "holder 8|09120000008|1402/05/02|holder 8 P-8 1402/05/02 1402/05/13"}));
+}
+
+// Holders (CG 2) of policies ending and issued around the year's end and Nowruz, each with an
+// insurer and a marketer of the same code, and end dates in short form or of a day that does not
+// exist (1402 has no Esfand 30).
+static void policyAgency(RecipientFixture& f)
+{
+    const struct { int code; const char* name; const char* issued; const char* ends; } policies[] = {
+        {11, "p 12/29", "1403/01/24", "1402/12/29"}, {12, "p nowruz", "1403/01/01", "1403/01/01"},
+        {13, "p 01/03", "1402/12/24", "1403/01/03"}, {14, "p short", "1403/1/5", "1403/1/4"},
+        {15, "p 01/31", "1402/12/23", "1403/01/31"}, {16, "p ended", "1403/01/10", "1402/12/27"},
+        {17, "p no such day", "1402/12/30", "1402/12/30"}};
+    for (const auto& p : policies) {
+        const QString mob = QStringLiteral("0912%1").arg(p.code * 1000, 7, 10, QLatin1Char('0'));
+        f.party(1, p.code, QStringLiteral("insurer %1").arg(p.code), QString(mob.left(10) + u'1'), QVariant());
+        f.party(2, p.code, QString::fromUtf8(p.name), mob, QVariant());
+        f.party(3, p.code, QStringLiteral("marketer %1").arg(p.code), QString(mob.left(10) + u'3'), QVariant());
+        f.policy(p.code, "10", QStringLiteral("S-%1").arg(p.code), QString::fromLatin1(p.issued), QString::fromLatin1(p.ends), "بدنه",
+                 p.code, p.code);
+    }
+}
+
+void TestSelections::policyWindowsInCalendarDays_data()
+{
+    QTest::addColumn<bool>("expiry");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("zarib");
+    QTest::addColumn<QStringList>("expected"); // holder names; the rows carry their own policy
+    const int exactly = 0, less = 1;
+    QTest::newRow("expiry, a week across Nowruz") << true << "1402/12/28" << less << 7
+                                                  << QStringList{"p 01/03", "p 12/29", "p nowruz", "p short"};
+    QTest::newRow("expiry, exactly 4 days") << true << "1402/12/28" << exactly << 4 << QStringList{"p 01/03"};
+    QTest::newRow("expiry, exactly 5: a short date") << true << "1402/12/28" << exactly << 5 << QStringList{"p short"};
+    QTest::newRow("expiry, five weeks") << true << "1402/12/28" << less << 35
+                                        << QStringList{"p 01/03", "p 01/31", "p 12/29", "p nowruz", "p short"};
+    QTest::newRow("expiry, ends today") << true << "1402/12/27" << exactly << 0 << QStringList{"p ended"};
+    // 15 days back from 1403/01/10 is 1402/12/24 (the old arithmetic started at 1403/01/24, after
+    // today, and listed only the policy written with a later issue date).
+    QTest::newRow("issue, 15 days across Nowruz") << false << "1403/01/10" << less << 15
+                                                  << QStringList{"p 01/03", "p 12/29", "p ended", "p nowruz", "p short"};
+    QTest::newRow("issue, today") << false << "1403/01/10" << less << 0 << QStringList{"p 12/29", "p ended"};
+    // From the 31st, two months back (the old arithmetic refused it with a message about year 1000).
+    QTest::newRow("issue, two months from the 31st") << false << "1403/01/31" << less << 60
+                                                     << QStringList{"p 01/03", "p 01/31", "p 12/29", "p ended", "p nowruz", "p short"};
+}
+
+void TestSelections::policyWindowsInCalendarDays()
+{
+    QFETCH(bool, expiry);
+    QFETCH(QString, today);
+    QFETCH(int, mode);
+    QFETCH(int, zarib);
+    QFETCH(QStringList, expected);
+    RecipientFixture f;
+    policyAgency(f);
+    const MessageSpec param{MessageStructure::Parametric, "{NTH2} {SH_B} {INS_DT} {INS_END_DT}"};
+    const JalaliToday t = JalaliToday::fromText(today);
+    const RecipientQuery q = expiry ? policy::expiry(f.dialect(), param, t, static_cast<policy::Mode>(mode), zarib, {}, false)
+                                    : policy::issue(f.dialect(), param, t, zarib);
+    QStringList rows;
+    for (const QString& name : expected) {
+        QSqlQuery p = f.db().exec("SELECT T.MOB, S.SH_B, S.TA_SUDUR, S.QURTULUSH FROM P_TTHESAB T JOIN SUDUR S ON S.CTH = T.CTH "
+                                  "WHERE T.CG = 2 AND T.NTH = :n",
+                                  {{":n", name}});
+        QVERIFY(p.next());
+        const QString tt = (expiry ? p.value(3) : p.value(2)).toString();
+        rows << QStringList{name, p.value(0).toString(), tt,
+                            QStringList{name, p.value(1).toString(), p.value(2).toString(), p.value(3).toString()}.join(u' ')}
+                    .join(u'|');
+    }
+    rows.sort();
+    QCOMPARE(f.table(q), rows);
+}
+
 void TestSelections::baseDate_data()
 {
     QTest::addColumn<QString>("today");
     QTest::addColumn<int>("zarib");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("three months") << "1402/03/10" << 90 << "1402/01/10";
-    QTest::newRow("no borrowing into the previous year") << "1402/01/10" << 15 << "1402/01/24";
+    // Calendar days now: the old 365/30-day arithmetic gave 1402/01/10, 1402/01/24 (after
+    // today), 1402/04/25, 1401/04/05, 1401/10/10 and refused the 31st.
+    QTest::newRow("three months") << "1402/03/10" << 90 << "1401/12/11";
+    QTest::newRow("back across Nowruz") << "1402/01/10" << 15 << "1401/12/24";
     QTest::newRow("zero days") << "1402/05/10" << 0 << "1402/05/10";
     QTest::newRow("a week") << "1402/05/10" << 7 << "1402/05/03";
-    QTest::newRow("day becomes 0") << "1402/05/10" << 10 << "1402/05/01";
-    QTest::newRow("day borrows a month") << "1402/05/03" << 7 << "1402/04/25";
-    QTest::newRow("a year and more") << "1402/05/10" << 400 << "1401/04/05";
-    QTest::newRow("month underflow") << "1402/02/10" << 120 << "1401/10/10";
+    QTest::newRow("back across a 31st") << "1402/05/03" << 7 << "1402/04/27";
+    QTest::newRow("a year and more") << "1402/05/10" << 400 << "1401/04/06";
+    QTest::newRow("from the 31st, two months") << "1402/01/31" << 60 << "1401/11/30";
 }
 
 void TestSelections::baseDate()
@@ -288,7 +469,7 @@ void TestSelections::windowsBeyondAHundredYearsAreRefused()
     QVERIFY_THROWS_EXCEPTION(Error, window::zarib(30, 1217));
     QVERIFY_THROWS_EXCEPTION(Error, window::zarib(30, 100000000)); // overflowed int before
     QVERIFY_THROWS_EXCEPTION(Error, window::zarib(1, -3));
-    QCOMPARE(window::baseDate(JalaliToday::fromText("1402/05/10"), window::kMaxWindowDays), QStringLiteral("1302/05/10"));
+    QCOMPARE(window::baseDate(JalaliToday::fromText("1402/05/10"), window::kMaxWindowDays), QStringLiteral("1302/06/03"));
     // A start before the four-digit years was compared as text, or wrapped to another year.
     QVERIFY_THROWS_EXCEPTION(Error, window::baseDate(JalaliToday::fromText("1050/05/10"), 36000));
 }
@@ -302,8 +483,8 @@ void TestSelections::policyIssue()
     f.policy(1, "10", "A", "1402/01/10", "1403/01/10");
     f.policy(2, "10", "B", "1402/01/09", "1403/01/09");
     f.policy(3, "10", "C", "1402/09/01", "1403/09/01");
-    const QString base = window::baseDate(JalaliToday::fromText("1402/03/10"), 90);
-    const auto rows = f.rows(policy::issue(f.dialect(), kNone, base));
+    // 1402/01/10 is 62 calendar days before 1402/03/10 (both months have 31 days).
+    const auto rows = f.rows(policy::issue(f.dialect(), kNone, JalaliToday::fromText("1402/03/10"), 62));
     QStringList names;
     for (const auto& r : rows) {
         names << r.name + u' ' + r.tt;

@@ -17,6 +17,7 @@ using namespace venor;
 
 namespace {
 const SqlDialect ms(SqlDialect::Kind::SqlServer);
+const SqlDialect lite(SqlDialect::Kind::Sqlite);
 const QString kBlock = QStringLiteral(" ,(case when B.MOB IS NULL then 0 when B.MOB IS not NULL AND B.Sts=1 then 1 else 1 end) BlockSts ");
 // An empty column empties only its own placeholder: each value is isnull(…,'') ({TT} keeps "**").
 const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(T.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
@@ -63,22 +64,18 @@ void TestStatementText::statements_data()
     QTest::addColumn<QStringList>("actual");
     QTest::addColumn<QStringList>("expected");
 
+    // Birthdays: the month/day texts of the window's days, computed by the program and bound.
     QTest::newRow("birthday ahead exactly")
         << occasion::birthday(ms, kParam, kToday, occasion::Direction::Ahead, occasion::Mode::Exactly, 1).lines()
         << QStringList{" SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT ", kBlock, kPartyParam, " FROM P_TTHESAB T ",
                        " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE   LEN(tt)=10 and len(T.mob)>= 10 ",
-                       "AND TT IS NOT NULL AND TT <> ' ' and ( ((cast(substring(tt,6,2) as int)-05 )*31)+(cast(SUBSTRING(TT , 9 , 2) as int)-10) = :P1 "
-                       "or ((cast(substring(tt,6,2) as int)+12-05 )*31)+(cast(SUBSTRING(TT , 9 , 2) as int)-10) = :P2  )"};
-    QTest::newRow("birthday ahead less than, K 30")
+                       "AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1) "};
+    QTest::newRow("birthday ahead less than, across the year end")
         << occasion::birthday(ms, kParam, JalaliToday::fromText("1402/12/25"), occasion::Direction::Ahead, occasion::Mode::LessThan, 7).lines().mid(6)
-        << QStringList{"AND TT IS NOT NULL AND TT <> ' ' and ( ((cast(substring(tt,6,2) as int)-12 )*30)+(cast(SUBSTRING(TT , 9 , 2) as int)-25) BETWEEN 0 AND :P1 "
-                       "or ((cast(substring(tt,6,2) as int)+12-12 )*30)+(cast(SUBSTRING(TT , 9 , 2) as int)-25) BETWEEN 0 AND :P2  )"};
+        << QStringList{"AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1 , :D2 , :D3 , :D4 , :D5 , :D6 , :D7 , :D8 , :D9) "};
     QTest::newRow("birthday past exactly")
         << occasion::birthday(ms, kParam, kToday, occasion::Direction::Past, occasion::Mode::Exactly, 2).lines().mid(6)
-        << QStringList{"AND TT IS NOT NULL AND TT <> ' '  and ((05-cast(substring(tt,6,2) as int) )*30)+(10-(cast(SUBSTRING(TT , 9 , 2) as int)) ) = :P1  "};
-    QTest::newRow("birthday past less than")
-        << occasion::birthday(ms, kParam, kToday, occasion::Direction::Past, occasion::Mode::LessThan, 2).lines().mid(6)
-        << QStringList{"AND TT IS NOT NULL AND TT <> ' '  and ((05-cast(substring(tt,6,2) as int) )*30)+(10-(cast(SUBSTRING(TT , 9 , 2) as int)) ) BETWEEN 0 AND :P1  "};
+        << QStringList{"AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1) "};
     QTest::newRow("party group, both")
         << occasion::partyGroup(ms, kParam, false, false, true).lines()
         << QStringList{"SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT ", kBlock, kPartyParam, " FROM P_TTHESAB T",
@@ -94,21 +91,27 @@ void TestStatementText::statements_data()
     QTest::newRow("policy expiry, less than, one line, without life")
         << policy::expiry(ms, kParam, kToday, policy::Mode::LessThan, 7, "10", true).lines()
         << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE S.CTH=T.CTH and  len(T.mob)>= 10 ",
-                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-1402 )*365)+"
-                       "((cast(substring(QURTULUSH,6,2) as int)-05 )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-10) BETWEEN 0 AND :P1 )",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE S.CTH=T.CTH and T.CG=2 and  len(T.mob)>= 10 ",
+                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and dbo.Fn_Daydiff (:P_TODAY ,QURTULUSH) BETWEEN 0 AND :P1 ",
                        " AND S.CB=:P2", " and S.CB not in (select CB from P_TBIMEH where CGB=(select CGB_OMR from COMPANY))"};
     QTest::newRow("policy expiry, exactly")
         << policy::expiry(ms, kParam, kToday, policy::Mode::Exactly, 7, {}, false).lines()
         << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and len(T.mob)>= 10 ",
-                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and ( ((cast(substring(QURTULUSH,1,4) as int)-1402 )*365)+"
-                       "((cast(substring(QURTULUSH,6,2) as int)-05 )*30)+(cast(SUBSTRING(QURTULUSH , 9 , 2) as int)-10) = :P1 ) "};
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
+                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and dbo.Fn_Daydiff (:P_TODAY ,QURTULUSH) = :P1 "};
+    QTest::newRow("policy expiry, SQLite")
+        << policy::expiry(lite, kParam, kToday, policy::Mode::Exactly, 7, {}, false).lines().mid(5)
+        << QStringList{"WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
+                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and Fn_Daydiff (:P_TODAY ,QURTULUSH) = :P1 "};
     QTest::newRow("policy issue")
-        << policy::issue(ms, kParam, "1402/01/10").lines()
+        << policy::issue(ms, kParam, kToday, 15).lines()
         << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and len(T.mob)>= 10 ",
-                       "AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and   TA_SUDUR >=:P1 "};
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
+                       "AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and dbo.Fn_Daydiff (TA_SUDUR ,:P_TODAY) <= :P1 "};
+    QTest::newRow("policy issue, SQLite")
+        << policy::issue(lite, kParam, kToday, 15).lines().mid(5)
+        << QStringList{"WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
+                       "AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and Fn_Daydiff (TA_SUDUR ,:P_TODAY) <= :P1 "};
     instalment::Criterion all;
     all.mode = instalment::Mode::LessThan;
     all.unitIndex = 2;
@@ -190,6 +193,19 @@ void TestStatementText::paramTextForms()
 
 void TestStatementText::valuesAreBound()
 {
+    // The windows' values: today and the width for the policies, the days' texts for birthdays
+    // (Esfand 29 of 1402, a year without Esfand 30, brings "12/30" along).
+    const RecipientQuery expiry = policy::expiry(ms, kParam, JalaliToday::fromText("1402/12/28"), policy::Mode::LessThan, 7, {}, false);
+    QCOMPARE(expiry.binds().value(":P_TODAY"), QVariant("1402/12/28"));
+    QCOMPARE(expiry.binds().value(":P1"), QVariant(7));
+    QStringList days;
+    const RecipientQuery birthday = occasion::birthday(ms, kParam, JalaliToday::fromText("1402/12/25"), occasion::Direction::Ahead,
+                                                       occasion::Mode::LessThan, 7);
+    for (int i = 1; i <= 9; ++i) {
+        days << birthday.binds().value(QStringLiteral(":D%1").arg(i)).toString();
+    }
+    QCOMPARE(days, (QStringList{"12/25", "12/26", "12/27", "12/28", "12/29", "12/30", "01/01", "01/02", "01/03"}));
+
     const RecipientQuery q = advanced::query(ms, kParam, advanced::Criterion{2, "a'b", "زن", "c", "10"});
     QCOMPARE(q.binds().value(":P1"), QVariant(2));
     QCOMPARE(q.binds().value(":P2"), QVariant("a'b"));

@@ -51,7 +51,7 @@ int import(const CliArguments& a, QTextStream& out)
     requireOneDatabase(a);
     const QString file = a.positional().first();
     const bool newGroup = a.has(QStringLiteral("new"));
-    QString name = newGroup ? a.value(QStringLiteral("new")) : a.value(QStringLiteral("into"));
+    const QString name = newGroup ? a.value(QStringLiteral("new")) : a.value(QStringLiteral("into"));
     if (name.isEmpty()) {
         throw UsageError(QStringLiteral("the group name is empty"));
     }
@@ -60,10 +60,10 @@ int import(const CliArguments& a, QTextStream& out)
     runOnConnection(kConnection, [&] {
         Database db = openDatabase(a, kConnection);
         try {
-            if (!newGroup) {
-                name = existingGroup(db, name);
-            }
-            rows = othergroups::importFile(db, file, name);
+            // --new refuses a name a group has (compared without its blanks): the rows would join
+            // that group and its numbers receive every text twice.
+            rows = newGroup ? othergroups::importFile(db, file, name)
+                            : othergroups::importIntoGroup(db, file, existingGroup(db, name));
         } catch (const othergroups::ImportRefused& e) {
             throw UsageError(QString(e.message()).replace(u'\n', u' '));
         }
@@ -81,7 +81,8 @@ QString groupUsage()
         "  group import FILE (--new NAME | --into NAME) (--db PATH | --config DIR)\n"
         "                               stores the rows of an .xls, .xlsx or .csv sheet (Sheet1 or the first;\n"
         "                               header, then name, mobile, birth date) in a new or an existing\n"
-        "                               other-recipient group; prints the rows stored; nothing on failure\n");
+        "                               other-recipient group; prints the rows stored; nothing on failure;\n"
+        "                               --new refuses a name that a group has (without its blanks)\n");
 }
 
 int groupCommand(const QStringList& args, QTextStream& out)

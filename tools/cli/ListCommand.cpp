@@ -162,8 +162,8 @@ int run(const QStringList& args, QTextStream& out)
             return policy::expiry(d, message, today, static_cast<policy::Mode>(mode), zarib, line, withoutLife);
         };
     } else if (criterion == QLatin1String("policy-issue")) {
-        const QString base = windowInput([&] { return window::baseDate(today, window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a))); });
-        build = [=](const SqlDialect& d) { return policy::issue(d, message, base); };
+        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
+        build = [=](const SqlDialect& d) { return policy::issue(d, message, today, zarib); };
     } else if (criterion == QLatin1String("instalments")) {
         kind = ListKind::Aqsat;
         instalment::Criterion c;

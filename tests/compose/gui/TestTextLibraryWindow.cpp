@@ -259,7 +259,7 @@ void TestTextLibraryWindow::mainEditorTakesAStoredText()
     f.window->accordion()->expand(0);
     f.window->radioButton(1)->setChecked(true); // birthdays
     QList<int> reruns;
-    f.window->setSelectionHooks({{}, [&reruns](int n) { reruns.append(n); }, {}});
+    f.window->setSelectionHooks({{}, {}, {}, [&reruns](int n) { reruns.append(n); }}); // the refresh
     MainWindow* main = f.window.get();
     main->editorPane()->memo()->setPlainText(QStringLiteral("متن قبلی"));
     QCOMPARE(main->editorPane()->memo()->maxLength(), 0);

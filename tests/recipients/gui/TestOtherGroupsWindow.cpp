@@ -11,6 +11,8 @@
 #include "RecipientSelectionController.h"
 #include "app/MainWindowFixture.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void showingListsAllGroupsButDomain();
     void radioButtonsAndRefusals();
     void importIntoANewGroupThenIntoTheChosenOne();
+    void pickingAGroupShowsItsRows();
     void brokenFileShowsTheErrorAndStoresNothing();
     void deleteChosenGroupAndEditRows();
     void screenshot();
@@ -57,6 +60,20 @@ private:
         return list;
     }
     int count() { return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt(); }
+    // The grid's rows, each "NTH|MOB|Group_Name", sorted.
+    QStringList rowsShown()
+    {
+        QStringList rows;
+        Dataset* ds = m_window->dataset();
+        ds->fetchAll();
+        for (int r = 0; r < ds->rowCount(); ++r) {
+            rows << QStringList{ds->value(r, QStringLiteral("NTH")).toString(), ds->value(r, QStringLiteral("MOB")).toString(),
+                                ds->value(r, QStringLiteral("Group_Name")).toString()}
+                        .join(u'|');
+        }
+        rows.sort();
+        return rows;
+    }
 
     std::unique_ptr<TempDatabase> m_db;
     std::unique_ptr<DataModule> m_data;
@@ -145,18 +162,77 @@ void TestOtherGroupsWindow::importIntoANewGroupThenIntoTheChosenOne()
     QCOMPARE(MessageBox::shown().last().text, QStringLiteral(".عملیات انتقال با موفقیت انجام شد\nتعداد ردیفهای ثبت شده: 2"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' ABC '")).toInt(), 2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM P_Others_sms WHERE NTH = 'سارا'")).toString(), QStringLiteral("09124444444"));
-    QCOMPARE(m_window->dataset()->rowCount(), 0); // the new-group grid stays empty
     QVERIFY(!child<QProgressBar>("ProgressBar1")->isVisible());
+    // The group just imported is shown (the grid stayed empty before): chosen among the existing
+    // groups, with its rows.
+    QVERIFY(child<QRadioButton>("RadioButton2")->isChecked());
+    QVERIFY(!child<QLineEdit>("Edit1")->isEnabled());
+    QVERIFY(m_window->groupList()->isEnabled());
+    QCOMPARE(m_window->groupList()->currentText(), QStringLiteral(" ABC "));
+    QCOMPARE(rowsShown(), (QStringList{"سارا|09124444444| ABC ", "نیما|09125555555| ABC "}));
 
+    // The same name for another new group, whatever blanks surround it, is refused: the rows
+    // would join " ABC " and its numbers receive every text twice.
+    for (const QString& again : {QStringLiteral("ABC"), QStringLiteral(" ABC  ")}) {
+        child<QRadioButton>("RadioButton1")->click();
+        child<QLineEdit>("Edit1")->setText(again);
+        MessageBox::clearShown();
+        FileDialog::setNextFileName(m_csv);
+        m_window->BitBtn1Click();
+        QCOMPARE(MessageBox::shown().size(), 1); // the refusal, before the instructions and the file
+        QCOMPARE(MessageBox::shown().first().text, othergroups::existingNameRefusal(m_db->db(), QStringLiteral("ABC")));
+        QCOMPARE(count(), 6);
+    }
+
+    // Into the group chosen from the list: the rows join it under its stored name.
     child<QRadioButton>("RadioButton2")->click();
-    QVERIFY(m_window->groupList()->findText(QStringLiteral(" ABC ")) < 0); // refilled on focus only
     m_window->ComboBox1Enter();
     m_window->groupList()->setCurrentIndex(m_window->groupList()->findText(QStringLiteral(" ABC ")));
     FileDialog::setNextFileName(m_csv);
     m_window->BitBtn1Click();
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = '  ABC  '")).toInt(), 2);
-    QCOMPARE(m_window->groupList()->currentIndex(), 0);
-    QCOMPARE(m_window->dataset()->rowCount(), 7); // all groups but Domain
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' ABC '")).toInt(), 4);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = '  ABC  '")).toInt(), 0);
+    QCOMPARE(m_window->groupList()->currentText(), QStringLiteral(" ABC "));
+    QCOMPARE(m_window->dataset()->rowCount(), 4);
+
+    // A group an earlier import stored with two blanks is offered under its own name and keeps it.
+    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('قدیم', '09126666666', '  OLD  ')"));
+    m_window->ComboBox1Enter();
+    m_window->groupList()->setCurrentIndex(m_window->groupList()->findText(QStringLiteral("  OLD  ")));
+    FileDialog::setNextFileName(m_csv);
+    m_window->BitBtn1Click();
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = '  OLD  '")).toInt(), 3);
+    QCOMPARE(m_window->groupList()->currentText(), QStringLiteral("  OLD  "));
+    QCOMPARE(m_window->dataset()->rowCount(), 3);
+}
+
+void TestOtherGroupsWindow::pickingAGroupShowsItsRows()
+{
+    // As the operator does it: a click on the box, a click on the group in its popup.
+    m_window->resize(1366, 768);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QComboBox* groups = m_window->groupList();
+    QTest::mouseClick(groups, Qt::LeftButton);
+    QTRY_VERIFY(groups->view()->isVisible());
+    QAbstractItemView* view = groups->view();
+    const QModelIndex item = view->model()->index(groups->findText(QStringLiteral(" همکاران ")), 0);
+    view->scrollTo(item);
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // a popup takes no release sooner
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(groups->currentText(), QStringLiteral(" همکاران "));
+    QCOMPARE(rowsShown(), QStringList{"مینا|09123333333| همکاران "});
+    QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("other-groups-window-chosen.png")));
+    // Coming back from another window is not entering the list: the choice stays.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!m_window->isActiveWindow());
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QCOMPARE(groups->currentText(), QStringLiteral(" همکاران "));
+    QCOMPARE(m_window->dataset()->rowCount(), 1);
 }
 
 void TestOtherGroupsWindow::brokenFileShowsTheErrorAndStoresNothing()
@@ -201,7 +277,17 @@ void TestOtherGroupsWindow::deleteChosenGroupAndEditRows()
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE NTH IS NULL")).toInt(), 0);
 
-    m_window->BitBtn2Click(); // the whole group, without a question
+    // The whole group goes only after a question naming it and its rows (it went without one).
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::No);
+    m_window->BitBtn2Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Question);
+    QCOMPARE(MessageBox::shown().first().text, QStringLiteral("گروه «دوستان» با 2 ردیف حذف شود؟"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 2);
+    QCOMPARE(m_window->dataset()->rowCount(), 2);
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    m_window->BitBtn2Click();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 0);
     QCOMPARE(m_window->groupList()->currentIndex(), 0);
     QCOMPARE(m_window->dataset()->rowCount(), 1);
@@ -227,7 +313,7 @@ void TestOtherGroupsWindow::mainWindowButtonFollowsTheCriterion()
     f.window->radioButton(3)->click();
     QVERIFY(button->isEnabled());
     int reruns = 0;
-    f.window->setSelectionHooks({{}, {}, [&reruns] { ++reruns; }});
+    f.window->setSelectionHooks({{}, {}, [&reruns] { ++reruns; }, {}});
     MainWindow* main = f.window.get();
     QTimer::singleShot(0, main, [main] {
         QVERIFY(main->otherGroupsWindow() && main->otherGroupsWindow()->isVisible());
