@@ -117,6 +117,21 @@ QStringList sqliteStatements()
         table("T_Reminder_Sent", {integer("REMINDER_ID", " NOT NULL"), text("RUN_DAY", 10), text("MOB", 20),
                                   text("SMS_TEXT", 400), integer("STS")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Reminder_Sent_DAY ON T_Reminder_Sent (REMINDER_ID, RUN_DAY)"),
+        // The send ledger: every message claimed before it goes to a gateway, under its key of
+        // number, text digest, server day and answered message; SUPERSEDED is 0 for the live
+        // claim of a key and the row's own ID once a resend or a refusal set it aside.
+        table("T_Send_Campaign", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("KIND", 20), text("CREATED_DT", 30),
+                                  text("MACHINE", 50), text("DESCRIPTION", 400), QStringLiteral("SMS_TEXT TEXT"),
+                                  integer("ROW_COUNT")}),
+        table("T_Send_Ledger", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("MOB", 20) + QStringLiteral(" NOT NULL"),
+                                text("TEXT_SHA", 64) + QStringLiteral(" NOT NULL"), text("SEND_DAY", 20) + QStringLiteral(" NOT NULL"),
+                                text("REPLY_TO", 20) + QStringLiteral(" NOT NULL DEFAULT ''"),
+                                QStringLiteral("SUPERSEDED INTEGER NOT NULL DEFAULT 0"), text("STS", 10) + QStringLiteral(" NOT NULL"),
+                                QStringLiteral("CAMPAIGN_ID INTEGER"), integer("REMINDER_ID"), text("MACHINE", 50),
+                                QStringLiteral("PROCESS_ID INTEGER"), text("CLAIMED_DT", 30), text("RESPONSE_ID", 50),
+                                QStringLiteral("SENDBOX_ID INTEGER"), QStringLiteral("SMS_TEXT TEXT")}),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_T_Send_Ledger_Key ON T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Send_Ledger_DAY ON T_Send_Ledger (SEND_DAY, STS)"),
     };
 }
 

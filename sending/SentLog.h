@@ -35,6 +35,7 @@ public:
                          const QString& user, const QStringList& responseIds);
 
     // The (number, text) pairs logged today, by the database server's date, as pairKey() texts.
+    // Throws venor::Error when the table cannot be read to its end, never a partial set.
     QSet<QString> sentToday() const;
     static QString pairKey(const QString& number, const QString& text);
 
