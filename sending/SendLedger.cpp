@@ -187,12 +187,25 @@ QString SendLedger::sentTodaySql(const SqlDialect& d)
 
 QString SendLedger::uncertainSql(const SqlDialect& d)
 {
-    return QStringLiteral("select ID, MOB, SMS_TEXT, SEND_DAY, MACHINE, CLAIMED_DT, STS, PROCESS_ID, case when STS = 'pending' "
+    return QStringLiteral("select ID, MOB, SMS_TEXT, SEND_DAY, MACHINE, CLAIMED_DT, STS, PROCESS_ID, REPLY_TO, "
+                          "case when STS = 'pending' "
                           "and CLAIMED_DT < ")
         + staleMoment(d)
         + QStringLiteral(" then 1 else 0 end as STALE from T_Send_Ledger where SUPERSEDED = 0 and STS in ('pending', "
                          "'uncertain') and SEND_DAY = coalesce(nullif(:DAY, ''), ")
         + serverDay(d) + QStringLiteral(") order by ID");
+}
+
+QString SendLedger::repliesTodaySql(const SqlDialect& d)
+{
+    return QStringLiteral("select MOB, count(*) from T_Send_Ledger where SEND_DAY = ") + serverDay(d)
+        + QStringLiteral(" and SUPERSEDED = 0 and REPLY_TO <> '' group by MOB");
+}
+
+QString SendLedger::replyClaimedCondition(const SqlDialect& d, const QString& inboxIdColumn)
+{
+    return QStringLiteral("exists (select 1 from T_Send_Ledger L where L.REPLY_TO = CAST(%1 AS %2) and L.SUPERSEDED = 0)")
+        .arg(inboxIdColumn, d.isSqlServer() ? QStringLiteral("nvarchar(20)") : QStringLiteral("TEXT"));
 }
 
 bool SendLedger::isDuplicateKey(const QSqlError& error)
@@ -356,6 +369,19 @@ QSet<QString> SendLedger::sentToday() const
     return pairs;
 }
 
+QHash<QString, int> SendLedger::repliesToday() const
+{
+    QSqlQuery query = m_db.exec(repliesTodaySql(m_db.dialect()));
+    QHash<QString, int> counts;
+    while (query.next()) {
+        counts.insert(query.value(0).toString(), query.value(1).toInt());
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        fail(query);
+    }
+    return counts;
+}
+
 QList<UncertainClaim> SendLedger::uncertain(const QString& day) const
 {
     QSqlQuery query = m_db.exec(uncertainSql(m_db.dialect()), {{QStringLiteral(":DAY"), day}});
@@ -364,7 +390,7 @@ QList<UncertainClaim> SendLedger::uncertain(const QString& day) const
         const QString state = query.value(6).toString();
         const QString machine = query.value(4).toString();
         const qint64 pid = query.value(7).toLongLong();
-        const bool stale = query.value(8).toInt() == 1;
+        const bool stale = query.value(9).toInt() == 1;
         bool counts = state == kUncertain || stale;
         if (!counts && machine.compare(m_workstation, Qt::CaseInsensitive) == 0) {
             // A pending claim of this workstation is under way only while its process lives.
@@ -378,6 +404,7 @@ QList<UncertainClaim> SendLedger::uncertain(const QString& day) const
         c.number = query.value(1).toString();
         c.text = query.value(2).toString();
         c.day = query.value(3).toString();
+        c.replyTo = query.value(8).toString();
         c.machine = machine;
         c.claimedAt = query.value(5).toString();
         c.stillPending = state == kPending;

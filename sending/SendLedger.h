@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -38,6 +39,7 @@ struct UncertainClaim
     QString number;
     QString text;
     QString day;
+    QString replyTo; // the answered message, for an automatic reply
     QString machine;
     QString claimedAt;
     bool stillPending = false; // pending whose owner is gone or too old, rather than marked uncertain
@@ -90,6 +92,8 @@ public:
     // The uncertain claims of a server day (today when empty): marked uncertain, or pending
     // while their owner process is gone or for longer than kPendingMinutes.
     QList<UncertainClaim> uncertain(const QString& day = {}) const;
+    // Automatic replies claimed today (live claims with an answered message), by number.
+    QHash<QString, int> repliesToday() const;
 
     // The key's text digest: SHA-256 of the UTF-8 text, in lower-case hex.
     static QString textDigest(const QString& text);
@@ -101,6 +105,10 @@ public:
     static QString campaignSql(const SqlDialect& d);
     static QString sentTodaySql(const SqlDialect& d);
     static QString uncertainSql(const SqlDialect& d);
+    static QString repliesTodaySql(const SqlDialect& d);
+    // The condition, for a statement over T_sms_Inbox, that a message has a live reply claim:
+    // it is answered, being answered or uncertain, and never answered again by itself.
+    static QString replyClaimedCondition(const SqlDialect& d, const QString& inboxIdColumn);
     // True when the error is the unique key refusing a second row: "already claimed".
     static bool isDuplicateKey(const QSqlError& error);
 

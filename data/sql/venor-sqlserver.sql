@@ -44,8 +44,26 @@ CREATE TABLE dbo.T_sms_Inbox (
     Msg_ID     int           NULL
 );
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
-CREATE INDEX IX_T_sms_Inbox_Msg ON dbo.T_sms_Inbox (TO_NUM, Msg_ID);
+-- A received message is stored once per line and gateway id. A catalog of an earlier version
+-- may hold copies of one message and rows without a line: they are removed first (the oldest row
+-- of each line and id stays), the script says how many, and the line becomes NOT NULL.
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'UX_T_sms_Inbox_Line_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+BEGIN
+    DECLARE @noLine int, @copies int;
+    DELETE FROM dbo.T_sms_Inbox WHERE TO_NUM IS NULL;
+    SET @noLine = @@ROWCOUNT;
+    WITH numbered AS (
+        SELECT ROW_NUMBER() OVER (PARTITION BY TO_NUM, Msg_ID ORDER BY ID) AS N FROM dbo.T_sms_Inbox
+    )
+    DELETE FROM numbered WHERE N > 1;
+    SET @copies = @@ROWCOUNT;
+    PRINT N'T_sms_Inbox: ' + CAST(@noLine AS nvarchar(20)) + N' rows without a line and ' + CAST(@copies AS nvarchar(20))
+        + N' copies of a stored message removed';
+    IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+        DROP INDEX IX_T_sms_Inbox_Msg ON dbo.T_sms_Inbox;
+    ALTER TABLE dbo.T_sms_Inbox ALTER COLUMN TO_NUM nvarchar(20) NOT NULL;
+    CREATE UNIQUE INDEX UX_T_sms_Inbox_Line_Msg ON dbo.T_sms_Inbox (TO_NUM, Msg_ID);
+END
 GO
 
 IF OBJECT_ID(N'dbo.T_Outbox', N'U') IS NULL
