@@ -21,16 +21,34 @@ ServiceSoapStatusSource::ServiceSoapStatusSource(std::shared_ptr<ServiceSoapClie
 QStringList ServiceSoapStatusSource::statuses(const QStringList& ids)
 {
     // Read without insisting on one word per id: a shorter answer still carries the statuses of
-    // the first ids, and the rest keep theirs. The Error element is not examined.
+    // the first ids, and the rest keep theirs. An answer without a word that carries an Error
+    // text is the gateway's refusal (a wrong password, an account it will not serve): a failure,
+    // never "nothing changed".
     SoapRequest req = m_client->request(QStringLiteral("GetSMSStatus"));
     req.addString(QStringLiteral("UserName"), m_user)
         .addString(QStringLiteral("Password"), m_password)
         .addStringArray(QStringLiteral("SMSIDs"), ids)
         .addString(QStringLiteral("Error"), QString());
-    return m_client->call(req).childItems(QStringLiteral("GetSMSStatusResult"));
+    const SoapElement response = m_client->call(req);
+    const QStringList words = response.childItems(QStringLiteral("GetSMSStatusResult"));
+    const QString error = response.childText(QStringLiteral("Error")).trimmed();
+    if (words.isEmpty() && !error.isEmpty()) {
+        throw Error(sent::statusRefusedText(error));
+    }
+    return words;
 }
 
 namespace sent {
+
+QString statusRefusedText(const QString& gatewayError)
+{
+    return QStringLiteral(".سرور وضعیت پیامها را نداد و وضعیتی تغییر نکرد\n") + gatewayError;
+}
+
+QString noStatusesText(const QString& providerKey)
+{
+    return QStringLiteral(".سامانه %1 وضعیت تحویل پیامها را گزارش نمی کند؛ وضعیتی پرسیده نشد").arg(providerKey);
+}
 
 std::unique_ptr<DeliveryStatusSource> statusSourceFor(const RuntimeSettings& settings)
 {

@@ -42,6 +42,10 @@ namespace sent {
 // (the one of start-up when there is one); none for a gateway that gives no statuses: the update
 // then asks nothing.
 std::unique_ptr<DeliveryStatusSource> statusSourceFor(const RuntimeSettings& settings);
+// What the window says instead of success when the gateway of providerKey is never asked.
+QString noStatusesText(const QString& providerKey);
+// The failure when GetSMSStatus answers no status but an Error text.
+QString statusRefusedText(const QString& gatewayError);
 
 struct UpdateResult
 {

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QSqlQuery>
+
 namespace venor::schema {
 
 namespace {
@@ -30,6 +32,13 @@ QString bit(const char* column)
 QString table(const char* name, const QStringList& columns)
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(QString::fromLatin1(name), columns.join(QStringLiteral(", ")));
+}
+
+QString inboxTable(const char* name)
+{
+    return table(name, {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("FROM_NUM", 20),
+                        text("TO_NUM", 20) + QStringLiteral(" NOT NULL"), text("SMS_TEXT", 250), text("Receive_DT", 20),
+                        text("USER_ZEREV", 100), text("Receive_SA", 20), integer("Msg_ID")});
 }
 
 } // namespace
@@ -75,10 +84,9 @@ QStringList sqliteStatements()
                                 text("SMS_TEXT", 400), text("SEND_DT", 20), text("USER_ZEREV", 100), text("RESPONSE_ID", 50),
                                 text("STS", 200)}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_t_sms_sendbox_RESPONSE ON t_sms_sendbox (RESPONSE_ID)"),
-        table("T_sms_Inbox", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("FROM_NUM", 20), text("TO_NUM", 20),
-                              text("SMS_TEXT", 250), text("Receive_DT", 20), text("USER_ZEREV", 100), text("Receive_SA", 20),
-                              integer("Msg_ID")}),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_sms_Inbox_Msg ON T_sms_Inbox (TO_NUM, Msg_ID)"),
+        inboxTable("T_sms_Inbox"),
+        // A received message is stored once per line and gateway id, whoever pulls it.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_T_sms_Inbox_Line_Msg ON T_sms_Inbox (TO_NUM, Msg_ID)"),
         table("T_Outbox", {integer("MsgID"), text("MsgText", 250), text("MsgMobNum", 15), text("MsgType", 50), bit("MsgSts"),
                            bit("SendSts"), text("ParentKey", 20), integer("InsDate"), integer("SendDate"), text("InsTime", 15),
                            text("SendTime", 15), text("InsUser", 50)}),
@@ -117,11 +125,71 @@ QStringList sqliteStatements()
         table("T_Reminder_Sent", {integer("REMINDER_ID", " NOT NULL"), text("RUN_DAY", 10), text("MOB", 20),
                                   text("SMS_TEXT", 400), integer("STS")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Reminder_Sent_DAY ON T_Reminder_Sent (REMINDER_ID, RUN_DAY)"),
+        // The send ledger: every message claimed before it goes to a gateway, under its key of
+        // number, text digest, server day and answered message; SUPERSEDED is 0 for the live
+        // claim of a key and the row's own ID once a resend or a refusal set it aside.
+        table("T_Send_Campaign", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("KIND", 20), text("CREATED_DT", 30),
+                                  text("MACHINE", 50), text("DESCRIPTION", 400), QStringLiteral("SMS_TEXT TEXT"),
+                                  integer("ROW_COUNT")}),
+        table("T_Send_Ledger", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("MOB", 20) + QStringLiteral(" NOT NULL"),
+                                text("TEXT_SHA", 64) + QStringLiteral(" NOT NULL"), text("SEND_DAY", 20) + QStringLiteral(" NOT NULL"),
+                                text("REPLY_TO", 20) + QStringLiteral(" NOT NULL DEFAULT ''"),
+                                QStringLiteral("SUPERSEDED INTEGER NOT NULL DEFAULT 0"), text("STS", 10) + QStringLiteral(" NOT NULL"),
+                                QStringLiteral("CAMPAIGN_ID INTEGER"), integer("REMINDER_ID"), text("MACHINE", 50),
+                                QStringLiteral("PROCESS_ID INTEGER"), text("CLAIMED_DT", 30), text("RESPONSE_ID", 50),
+                                QStringLiteral("SENDBOX_ID INTEGER"), QStringLiteral("SMS_TEXT TEXT")}),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_T_Send_Ledger_Key ON T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Send_Ledger_DAY ON T_Send_Ledger (SEND_DAY, STS)"),
     };
+}
+
+int upgradeSqlite(Database& db)
+{
+    // A file made before received messages had their key: the duplicates go (the oldest row of
+    // each line and id stays), rows without a line go, and the table is rebuilt with TO_NUM
+    // NOT NULL, which SQLite cannot add to an existing column.
+    const QStringList tables = db.db().tables();
+    if (!tables.contains(QStringLiteral("T_sms_Inbox"), Qt::CaseInsensitive)) {
+        return 0;
+    }
+    QSqlQuery indexes = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'T_sms_Inbox' "
+                                               "AND name = 'UX_T_sms_Inbox_Line_Msg'"));
+    if (indexes.next()) {
+        return 0;
+    }
+    indexes = QSqlQuery();
+    int removed = 0;
+    db.transaction([&] {
+        auto scalar = [&db](const QString& sql) {
+            QSqlQuery q = db.exec(sql);
+            return q.next() ? q.value(0).toLongLong() : 0;
+        };
+        const qint64 before = scalar(QStringLiteral("SELECT count(*) FROM T_sms_Inbox"));
+        const qint64 sequence = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'T_sms_Inbox'"));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS T_sms_Inbox_upgrade"));
+        db.exec(inboxTable("T_sms_Inbox_upgrade"));
+        const QString columns = QStringLiteral("ID, FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, USER_ZEREV, Receive_SA, Msg_ID");
+        db.exec(QStringLiteral("INSERT INTO T_sms_Inbox_upgrade (%1) SELECT %1 FROM T_sms_Inbox WHERE ID IN "
+                               "(SELECT min(ID) FROM T_sms_Inbox WHERE TO_NUM IS NOT NULL GROUP BY TO_NUM, Msg_ID)")
+                    .arg(columns));
+        removed = int(before - scalar(QStringLiteral("SELECT count(*) FROM T_sms_Inbox_upgrade")));
+        db.exec(QStringLiteral("DROP TABLE T_sms_Inbox"));
+        db.exec(QStringLiteral("ALTER TABLE T_sms_Inbox_upgrade RENAME TO T_sms_Inbox"));
+        // Ids of removed rows are never handed out again: a reply may be keyed by one.
+        db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, :s) WHERE name = 'T_sms_Inbox'"),
+                {{QStringLiteral(":s"), sequence}});
+        for (const QString& statement : sqliteStatements()) {
+            if (statement.contains(QLatin1String(" ON T_sms_Inbox "))) {
+                db.exec(statement);
+            }
+        }
+    });
+    return removed;
 }
 
 void createSqlite(Database& db)
 {
+    upgradeSqlite(db);
     db.transaction([&] {
         for (const QString& statement : sqliteStatements()) {
             db.exec(statement);

@@ -3,7 +3,11 @@
 #include "AutoResponseRepository.h"
 #include "Error.h"
 #include "HttpCaller.h"
+#include "Platform.h"
+#include "SendLedger.h"
 #include "ServiceSoapClient.h"
+
+#include <memory>
 
 namespace venor {
 
@@ -26,6 +30,12 @@ QString CycleReport::summary() const
     }
     if (replies.waiting > 0) {
         text += QStringLiteral("، در انتظار ورود: %1").arg(replies.waiting);
+    }
+    if (replies.skipped > 0) {
+        text += QStringLiteral("، بدون فرستنده: %1").arg(replies.skipped);
+    }
+    if (!replies.uncertainReplies.isEmpty()) {
+        text += QStringLiteral("، نامعلوم (دوباره فرستاده نمی شود): %1").arg(replies.uncertainReplies.size());
     }
     if (failed()) {
         text += QStringLiteral("، خطا: ") + QString(error()).replace(u'\n', u' ');
@@ -83,17 +93,29 @@ ReplyRound AutoResponder::run(Database& db, const ReplyAccount& account, const s
         return round;
     }
     AutoResponseRepository repo(db);
-    qint64 current = 0; // the message being answered, while its send is under way
+    std::unique_ptr<SendLedger> ledger;
+    qint64 current = 0;  // the message being answered, while its send is under way
+    qint64 claimId = 0;  // its claim in the ledger
     bool sending = false;
     try {
+        ledger = std::make_unique<SendLedger>(
+            db, m_workstation.isEmpty() ? Platform::instance().computerName() : m_workstation);
         const QList<AutoResponseRule> rules = repo.activeRules();
         round.rules = int(rules.size());
         if (rules.isEmpty()) {
             return round;
         }
+        // Replies of today by number: the link rows (also a workstation of the previous version
+        // writes them) and the ledger's claims, whichever counts more.
         QHash<QString, int> sentToday = repo.repliesToday();
+        const QHash<QString, int> claimedToday = ledger->repliesToday();
+        for (auto it = claimedToday.cbegin(); it != claimedToday.cend(); ++it) {
+            sentToday[it.key()] = std::max(sentToday.value(it.key()), it.value());
+        }
+        qint64 campaign = 0;
         QSet<qint64> capped;
         QSet<qint64> waiting;
+        QSet<qint64> skipped;
         for (const AutoResponseRule& rule : rules) {
             // Opened after the earlier rules' replies were linked: a message they answered is
             // not picked up again.
@@ -106,6 +128,10 @@ ReplyRound AutoResponder::run(Database& db, const ReplyAccount& account, const s
                 if (m_remembered.contains(message.msgId)) {
                     continue;
                 }
+                if (message.from.trimmed().isEmpty()) {
+                    skipped.insert(message.inboxId);
+                    continue;
+                }
                 if (account.userSts != 1) {
                     waiting.insert(message.msgId);
                     continue;
@@ -115,31 +141,74 @@ ReplyRound AutoResponder::run(Database& db, const ReplyAccount& account, const s
                     capped.insert(message.msgId);
                     continue;
                 }
+                if (campaign == 0) {
+                    campaign = ledger->openCampaign(SendLedger::CampaignKind::Reply, QStringLiteral("automatic replies"),
+                                                    rule.responseText, 0);
+                }
+                const ClaimResult claim =
+                    ledger->claim(campaign, {{message.from, rule.responseText, QString::number(message.inboxId)}});
+                if (!claim.isClaimed(0)) {
+                    ++round.claimedElsewhere; // another cycle is answering it, or has
+                    continue;
+                }
                 current = message.msgId;
+                claimId = claim.claimIds.first();
                 sending = true;
                 QString gatewayError;
                 const QStringList ids = m_sender(account, message.from, rule.responseText, gatewayError);
                 sending = false;
-                // From here the reply is out: whatever fails below, it is not sent again.
+                // From here the reply is out: whatever fails below, its claim keeps it from
+                // being sent again.
                 m_remembered.insert(message.msgId);
                 ++count;
-                if (ids.isEmpty() && !gatewayError.trimmed().isEmpty()) {
+                const bool refused = ids.isEmpty() && !gatewayError.trimmed().isEmpty();
+                if (refused) {
                     round.gatewayErrors.append(gatewayError.trimmed());
                 }
                 const qint64 sendId = repo.logReply(account.lineNumber, message.from, rule.responseText, account.user,
                                                     ids.isEmpty() ? QString() : ids.first());
                 repo.link(rule.id, message.msgId, sendId);
+                if (refused) {
+                    ledger->release({claimId}); // the link row keeps the message answered
+                } else {
+                    ledger->markSent({claimId}, {ids.isEmpty() ? QString() : ids.first()}, {sendId});
+                }
+                claimId = 0;
                 m_remembered.remove(message.msgId); // the link row remembers it now
                 ++round.answered;
             }
         }
         round.capped = int(capped.size());
         round.waiting = int(waiting.size());
+        round.skipped = int(skipped.size());
     } catch (const Error& e) {
-        if (sending && !nothingReachedTheGateway(e)) {
-            m_remembered.insert(current);
+        if (sending) {
+            try {
+                if (nothingReachedTheGateway(e)) {
+                    ledger->release({claimId});
+                } else {
+                    m_remembered.insert(current);
+                    ledger->markUncertain({claimId});
+                    ++round.uncertain;
+                }
+            } catch (const Error&) {
+                // The claim stays pending: it blocks the key and is listed as uncertain later.
+            }
         }
         round.error = e.message();
+    }
+    if (ledger) {
+        try {
+            for (const UncertainClaim& c : ledger->uncertain()) {
+                if (!c.replyTo.isEmpty()) {
+                    round.uncertainReplies.append(QStringLiteral("%1 (%2)").arg(c.number, c.replyTo));
+                }
+            }
+        } catch (const Error& e) {
+            if (round.error.isEmpty()) {
+                round.error = e.message();
+            }
+        }
     }
     return round;
 }

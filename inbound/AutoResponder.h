@@ -36,6 +36,10 @@ struct ReplyRound
     int answered = 0;   // replies sent and linked
     int capped = 0;     // messages left unanswered by the daily limit per number
     int waiting = 0;    // messages left for after a sign-in (user_sts is not 1)
+    int skipped = 0;    // messages without a sender: nobody to answer
+    int uncertain = 0;  // replies of this round whose send ended without a clear answer
+    int claimedElsewhere = 0; // replies another cycle or workstation claimed first
+    QStringList uncertainReplies; // today's uncertain replies: "number (message id)", never sent again
     QStringList gatewayErrors; // the gateway's own refusals (logged and linked all the same)
     QString error;      // the database or service error that ended the round
     bool stopped = false;
@@ -60,9 +64,11 @@ struct CycleReport
 // the reply and links it to the message and the rule.
 //
 // Beyond the rules themselves:
-// - a reply that went out but whose log or link row could not be written, or whose send ended
-//   without a clear answer, is remembered as answered for the rest of the run, so it is never
-//   sent again by a later cycle;
+// - each reply is claimed in the send ledger (number, reply text, day, the message's row) in a
+//   committed transaction before it is sent, so a second cycle, another workstation, a restart
+//   or a lost answer never answers the same message twice; a reply whose send ended without a
+//   clear answer stays uncertain there and is listed, never sent again by itself;
+// - a message without a sender is never answered (counted as skipped);
 // - at most dailyLimit automatic replies go to one number per day across all rules (two
 //   auto-responders could otherwise answer each other forever).
 class AutoResponder
@@ -71,6 +77,9 @@ public:
     static constexpr int kDefaultDailyLimit = 5;
 
     explicit AutoResponder(ReplySender sender = {});
+
+    // The workstation written beside each claim; the computer's name unless set.
+    void setWorkstation(const QString& name) { m_workstation = name; }
 
     // SendBulkSMS of the ServiceSoap contract for one number, reading the answer as it comes
     // (an answer without ids is not an error here: the reply is logged with an empty id).
@@ -95,6 +104,7 @@ public:
 private:
     ReplySender m_sender;
     int m_dailyLimit = kDefaultDailyLimit;
+    QString m_workstation;
     QSet<qint64> m_remembered;
 };
 

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Database.h"
+#include "SendLedger.h"
 #include "SentLog.h"
 
 namespace venor {
@@ -48,7 +49,9 @@ QString AutoResponseRepository::activeRulesSql(const SqlDialect& d)
 QString AutoResponseRepository::unansweredSql(bool exactText, const SqlDialect& d)
 {
     QString sql = QStringLiteral("select * from T_sms_Inbox where 1=1 \r\n"
-                                 "and Msg_ID not in (select Receive_Msg_id from T_Auto_Response_Dt)");
+                                 "and Msg_ID not in (select Receive_Msg_id from T_Auto_Response_Dt)\r\n"
+                                 "and not ")
+        + SendLedger::replyClaimedCondition(d, QStringLiteral("T_sms_Inbox.ID"));
     if (exactText) {
         sql += QStringLiteral("\r\n and SMS_TEXT =") + d.longText(QStringLiteral(":p1"));
     }
@@ -91,7 +94,8 @@ QList<UnansweredMessage> AutoResponseRepository::unanswered(const AutoResponseRu
     QSqlQuery q = m_db.exec(unansweredSql(exact, m_db.dialect()), binds);
     QList<UnansweredMessage> messages;
     while (q.next()) {
-        messages.append({q.value(QStringLiteral("Msg_ID")).toLongLong(), q.value(QStringLiteral("FROM_NUM")).toString()});
+        messages.append({q.value(QStringLiteral("Msg_ID")).toLongLong(), q.value(QStringLiteral("FROM_NUM")).toString(),
+                         q.value(QStringLiteral("ID")).toLongLong()});
     }
     return messages;
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QTimeZone>
 
 namespace venor {
 
@@ -24,6 +25,14 @@ InboundSettings InboundSettings::read(const QString& folder)
             throw Error(QStringLiteral(".مقدار RepliesPerNumberPerDay در %1 عدد صحیح معتبری نیست: %2").arg(path, text));
         }
         settings.repliesPerNumberPerDay = value;
+    }
+    const QString zoneKey = QStringLiteral("Received/TimeZone");
+    if (ini.contains(zoneKey)) {
+        const QString name = ini.value(zoneKey).toString().trimmed();
+        if (!QTimeZone(name.toUtf8()).isValid()) {
+            throw Error(QStringLiteral(".منطقه زمانی TimeZone در %1 شناخته نیست: %2").arg(path, name));
+        }
+        settings.timeZone = name;
     }
     return settings;
 }

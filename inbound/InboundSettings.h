@@ -8,6 +8,8 @@ namespace venor {
 //
 //   [AutoReply]
 //   RepliesPerNumberPerDay=5   ; automatic replies one number may get per day; -1: no limit
+//   [Received]
+//   TimeZone=Asia/Tehran       ; the agency's zone: received times are stored in its clock time
 //
 // A missing file or key keeps the default.
 struct InboundSettings
@@ -15,8 +17,10 @@ struct InboundSettings
     static constexpr const char* kFileName = "Inbound.ini";
 
     int repliesPerNumberPerDay = 5;
+    QString timeZone = QStringLiteral("Asia/Tehran");
 
-    // Throws venor::Error naming a value that is not a whole number of at least -1.
+    // Throws venor::Error naming a value that is not a whole number of at least -1, or a zone
+    // this computer does not know.
     static InboundSettings read(const QString& folder);
 };
 

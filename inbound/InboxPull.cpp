@@ -42,14 +42,17 @@ public:
             m_open = m_db.transaction(); // without one each statement commits by itself
             m_age.start();
         }
-        inbox.store(rec, account.lineNumber, account.user);
+        if (!inbox.store(rec, account.lineNumber, account.user, account.zone)) {
+            ++m_known;
+        }
         ++m_pending;
         if (m_pending >= 200 || m_age.elapsed() >= 100) {
             commit();
         }
     }
-    // The messages kept for good so far.
-    int committed() const { return m_committed + (m_open ? 0 : m_pending); }
+    // The messages kept for good so far, not counting those another pull had stored.
+    int committed() const { return m_committed + (m_open ? 0 : m_pending) - m_knownCommitted; }
+    int known() const { return m_knownCommitted; }
     void commit()
     {
         if (m_open && !m_db.commit()) {
@@ -58,7 +61,9 @@ public:
             throw Error(text);
         }
         m_committed += m_pending;
+        m_knownCommitted += m_known;
         m_pending = 0;
+        m_known = 0;
         m_open = false;
     }
     void rollback()
@@ -66,6 +71,7 @@ public:
         if (m_open) {
             m_db.rollback();
             m_pending = 0;
+            m_known = 0;
             m_open = false;
         }
     }
@@ -75,6 +81,8 @@ private:
     QElapsedTimer m_age;
     int m_pending = 0;
     int m_committed = 0;
+    int m_known = 0;          // of m_pending, stored already by another pull
+    int m_knownCommitted = 0; // the same, of m_committed
     bool m_open = false;
 };
 } // namespace
@@ -96,6 +104,26 @@ QString InboxPull::noClientText()
 QString InboxPull::busyText()
 {
     return QStringLiteral(".دریافت پیامها هم اکنون در حال انجام است؛ لطفا پس از پایان آن دوباره تلاش کنید");
+}
+
+QString InboxPull::noLineText()
+{
+    return QStringLiteral(".ورود به سامانه پیامک هنوز انجام نشده و شماره خط معلوم نیست؛ دریافت پیامها پس از ورود انجام می شود");
+}
+
+QString InboxPull::recordErrorText(int id, const QString& body)
+{
+    if (!body.trimmed().isEmpty()) {
+        return gatewayErrorText(QStringLiteral("%1 (%2)").arg(body.trimmed()).arg(id));
+    }
+    switch (id) {
+    case -4000:
+        return gatewayErrorText(QStringLiteral(".نام کاربر یا رمز عبور اشتباه است"));
+    case -5000:
+        return gatewayErrorText(QStringLiteral(".شارژ سالیانه حساب کاربری پایان یافته است"));
+    default:
+        return gatewayErrorText(QStringLiteral(".سرور پیامی با شناسه %1 فرستاد که شناسه معتبری نیست").arg(id));
+    }
 }
 
 QString InboxPull::countErrorText(int code)
@@ -143,6 +171,9 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
     if (!client) {
         return {PullResult::Status::NoClient, noClientText(), 0};
     }
+    if (account.lineNumber.trimmed().isEmpty()) {
+        return {PullResult::Status::NoLine, noLineText(), 0};
+    }
     std::unique_lock<QMutex> lock(g_pullLock, std::try_to_lock);
     if (!lock.owns_lock()) {
         return {PullResult::Status::Busy, busyText(), 0};
@@ -165,6 +196,11 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
         qint64 current = inbox.position(line);
         if (current == 0) {
             const RecSMSType first = client->GetFirstRec(user, pass);
+            if (first.ID < 0) {
+                // A negative id (an expired account's -5000) is never a message: the pull ends
+                // here with the gateway's reason.
+                return {PullResult::Status::GatewayError, recordErrorText(first.ID, first.Body), 0};
+            }
             if (first.ID == 0) {
                 status = PullResult::Status::GatewayError;
                 result.text = gatewayErrorText(first.Body);
@@ -176,6 +212,11 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
         }
         const RecSMSType lastRec = client->GetLastRec(user, pass);
         const qint64 last = lastRec.ID;
+        if (last < 0) {
+            result = {PullResult::Status::GatewayError, recordErrorText(lastRec.ID, lastRec.Body), batch.committed()};
+            result.known = batch.known();
+            return result;
+        }
         if (last == 0) {
             status = PullResult::Status::GatewayError;
             result.text = gatewayErrorText(lastRec.Body);
@@ -208,9 +249,12 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
                 return {PullResult::Status::Stopped, QStringLiteral(".دریافت پیامها به درخواست متوقف شد"), batch.committed()};
             }
             const RecSMSType next = client->GetNextRecWithID(user, pass, QString::number(current));
-            if (next.ID == 0) {
+            if (next.ID <= 0) {
                 batch.commit();
-                return {PullResult::Status::GatewayError, gatewayErrorText(next.Body), batch.committed()};
+                result = {PullResult::Status::GatewayError,
+                          next.ID == 0 ? gatewayErrorText(next.Body) : recordErrorText(next.ID, next.Body), batch.committed()};
+                result.known = batch.known();
+                return result;
             }
             if (next.ID <= current) {
                 batch.commit();
@@ -222,6 +266,7 @@ PullResult InboxPull::run(Database& db, ServiceSoapClient* client, const PullAcc
         }
         batch.commit();
         result.stored = batch.committed();
+        result.known = batch.known();
         report(maximum, maximum);
         result.status = PullResult::Status::Done;
         result.text = kDoneText;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "InboxRepository.h"
+
 #include <QString>
+#include <QTimeZone>
 
 #include <atomic>
 #include <functional>
@@ -17,6 +20,7 @@ struct PullAccount
     QString password;
     QString lineNumber; // InternetLineNumber: the line the messages are stored under
     QString shared;     // the line type text of the sign-in
+    QTimeZone zone = InboxRepository::agencyZone(); // received times are stored in this zone
 };
 
 struct PullResult
@@ -25,6 +29,7 @@ struct PullResult
         Done,         // every new message is stored
         SharedLine,   // a shared line cannot receive; nothing was asked
         NoClient,     // no zerev client this run; nothing was asked
+        NoLine,       // not signed in: no line to store under; nothing was asked
         Busy,         // another pull was running; nothing was asked
         GatewayError, // the gateway reported an error; what was stored stays
         Failed,       // a database or service error ended the pull; what was stored stays
@@ -34,13 +39,16 @@ struct PullResult
     Status status = Status::Done;
     QString text;   // the text shown for this result
     int stored = 0; // messages stored by this pull
+    int known = 0;  // messages another pull had stored already (not stored again)
 
     bool ok() const { return status == Status::Done; }
 };
 
 // Copies the messages the gateway received since the newest one stored for the current line
 // into T_sms_Inbox, one by one, and says how it went in the operator's words. Errors never
-// escape: a database or service failure becomes a Failed result with its own text.
+// escape: a database or service failure becomes a Failed result with its own text. Without a
+// line (the sign-in has not succeeded) nothing is asked: a message is only ever stored under its
+// line, and the table's key of line and id stores it once, whichever process pulls it first.
 //
 // Only one pull runs at a time in the process (the periodic cycle's and the window's update
 // button's); a second one started meanwhile returns Busy at once without calling anything.
@@ -58,6 +66,10 @@ public:
     static QString sharedLineText();
     static QString noClientText();
     static QString busyText();
+    static QString noLineText();
+    // A record whose ID is 0 or below is the gateway's error form: its Body when it has one,
+    // otherwise the code's meaning (-4000 wrong user or password, -5000 charge ended).
+    static QString recordErrorText(int id, const QString& body);
     // The text of a GetRecSMSCount error code -1 .. -5; empty for any other value.
     static QString countErrorText(int code);
     // The heading followed by the gateway's own description on the next line.

@@ -2,6 +2,10 @@
 
 #include "DataModule.h"
 #include "Database.h"
+#include "Error.h"
+#include "SendLedger.h"
+
+#include <QSqlError>
 
 namespace venor {
 
@@ -42,16 +46,48 @@ QString InboxRepository::timeText(const QDateTime& date)
     return (date.isValid() ? date : QDateTime::currentDateTime()).toString(QStringLiteral("HH:mm:ss"));
 }
 
-void InboxRepository::store(const RecSMSType& rec, const QString& line, const QString& user)
+QTimeZone InboxRepository::agencyZone(const QString& name)
 {
-    m_db.exec(DataModule::insertReceiveMsgSql(m_db.dialect()),
-              {{QStringLiteral(":FROM_NUM"), rec.From.left(kFromLength)},
-               {QStringLiteral(":TO_NUM"), line},
-               {QStringLiteral(":SMS_TEXT"), rec.Body.left(kTextLength)},
-               {QStringLiteral(":USER_ZEREV"), user},
-               {QStringLiteral(":Receive_DT"), gregorianDateText(rec.Date)},
-               {QStringLiteral(":Receive_SA"), timeText(rec.Date)},
-               {QStringLiteral(":Msg_ID"), rec.ID}});
+    const QTimeZone zone(name.isEmpty() ? QByteArrayLiteral("Asia/Tehran") : name.trimmed().toUtf8());
+    if (zone.isValid()) {
+        return zone;
+    }
+    // Iran keeps +03:30 all year since 2022.
+    return QTimeZone(3 * 3600 + 30 * 60);
+}
+
+QDateTime InboxRepository::agencyTime(const QDateTime& date, const QTimeZone& zone)
+{
+    if (!date.isValid()) {
+        return QDateTime::currentDateTime().toTimeZone(zone);
+    }
+    if (date.timeSpec() == Qt::LocalTime) {
+        return date;
+    }
+    return date.toTimeZone(zone);
+}
+
+bool InboxRepository::store(const RecSMSType& rec, const QString& line, const QString& user, const QTimeZone& zone)
+{
+    const QDateTime at = agencyTime(rec.Date, zone);
+    QSqlQuery query(m_db.db());
+    if (!query.prepare(DataModule::insertReceiveMsgSql(m_db.dialect()))) {
+        throw Error(Database::errorText(query.lastError()));
+    }
+    query.bindValue(QStringLiteral(":FROM_NUM"), rec.From.left(kFromLength));
+    query.bindValue(QStringLiteral(":TO_NUM"), line);
+    query.bindValue(QStringLiteral(":SMS_TEXT"), rec.Body.left(kTextLength));
+    query.bindValue(QStringLiteral(":USER_ZEREV"), user);
+    query.bindValue(QStringLiteral(":Receive_DT"), gregorianDateText(at));
+    query.bindValue(QStringLiteral(":Receive_SA"), timeText(at));
+    query.bindValue(QStringLiteral(":Msg_ID"), rec.ID);
+    if (!query.exec()) {
+        if (SendLedger::isDuplicateKey(query.lastError())) {
+            return false;
+        }
+        throw Error(Database::errorText(query.lastError()));
+    }
+    return true;
 }
 
 BoundStatement InboxRepository::listStatement(const InboxFilter& filter, const SqlDialect& d)

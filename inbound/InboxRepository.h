@@ -3,6 +3,7 @@
 #include "RecSMSType.h"
 
 #include <QString>
+#include <QTimeZone>
 #include <QVariantMap>
 
 namespace venor {
@@ -41,10 +42,20 @@ public:
     qint64 position(const QString& line) const;
     // How many messages are stored for the line.
     qint64 count(const QString& line) const;
-    // Stores one received message for the line and account (insert_receive_msg). A text longer
-    // than SMS_TEXT holds, or a sender longer than FROM_NUM, is cut to the column's size, so a
-    // long multi-part message never stops the inbox from advancing.
-    void store(const RecSMSType& rec, const QString& line, const QString& user);
+    // The zone received times are stored in: Asia/Tehran, or the one named (an IANA id);
+    // an unknown name, or a system without zone data, gives Iran's fixed +03:30.
+    static QTimeZone agencyZone(const QString& name = {});
+    // A received time as the agency's clock shows it: a time the gateway gave with a zone
+    // (+03:30, Z) is converted; one without a zone is the agency's already; none is now.
+    static QDateTime agencyTime(const QDateTime& date, const QTimeZone& zone);
+
+    // Stores one received message for the line and account (insert_receive_msg), its time in
+    // the agency's zone. A text longer than SMS_TEXT holds, or a sender longer than FROM_NUM, is
+    // cut to the column's size, so a long multi-part message never stops the inbox from
+    // advancing. Returns false, storing nothing, when the line already holds the gateway's id
+    // (another cycle or workstation stored it first): the table's key decides.
+    bool store(const RecSMSType& rec, const QString& line, const QString& user,
+               const QTimeZone& zone = agencyZone());
 
     // The Gregorian date handed to Fn_Miladi2shamsi: always yyyy/MM/dd, whatever the regional
     // settings; and the time of day hh:mm:ss. An absent date counts as now.

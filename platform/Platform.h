@@ -31,6 +31,10 @@ public:
     static void setInstance(Platform* platform);
 };
 
+// True while a process with this id runs on this computer. Where the system cannot tell, it says
+// yes: a claim whose owner is thought alive stays pending, never sent twice.
+bool isProcessRunning(qint64 processId);
+
 // The native implementation for the operating system the program was built for.
 class NativePlatform : public Platform
 {

@@ -3,7 +3,20 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <signal.h>
+
 namespace venor {
+
+bool isProcessRunning(qint64 processId)
+{
+    if (processId <= 0) {
+        return false;
+    }
+    // Signal 0 only asks: EPERM means the process exists under another user.
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
 
 bool NativePlatform::isInternetConnected()
 {

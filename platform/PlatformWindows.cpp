@@ -5,6 +5,23 @@
 
 namespace venor {
 
+bool isProcessRunning(qint64 processId)
+{
+    if (processId <= 0) {
+        return false;
+    }
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (process == nullptr) {
+        // Access denied means it exists; any other failure means no such process.
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+
 bool NativePlatform::isInternetConnected()
 {
     DWORD flags = 0;

@@ -102,6 +102,11 @@ QSet<QString> SentLog::sentToday() const
     while (query.next()) {
         pairs.insert(pairKey(query.value(0).toString(), query.value(1).toString()));
     }
+    // next() also ends on a read error (a damaged page): a partial set would pass numbers
+    // already sent today for unsent ones.
+    if (query.lastError().type() != QSqlError::NoError) {
+        throw Error(Database::errorText(query.lastError()));
+    }
     return pairs;
 }
 

@@ -57,6 +57,7 @@ public:
     static QString insertSendedMsgSql(const SqlDialect& d);
 
     // The (number, text) pairs logged today, by the database server's date, as pairKey() texts.
+    // Throws venor::Error when the table cannot be read to its end, never a partial set.
     QSet<QString> sentToday() const;
     static QString pairKey(const QString& number, const QString& text);
 

@@ -262,6 +262,10 @@ void SentHistoryWindow::BitBtn2Click()
     m_gauge->setMaximum(1);
     m_gauge->setValue(0);
     const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(RuntimeSettings::instance());
+    if (!source) {
+        MessageBox::information(this, sent::noStatusesText(RuntimeSettings::instance().sms_company));
+        return;
+    }
     try {
         sent::updateStatuses(m_data.database(), source.get(), filter(), [this](int done, int total) {
             m_gauge->setMaximum(total);

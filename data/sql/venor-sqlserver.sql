@@ -44,8 +44,26 @@ CREATE TABLE dbo.T_sms_Inbox (
     Msg_ID     int           NULL
 );
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
-CREATE INDEX IX_T_sms_Inbox_Msg ON dbo.T_sms_Inbox (TO_NUM, Msg_ID);
+-- A received message is stored once per line and gateway id. A catalog of an earlier version
+-- may hold copies of one message and rows without a line: they are removed first (the oldest row
+-- of each line and id stays), the script says how many, and the line becomes NOT NULL.
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'UX_T_sms_Inbox_Line_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+BEGIN
+    DECLARE @noLine int, @copies int;
+    DELETE FROM dbo.T_sms_Inbox WHERE TO_NUM IS NULL;
+    SET @noLine = @@ROWCOUNT;
+    WITH numbered AS (
+        SELECT ROW_NUMBER() OVER (PARTITION BY TO_NUM, Msg_ID ORDER BY ID) AS N FROM dbo.T_sms_Inbox
+    )
+    DELETE FROM numbered WHERE N > 1;
+    SET @copies = @@ROWCOUNT;
+    PRINT N'T_sms_Inbox: ' + CAST(@noLine AS nvarchar(20)) + N' rows without a line and ' + CAST(@copies AS nvarchar(20))
+        + N' copies of a stored message removed';
+    IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_sms_Inbox_Msg' AND object_id = OBJECT_ID(N'dbo.T_sms_Inbox'))
+        DROP INDEX IX_T_sms_Inbox_Msg ON dbo.T_sms_Inbox;
+    ALTER TABLE dbo.T_sms_Inbox ALTER COLUMN TO_NUM nvarchar(20) NOT NULL;
+    CREATE UNIQUE INDEX UX_T_sms_Inbox_Line_Msg ON dbo.T_sms_Inbox (TO_NUM, Msg_ID);
+END
 GO
 
 IF OBJECT_ID(N'dbo.T_Outbox', N'U') IS NULL
@@ -219,6 +237,49 @@ CREATE TABLE dbo.T_Reminder_Sent (
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Reminder_Sent_DAY' AND object_id = OBJECT_ID(N'dbo.T_Reminder_Sent'))
 CREATE INDEX IX_T_Reminder_Sent_DAY ON dbo.T_Reminder_Sent (REMINDER_ID, RUN_DAY);
+GO
+
+-- The send ledger: every message is claimed here before it goes to a gateway. The key (number,
+-- SHA-256 of the text, the day SEND_DT takes, the answered message or '') is unique, so a second
+-- workstation's claim of the same message fails on the key and it does not send. SUPERSEDED is
+-- 0 for the live claim and the row's own ID once a resend or a gateway's refusal set it aside.
+-- STS: pending (claimed, gateway not answered yet), sent, uncertain (the answer was lost; never
+-- sent again by itself), released (refused by the gateway).
+IF OBJECT_ID(N'dbo.T_Send_Campaign', N'U') IS NULL
+CREATE TABLE dbo.T_Send_Campaign (
+    ID          int IDENTITY(1, 1) NOT NULL CONSTRAINT PK_T_Send_Campaign PRIMARY KEY,
+    KIND        nvarchar(20)  NULL,
+    CREATED_DT  datetime      NULL,
+    MACHINE     nvarchar(50)  NULL,
+    DESCRIPTION nvarchar(400) NULL,
+    SMS_TEXT    nvarchar(max) NULL,
+    ROW_COUNT   int           NULL
+);
+GO
+IF OBJECT_ID(N'dbo.T_Send_Ledger', N'U') IS NULL
+CREATE TABLE dbo.T_Send_Ledger (
+    ID          bigint IDENTITY(1, 1) NOT NULL CONSTRAINT PK_T_Send_Ledger PRIMARY KEY,
+    MOB         nvarchar(20)  NOT NULL,
+    TEXT_SHA    char(64)      NOT NULL,
+    SEND_DAY    nvarchar(20)  NOT NULL,
+    REPLY_TO    nvarchar(20)  NOT NULL CONSTRAINT DF_T_Send_Ledger_REPLY_TO DEFAULT (N''),
+    SUPERSEDED  bigint        NOT NULL CONSTRAINT DF_T_Send_Ledger_SUPERSEDED DEFAULT (0),
+    STS         nvarchar(10)  NOT NULL,
+    CAMPAIGN_ID int           NULL,
+    REMINDER_ID int           NULL,
+    MACHINE     nvarchar(50)  NULL,
+    PROCESS_ID  bigint        NULL,
+    CLAIMED_DT  datetime      NULL,
+    RESPONSE_ID nvarchar(50)  NULL,
+    SENDBOX_ID  bigint        NULL,
+    SMS_TEXT    nvarchar(max) NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'UX_T_Send_Ledger_Key' AND object_id = OBJECT_ID(N'dbo.T_Send_Ledger'))
+CREATE UNIQUE INDEX UX_T_Send_Ledger_Key ON dbo.T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Send_Ledger_DAY' AND object_id = OBJECT_ID(N'dbo.T_Send_Ledger'))
+CREATE INDEX IX_T_Send_Ledger_DAY ON dbo.T_Send_Ledger (SEND_DAY, STS);
 GO
 
 /*

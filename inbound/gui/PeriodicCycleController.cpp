@@ -1,6 +1,7 @@
 #include "PeriodicCycleController.h"
 
 #include "CycleRunner.h"
+#include "CycleSignIn.h"
 #include "DataModule.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
@@ -51,6 +52,7 @@ void PeriodicCycleController::tick()
     if (!m_runner || !m_gate.mayStartCycle() || m_runner->isBusy()) {
         return;
     }
+    CycleSignIn::renewIfNeeded(m_settings); // without a line the cycle pulls nothing
     m_runner->startCycle(CycleInputs::fromSettings(m_settings));
 }
 

@@ -22,9 +22,9 @@ public:
     void receive(const QString& from, const QString& text, const QString& date, const QString& time = QStringLiteral("10:00:00"))
     {
         db().exec(QStringLiteral("insert into T_sms_Inbox (FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, Receive_SA, Msg_ID)"
-                                 " values (:f, '30001234', :t, :d, :s, 0)"),
+                                 " values (:f, '30001234', :t, :d, :s, :m)"),
                   {{QStringLiteral(":f"), from}, {QStringLiteral(":t"), text}, {QStringLiteral(":d"), date},
-                   {QStringLiteral(":s"), time}});
+                   {QStringLiteral(":s"), time}, {QStringLiteral(":m"), ++m_lastMsgId}}); // one gateway id per message
     }
 
     void sent(const QString& to, const QString& date, const QString& responseId, const QVariant& status = {},
@@ -38,5 +38,6 @@ public:
 
 private:
     TempDatabase m_t;
+    int m_lastMsgId = 0;
     std::unique_ptr<venor::DataModule> m_data;
 };

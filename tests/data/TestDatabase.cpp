@@ -233,24 +233,24 @@ void TestDatabase::schemaRefusesWhatTheServerRefuses_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("accepted");
     const QString x250 = QString(250, u'ک');
-    QTest::newRow("nvarchar(250) full") << "T_sms_Inbox" << "SMS_TEXT" << QVariant(x250) << true;
-    QTest::newRow("nvarchar(250) one over") << "T_sms_Inbox" << "SMS_TEXT" << QVariant(x250 + u'x') << false;
+    QTest::newRow("nvarchar(250) full") << "T_Outbox" << "MsgText" << QVariant(x250) << true;
+    QTest::newRow("nvarchar(250) one over") << "T_Outbox" << "MsgText" << QVariant(x250 + u'x') << false;
     QTest::newRow("400 characters in a 250 column") << "T_Auto_Response" << "Receive_Text" << QVariant(QString(400, u'a')) << false;
     QTest::newRow("nvarchar(400) full") << "t_sms_sendbox" << "SMS_TEXT" << QVariant(QString(400, u'a')) << true;
     QTest::newRow("mobile of 16 in a 15 column") << "T_Outbox" << "MsgMobNum" << QVariant(QStringLiteral("0912000000012345")) << false;
     QTest::newRow("group mobile of 20") << "P_Others_sms" << "MOB" << QVariant(QString(20, u'9')) << true;
     QTest::newRow("group mobile of 21") << "P_Others_sms" << "MOB" << QVariant(QString(21, u'9')) << false;
     QTest::newRow("8-bit sender of 21") << "COMPANY" << "sms_sender" << QVariant(QString(21, u'1')) << false;
-    QTest::newRow("int at its top") << "T_sms_Inbox" << "Msg_ID" << QVariant(qint64(2147483647)) << true;
-    QTest::newRow("int one over") << "T_sms_Inbox" << "Msg_ID" << QVariant(qint64(2147483648LL)) << false;
-    QTest::newRow("int far over") << "T_sms_Inbox" << "Msg_ID" << QVariant(qint64(4200000001LL)) << false;
+    QTest::newRow("int at its top") << "T_Outbox" << "MsgID" << QVariant(qint64(2147483647)) << true;
+    QTest::newRow("int one over") << "T_Outbox" << "MsgID" << QVariant(qint64(2147483648LL)) << false;
+    QTest::newRow("int far over") << "T_Outbox" << "MsgID" << QVariant(qint64(4200000001LL)) << false;
     QTest::newRow("int at its bottom") << "T_Outbox" << "InsDate" << QVariant(qint64(-2147483648LL)) << true;
     QTest::newRow("int below") << "T_Outbox" << "InsDate" << QVariant(qint64(-2147483649LL)) << false;
     QTest::newRow("int as text") << "T_Sms_Vote" << "VOTE_ID" << QVariant(QStringLiteral("12")) << true;
     QTest::newRow("not a number in an int") << "T_Sms_Vote" << "VOTE_ID" << QVariant(QStringLiteral("12a")) << false;
     QTest::newRow("bit 1") << "T_Sms_Vote" << "IS_COMPETITION" << QVariant(1) << true;
     QTest::newRow("bit 2") << "T_Sms_Vote" << "IS_COMPETITION" << QVariant(2) << false;
-    QTest::newRow("NULL passes") << "T_sms_Inbox" << "Msg_ID" << QVariant() << true;
+    QTest::newRow("NULL passes") << "T_Outbox" << "MsgID" << QVariant() << true;
 }
 
 void TestDatabase::schemaRefusesWhatTheServerRefuses()
@@ -276,10 +276,11 @@ void TestDatabase::identityKeysAreAssignedByTheDatabase()
 {
     TempDatabase t;
     for (int i = 0; i < 3; ++i) {
-        t.db().exec(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM) VALUES (:f)"), {{QStringLiteral(":f"), i}});
+        t.db().exec(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM, TO_NUM, Msg_ID) VALUES (:f, '3000', :f)"),
+                    {{QStringLiteral(":f"), i}});
     }
     t.db().exec(QStringLiteral("DELETE FROM T_sms_Inbox WHERE ID = 3"));
-    t.db().exec(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM) VALUES ('x')"));
+    t.db().exec(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM, TO_NUM, Msg_ID) VALUES ('x', '3000', 9)"));
     // An identity never hands out a number twice, even after the newest row was deleted.
     QCOMPARE(t.db().maxId(QStringLiteral("select max(id) as my_id from T_sms_Inbox where 1=1")), 4);
     QCOMPARE(t.db().maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1")), 0);

@@ -1,5 +1,6 @@
 // The inbox pull against the gateway simulator, on the embedded database.
 #include "Clock.h"
+#include "Error.h"
 #include "InboxPull.h"
 #include "AutoResponseRepository.h"
 #include "InboxRepository.h"
@@ -7,7 +8,10 @@
 #include "ServiceSoapClient.h"
 #include "sending/SimFixture.h"
 #include "SqlDialect.h"
+#include "Schema.h"
 #include "TempDatabase.h"
+
+#include <QTemporaryDir>
 
 using namespace venor;
 
@@ -56,6 +60,8 @@ private Q_SLOTS:
     void onlyOnePullAtATime();
     void databaseErrorEndsThePullKeepingWhatWasStored();
     void statementsInTheOfficeDatabaseText();
+    void storedOncePerLineAndId();
+    void olderFileLosesCopiesAndRowsWithoutALine();
     void listStatementFilters_data();
     void listStatementFilters();
 
@@ -351,7 +357,8 @@ void TestInboxPull::statementsInTheOfficeDatabaseText()
                             "between begin_dt and end_dt"));
     QCOMPARE(AutoResponseRepository::unansweredSql(true, server),
              QStringLiteral("select * from T_sms_Inbox where 1=1 \r\nand Msg_ID not in (select Receive_Msg_id from "
-                            "T_Auto_Response_Dt)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
+                            "T_Auto_Response_Dt)\r\nand not exists (select 1 from T_Send_Ledger L where L.REPLY_TO = "
+                            "CAST(T_sms_Inbox.ID AS nvarchar(20)) and L.SUPERSEDED = 0)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
     // The reply's log row gives back its own identity on both databases.
     QVERIFY(AutoResponseRepository::logReplySql(server).contains(QStringLiteral(" output inserted.ID values(")));
     QVERIFY(AutoResponseRepository::logReplySql(SqlDialect()).endsWith(QStringLiteral(" returning ID")));
@@ -397,6 +404,59 @@ void TestInboxPull::listStatementFilters()
     }
     Clock::setFixedToday({});
     QCOMPARE(got, msgIds);
+}
+
+void TestInboxPull::storedOncePerLineAndId()
+{
+    InboxRepository inbox(m_db->db());
+    const RecSMSType rec{1001, QStringLiteral("09121111111"), QDateTime(), QStringLiteral("سلام")};
+    QVERIFY(inbox.store(rec, QStringLiteral("3000"), QStringLiteral("u")));
+    QVERIFY(!inbox.store(rec, QStringLiteral("3000"), QStringLiteral("u")));
+    QVERIFY(inbox.store(rec, QStringLiteral("4000"), QStringLiteral("u"))); // another line's message 1001
+    // Never under no line.
+    QVERIFY_THROWS_EXCEPTION(Error, inbox.store(rec, QString(), QStringLiteral("u")));
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_sms_Inbox")).toInt(), 2);
+}
+
+void TestInboxPull::olderFileLosesCopiesAndRowsWithoutALine()
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("older-file");
+    {
+        Database db = Database::openSqlite(dir.filePath(QStringLiteral("old.sqlite")), name);
+        // The table as an earlier version made it, with what several cycles at once left in it.
+        db.exec(QStringLiteral("CREATE TABLE T_sms_Inbox (ID INTEGER PRIMARY KEY AUTOINCREMENT, FROM_NUM TEXT, TO_NUM TEXT, "
+                               "SMS_TEXT TEXT, Receive_DT TEXT, USER_ZEREV TEXT, Receive_SA TEXT, Msg_ID INTEGER)"));
+        db.exec(QStringLiteral("CREATE INDEX IX_T_sms_Inbox_Msg ON T_sms_Inbox (TO_NUM, Msg_ID)"));
+        const QList<std::pair<QVariant, int>> rows{{"3000", 1}, {QVariant(QMetaType(QMetaType::QString)), 1}, {"3000", 1},
+                                                   {"3000", 2},  {"4000", 1},                                 {"3000", 2},
+                                                   {"3000", 3}};
+        for (const auto& [line, msg] : rows) {
+            db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values (:l, :m)"), {{":l", line}, {":m", msg}});
+        }
+        db.exec(QStringLiteral("delete from T_sms_Inbox where ID = 7")); // the newest id stays used
+
+        QCOMPARE(schema::upgradeSqlite(db), 3);
+        QCOMPARE(schema::upgradeSqlite(db), 0); // once only
+        schema::createSqlite(db);
+        QStringList kept;
+        QSqlQuery q = db.exec(QStringLiteral("select ID || ':' || TO_NUM || ':' || Msg_ID from T_sms_Inbox order by ID"));
+        while (q.next()) {
+            kept << q.value(0).toString();
+        }
+        QCOMPARE(kept, (QStringList{"1:3000:1", "4:3000:2", "5:4000:1"}));
+        q = QSqlQuery();
+        // The key holds from now on; ids go on after the largest ever used.
+        QVERIFY_THROWS_EXCEPTION(Error, db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values ('3000', 2)")));
+        QVERIFY_THROWS_EXCEPTION(Error, db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values (NULL, 9)")));
+        QCOMPARE(InboxRepository(db).store({9, {}, {}, {}}, QStringLiteral("3000"), {}), true);
+        QSqlQuery id = db.exec(QStringLiteral("select max(ID) from T_sms_Inbox"));
+        QVERIFY(id.next());
+        QCOMPARE(id.value(0).toInt(), 8);
+        id = QSqlQuery();
+        db.db().close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QTEST_GUILESS_MAIN(TestInboxPull)

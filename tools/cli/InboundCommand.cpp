@@ -1,12 +1,14 @@
 #include "InboundCommand.h"
 
 #include "AutoResponder.h"
+#include "CycleSignIn.h"
 #include "CliArguments.h"
 #include "DataModule.h"
 #include "Database.h"
 #include "GatewayEndpoints.h"
 #include "InboundSettings.h"
 #include "InboxPull.h"
+#include "InboxRepository.h"
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
 #include "StartupSequence.h"
@@ -72,10 +74,27 @@ void open(Session& session, const CliArguments& a, QTextStream& err)
     }
 }
 
-PullAccount pullAccount()
+PullAccount pullAccount(const Session& session)
 {
     const RuntimeSettings& s = RuntimeSettings::instance();
-    return {s.sms_user, s.sms_pass, s.InternetLineNumber, s.Shared};
+    return {s.sms_user, s.sms_pass, s.InternetLineNumber, s.Shared,
+            InboxRepository::agencyZone(InboundSettings::read(session.folder).timeZone)};
+}
+
+// A tick without the line signs in again first; says so when that fails too.
+void signInAgainIfNeeded(AutoResponder* responder, QTextStream& err)
+{
+    RuntimeSettings& s = RuntimeSettings::instance();
+    const std::optional<SignInOutcome> outcome = CycleSignIn::renewIfNeeded(s);
+    if (!outcome) {
+        return;
+    }
+    if (responder && s.sms) {
+        responder->setSender(AutoResponder::soapSender(*s.sms)); // the sign-in made a new client
+    }
+    if (!outcome->text.isEmpty()) {
+        err << "venor-sms-cli: sign-in: " << QString(outcome->text).replace(u'\n', u' ') << Qt::endl;
+    }
 }
 
 QString oneLine(QString text)
@@ -107,7 +126,7 @@ int inboxCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     Session session;
     open(session, a, err);
     const PullResult result =
-        InboxPull::run(session.data->database(), RuntimeSettings::instance().sms.get(), pullAccount());
+        InboxPull::run(session.data->database(), RuntimeSettings::instance().sms.get(), pullAccount(session));
     out << oneLine(result.text) << Qt::endl;
     if (result.ok()) {
         out << "stored " << result.stored << Qt::endl;
@@ -142,19 +161,34 @@ int cycleCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     auto previousInt = std::signal(SIGINT, onStopSignal);
     auto previousTerm = std::signal(SIGTERM, onStopSignal);
     int failures = 0;
+    bool first = true;
     do {
+        if (!first) {
+            signInAgainIfNeeded(&responder, err); // the start-up signed in for the first
+        }
+        first = false;
         const ReplyAccount reply{s.sms_user, s.sms_pass, s.InternetLineNumber, s.user_sts};
-        const CycleReport report = responder.cycle(session.data->database(), s.sms.get(), pullAccount(), reply, &g_stop);
+        const CycleReport report =
+            responder.cycle(session.data->database(), s.sms.get(), pullAccount(session), reply, &g_stop);
         out << "pulled " << report.pull.stored << ", answered " << report.replies.answered << ", over the daily limit "
             << report.replies.capped << ", waiting for sign-in " << report.replies.waiting << Qt::endl;
         if (!report.pull.ok() && report.pull.status != PullResult::Status::Stopped) {
             out << "pull: " << oneLine(report.pull.text) << Qt::endl;
         }
+        if (report.replies.skipped > 0) {
+            out << "skipped " << report.replies.skipped << " messages without a sender" << Qt::endl;
+        }
         for (const QString& refusal : report.replies.gatewayErrors) {
             out << "gateway: " << oneLine(refusal) << Qt::endl;
         }
-        if (report.failed()) {
+        for (const QString& reply : report.replies.uncertainReplies) {
+            out << "uncertain reply to " << reply
+                << ": the gateway's answer was lost; not sent again (ask the gateway's panel whether it went out)" << Qt::endl;
+        }
+        if (report.failed() || report.pull.status == PullResult::Status::NoLine) {
             ++failures;
+        }
+        if (report.failed()) {
             out << "error: " << oneLine(report.error()) << Qt::endl;
         }
         if (every <= 0) {

@@ -80,6 +80,7 @@ SimFault::Kind SimFault::kindFromName(const QString& name, bool* ok)
         {QStringLiteral("fewerids"), Kind::FewerIds},
         {QStringLiteral("errorcode"), Kind::ErrorCode},
         {QStringLiteral("repeat"), Kind::RepeatRecord},
+        {QStringLiteral("negativeid"), Kind::NegativeId},
     };
     *ok = kinds.contains(name);
     return kinds.value(name, Kind::None);
@@ -447,7 +448,14 @@ GatewaySimulator::Answer GatewaySimulator::control(const SimHttpRequest& request
         if (!account(user)) {
             return plain(404, "unknown user");
         }
-        const int id = injectInbound(user, field(form, QStringLiteral("from")), field(form, QStringLiteral("body")));
+        QDateTime date = QDateTime::currentDateTime();
+        if (hasField(form, QStringLiteral("date"))) {
+            date = QDateTime::fromString(field(form, QStringLiteral("date")), Qt::ISODateWithMs);
+            if (!date.isValid()) {
+                return plain(400, "date must be ISO 8601");
+            }
+        }
+        const int id = injectInbound(user, field(form, QStringLiteral("from")), field(form, QStringLiteral("body")), date);
         return plain(200, QByteArray::number(id));
     }
     if (path == QLatin1String("/sim/inbound/bulk") && request.method == "POST") {

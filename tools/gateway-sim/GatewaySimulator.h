@@ -60,13 +60,15 @@ struct SimFault
         ErrorCode,      // GetRecSMSCount answers code; GetFirstRec, GetLastRec, GetNextRecWithID
                         // answer ID 0 with text as Body (the service's own error form)
         RepeatRecord,   // GetNextRecWithID answers the message asked about instead of the next one
+        NegativeId,     // GetFirstRec, GetLastRec, GetNextRecWithID answer ID code (an expired
+                        // account's -5000) with text as Body
     };
 
     Kind kind = Kind::None;
     QString target;   // a SOAP operation or a form path such as "/sms1.aspx"; empty: every request
     int count = 1;    // how many requests it hits; 0 or less: until cleared
     int delayMs = 0;  // Delay
-    int code = -5;    // ErrorCode
+    int code = -5;    // ErrorCode, NegativeId
     QString text = QStringLiteral("Server was unable to process request.");
     int after = 0;    // matching requests answered normally before it starts
 
@@ -96,11 +98,13 @@ struct SimLoggedRequest
 // Our stand-in for the SMS gateways: the ServiceSoap, SmsV1Soap and ProfileServiceSoap services
 // (SOAP 1.1 and 1.2, with ?wsdl) and the AtlasSoft and ParsGreen form gateways, on 127.0.0.1
 // only. Tests drive it in-process; the same controls exist over HTTP under /sim/:
-//   POST /sim/inbound     form user, from, body: queues a received message, answers its id
+//   POST /sim/inbound     form user, from, body, date (ISO 8601, with its zone: "+03:30", "Z"; absent:
+//                         now): queues a received message, answers its id
 //   POST /sim/inbound/bulk form user, count, from, body: queues count messages (from and body
 //                         get the message's number appended), answers "first last"
 //   POST /sim/fault       form kind (none|http500|soapfault|delay|truncated|drop|fewerids|
-//                         errorcode|repeat), target, count, after, delay, text, code
+//                         errorcode|repeat|negativeid), target, count, after, delay, text, code;
+//                         errorcode on GetSMSStatus: an empty result with text as Error
 //   GET  /sim/log         the request log as JSON; POST /sim/log/clear empties it
 //   GET  /sim/accounts    accounts and credit as JSON
 //   POST /sim/credit      form user, credit: sets an account's credit
@@ -217,7 +221,7 @@ private:
     QList<SimSoapValue> smsV1(const SimSoapRequest& request, bool fewerIds, bool* known);
     QList<SimSoapValue> profile(const SimSoapRequest& request, bool* known);
     QList<SimSoapValue> record(const QString& resultName, const SimInboundMessage* message,
-                               const QString& error = QString());
+                               const QString& error = QString(), int failedId = 0);
 
     // 1 valid, -4000 unknown user or wrong password, -5000 charge ended.
     int check(const QString& user, const QString& password, SimAccount** found = nullptr);

@@ -168,14 +168,14 @@ GatewaySimulator::Answer GatewaySimulator::description(Service service, const Si
 }
 
 QList<SimSoapValue> GatewaySimulator::record(const QString& resultName, const SimInboundMessage* message,
-                                             const QString& error)
+                                             const QString& error, int failedId)
 {
     // The service's failure form: ID 0 and the description in Body.
     SimSoapValue rec{resultName, {}, {}, false};
     const QDateTime date = message ? message->date : QDateTime::currentDateTime();
     const QString body = message ? message->body : error;
     rec.children = {
-        value(QStringLiteral("ID"), message ? message->id : 0),
+        value(QStringLiteral("ID"), message ? message->id : failedId),
         SimSoapValue{QStringLiteral("From"), message ? message->from : QString(), {}, !message || message->from.isEmpty()},
         value(QStringLiteral("Date"), date.toString(Qt::ISODate)),
         SimSoapValue{QStringLiteral("Body"), body, {}, body.isEmpty()},
@@ -257,7 +257,9 @@ QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, const
     if (op == QLatin1String("GetSMSStatus")) {
         QStringList statuses;
         QString error;
-        if (login != 1) {
+        if (fault.kind == SimFault::Kind::ErrorCode) {
+            error = fault.text;
+        } else if (login != 1) {
             error = QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
         } else {
             for (const auto& id : r.list(QStringLiteral("SMSIDs"))) {
@@ -273,6 +275,9 @@ QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, const
         || op == QLatin1String("GetNextRecWithID")) {
         if (fault.kind == SimFault::Kind::ErrorCode) {
             return record(result, nullptr, fault.text);
+        }
+        if (fault.kind == SimFault::Kind::NegativeId) {
+            return record(result, nullptr, fault.text, fault.code);
         }
         if (login == -4000) {
             return record(result, nullptr, QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));

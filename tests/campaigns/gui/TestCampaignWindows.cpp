@@ -3,6 +3,7 @@
 #include "../../sending/SimFixture.h"
 #include "../../export/XlsxReadBack.h"
 #include "CampaignWindow.h"
+#include "DeliveryStatusUpdate.h"
 #include "DesktopExport.h"
 #include "FileDialog.h"
 #include "Clock.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void sentHistoryFilters();
     void sentHistoryUpdateAgainstTheSimulator();
     void sentHistoryUpdateWithAtlasSoftAsksNothing();
+    void sentHistoryUpdateRefusedByTheGateway();
     void reportsTabEmptyAndFilled();
     void screenshots();
 
@@ -402,8 +404,28 @@ void TestCampaignWindows::sentHistoryUpdateWithAtlasSoftAsksNothing()
     MessageBox::clearShown();
     window.BitBtn2Click();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(MessageBox::shown().first().text, sent::doneMessage());
+    QCOMPARE(MessageBox::shown().first().text, sent::noStatusesText(QStringLiteral("AtlasSoft")));
     QVERIFY(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox")).isNull());
+}
+
+void TestCampaignWindows::sentHistoryUpdateRefusedByTheGateway()
+{
+    test::SimFixture sim;
+    sim.start();
+    m_fx->sent(QStringLiteral("09120000005"), AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("500000001"));
+    SimFault refusal;
+    refusal.kind = SimFault::Kind::ErrorCode;
+    refusal.target = QStringLiteral("GetSMSStatus");
+    refusal.text = QStringLiteral("حساب کاربری غیرفعال است");
+    sim.sim().setFault(refusal);
+    SentHistoryWindow window(m_fx->data());
+    window.show();
+    MessageBox::clearShown();
+    window.BitBtn2Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, sent::statusRefusedText(refusal.text));
+    QVERIFY(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox")).isNull());
+    sim.stop();
 }
 
 void TestCampaignWindows::reportsTabEmptyAndFilled()
