@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include "Error.h"
+#include "TextCut.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -170,7 +171,7 @@ void DataModule::logSent(const QString& from, const QStringList& toList, const s
             // The gateway took the whole list even when it gave fewer ids: the numbers without
             // one are logged with an empty reference. A reference is cut to its column's width.
             query.bindValue(QStringLiteral(":R") + n,
-                            (i < responseIds.size() ? responseIds.at(i) : QString()).left(kResponseIdLength));
+                            cutToLength(i < responseIds.size() ? responseIds.at(i) : QString(), kResponseIdLength));
         }
         if (!query.exec()) {
             throw Error(Database::errorText(query.lastError()));

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Database.h"
+#include "TextCut.h"
 
 namespace venor {
 
@@ -45,9 +46,9 @@ QString InboxRepository::timeText(const QDateTime& date)
 void InboxRepository::store(const RecSMSType& rec, const QString& line, const QString& user)
 {
     m_db.exec(DataModule::insertReceiveMsgSql(m_db.dialect()),
-              {{QStringLiteral(":FROM_NUM"), rec.From.left(kFromLength)},
+              {{QStringLiteral(":FROM_NUM"), cutToLength(rec.From, kFromLength)},
                {QStringLiteral(":TO_NUM"), line},
-               {QStringLiteral(":SMS_TEXT"), rec.Body.left(kTextLength)},
+               {QStringLiteral(":SMS_TEXT"), cutToLength(rec.Body, kTextLength)},
                {QStringLiteral(":USER_ZEREV"), user},
                {QStringLiteral(":Receive_DT"), gregorianDateText(rec.Date)},
                {QStringLiteral(":Receive_SA"), timeText(rec.Date)},
