@@ -65,7 +65,7 @@ ReminderStore::ReminderStore(Database& db)
 
 void ReminderStore::ensureTables()
 {
-    if (m_db.dialect().isSqlServer() || m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)) {
+    if (m_db.dialect().isSqlServer() || m_db.readOnly() || m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)) {
         return;
     }
     schema::createSqlite(m_db); // every object is created only when missing

@@ -1,14 +1,9 @@
+#include "ChildRun.h"
 #include "TempDatabase.h"
 #include "ZipWriter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace zipwriter;
 
@@ -29,53 +24,6 @@ private:
 };
 
 namespace {
-
-struct ChildRun
-{
-    int code = -1;
-    qint64 peakKb = 0;
-    double cpuSeconds = 0;
-    QString err;
-};
-
-ChildRun runChild(const QStringList& args, const QString& errFile)
-{
-    QList<QByteArray> owned{QByteArray(VENOR_CLI)};
-    for (const QString& a : args) {
-        owned.append(a.toUtf8());
-    }
-    std::vector<char*> argv;
-    for (QByteArray& a : owned) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const QByteArray errPath = QFile::encodeName(errFile);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ChildRun run;
-    const int spawned = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        return run;
-    }
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakKb = usage.ru_maxrss; // kilobytes on Linux
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    QFile err(errFile);
-    if (err.open(QIODevice::ReadOnly)) {
-        run.err = QString::fromUtf8(err.readAll());
-    }
-    return run;
-}
 
 constexpr qint64 kGiB = qint64(1) << 30;
 
@@ -227,7 +175,7 @@ void TestHostileImport::refusedQuicklyWithFlatMemory()
     QFETCH(QString, file);
     QFETCH(QString, errHas);
     TempDatabase t;
-    const ChildRun run = runChild({"group", "import", file, "--new", "X", "--db", t.path()}, m_dir.filePath(QStringLiteral("err.txt")));
+    const ChildRun run = runChild(VENOR_CLI, {"group", "import", file, "--new", "X", "--db", t.path()}, m_dir.filePath(QStringLiteral("child")));
     qInfo("exit %d, peak %lld kB, %.2f s of processor time", run.code, run.peakKb, run.cpuSeconds);
     QVERIFY2(run.code == 2, qPrintable(QStringLiteral("exit %1: %2").arg(run.code).arg(run.err)));
     QVERIFY2(run.err.contains(errHas), qPrintable(run.err));
