@@ -166,7 +166,15 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("h,h,h\n\xd8\xb9\xd9\x84\xdb\x8c,0912", 17) + QByteArray(1, '\0') + " 1111111,\n");
         f.close();
-        QTest::newRow("NUL in a mobile") << path << QStringLiteral("نویسه کنترلی");
+        QTest::newRow("NUL in a mobile") << path << QStringLiteral("موبایل نویسه کنترلی");
+    }
+    {
+        const QString path = m_dir.filePath(QStringLiteral("control.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("h,h,h\nمریم,09121111111,\nعلی\x01رضایی,09122222222,\n");
+        f.close();
+        QTest::newRow("control character in a name") << path << QStringLiteral(".ردیف 3 فایل: نام نویسه کنترلی");
     }
 }
 
