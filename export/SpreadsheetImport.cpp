@@ -48,6 +48,10 @@ QString columnName(int column)
     throw Unreadable(QStringLiteral(".ردیف %1، ستون %2 فایل %3 و هیچ ردیفی خوانده نشد").arg(row).arg(columnName(column), problem));
 }
 
+// Relationships of the workbook and number formats of its styles: a spreadsheet program keeps
+// a few hundred at most.
+constexpr int kMaxListedParts = 65536;
+
 bool blank(const QStringList& cells)
 {
     for (const QString& c : cells) {
@@ -413,6 +417,9 @@ Workbook readWorkbook(ZipArchive& zip)
                 QString target = xml.attributes().value(QLatin1String("Target")).toString();
                 target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
+                if (targets.size() > kMaxListedParts) {
+                    failTooLarge(QStringLiteral("workbook.xml.rels: more than %1 relationships").arg(kMaxListedParts));
+                }
             }
         }
     }
@@ -503,6 +510,9 @@ std::vector<bool> readDateStyles(ZipArchive& zip)
             if (xml.name() == QLatin1String("numFmt")) {
                 codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
                              xml.attributes().value(QLatin1String("formatCode")).toString());
+                if (codes.size() > kMaxListedParts) {
+                    failTooLarge(QStringLiteral("styles.xml: more than %1 number formats").arg(kMaxListedParts));
+                }
             } else if (xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
