@@ -588,7 +588,7 @@ void readXlsx(const QString& path, int columns, const std::function<void(const S
     bool dateStyle = false;
     bool hasFormula = false;
     bool hasValue = false;
-    QString value;   // the text of <v>, or of the <t> runs of an inline string
+    QString value; // the text of <v>
     bool inRow = false;
     bool inValue = false;
     int lastPercent = -1;
