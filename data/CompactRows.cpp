@@ -1,5 +1,7 @@
 #include "CompactRows.h"
 
+#include "TextCut.h"
+
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -138,7 +140,7 @@ void CompactRows::append(const QSqlQuery& query, int columns, const QList<int>& 
         default: {
             QString text = v.toString();
             if (c < maxLengths.size() && maxLengths.at(c) >= 0 && text.size() > maxLengths.at(c)) {
-                text.truncate(maxLengths.at(c));
+                text = cutToLength(text, maxLengths.at(c));
             }
             const QByteArray utf8 = text.toUtf8();
             m_buffer.append(char(Text));

@@ -16,6 +16,9 @@ void load(DataModule& data, RuntimeSettings& settings)
         settings.sms_user = QStringLiteral("bwmhp_") + settings.CustomerCode;
         settings.sms_pass = settings.sms_user + u'#';
         settings.sms_company = QStringLiteral("zerev");
+        if (data.database().readOnly()) {
+            return; // the defaults hold for this run; a read-only database keeps its row as it is
+        }
         const QVariantMap binds{{QStringLiteral(":sms_user"), settings.sms_user},
                                 {QStringLiteral(":sms_pass"), settings.sms_pass},
                                 {QStringLiteral(":sms_company"), settings.sms_company}};

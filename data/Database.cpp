@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 
 namespace venor {
 
@@ -17,13 +18,20 @@ Database::Database(QSqlDatabase db, SqlDialect dialect)
 {
 }
 
+const QString Database::kReadOnlyMessage = QStringLiteral(".پایگاه داده فقط خواندنی است و تغییری در آن ذخیره نمی شود");
+
 QString Database::errorText(const QSqlError& error)
 {
-    const QString text = error.databaseText().trimmed();
-    if (!text.isEmpty()) {
-        return text;
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) {
+        text = error.text().trimmed();
     }
-    return error.text().trimmed();
+    // SQLite's words, and SQL Server's for a database set READ_ONLY.
+    if (text.contains(QLatin1String("attempt to write a readonly database"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("because the database is read-only"), Qt::CaseInsensitive)) {
+        return kReadOnlyMessage + u'\n' + text;
+    }
+    return text;
 }
 
 Database Database::open(const ConnectionConfig& config, const QString& connectionName)
@@ -77,13 +85,35 @@ Database Database::openSqlite(const QString& path, const QString& connectionName
         throw Error(QStringLiteral("درایور SQLite برنامه نصب نشده است.\nThe SQLite driver of Qt is not installed (package libqt6sql6-sqlite)."));
     }
     db.close();
-    db.setDatabaseName(path);
-    if (!db.open()) {
+    const QFileInfo file(path);
+    const bool readOnly = file.isFile() && !file.isWritable();
+    if (readOnly) {
+        // Read-only as SQLite understands it; a file in the write-ahead-log form whose folder is
+        // read-only too (no room for its shared-memory file) is only readable as unchanging.
+        const QString uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+            db.close();
+            db.setDatabaseName(uri + QLatin1String(mode));
+            if (db.open() && QSqlQuery(QStringLiteral("SELECT count(*) FROM sqlite_master"), db).isActive()) {
+                break;
+            }
+        }
+    } else {
+        db.setConnectOptions();
+        db.setDatabaseName(path);
+        db.open();
+    }
+    if (!db.isOpen()) {
         throw Error(QStringLiteral("پایگاه داده باز نشد: ") + path + u'\n' + errorText(db.lastError()));
     }
     registerSqliteFunctions(db);
     Database database(db, SqlDialect(SqlDialect::Kind::Sqlite));
+    database.m_readOnly = readOnly;
     database.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (readOnly) {
+        return database;
+    }
     // A write-ahead log, synced at checkpoints: a commit (one per batch of a send) no longer
     // waits for the disk twice. The file stays whole after a crash of the program; a power cut
     // may lose the last commits, which the embedded database (demo, tests) can afford.
@@ -101,7 +131,9 @@ Database Database::openCopy(const QString& sourceConnection, const SqlDialect& d
     if (dialect.kind() == SqlDialect::Kind::Sqlite) {
         registerSqliteFunctions(copy);
     }
-    return Database(copy, dialect);
+    Database database(copy, dialect);
+    database.m_readOnly = copy.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY"));
+    return database;
 }
 
 void Database::interrupt() const

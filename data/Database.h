@@ -26,7 +26,8 @@ public:
     static Database open(const ConnectionConfig& config, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
     // The dialect of the connection the configuration decides, with its catalog.
     static SqlDialect dialectFor(const ConnectionConfig& config);
-    // Opens (creating when missing) an SQLite file with the server functions registered.
+    // Opens (creating when missing) an SQLite file with the server functions registered. A file
+    // this user may not write (a read-only share) is opened for reading only: see readOnly().
     static Database openSqlite(const QString& path, const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
 
     // A second connection to the same database under connectionName, for work on another thread:
@@ -38,6 +39,9 @@ public:
     void interrupt() const;
 
     bool isOpen() const { return m_db.isOpen(); }
+    // True for a file opened for reading only: nothing is created or written, lists and reports
+    // work, and a statement that writes fails with kReadOnlyMessage.
+    bool readOnly() const { return m_readOnly; }
     QSqlDatabase& db() { return m_db; }
     const QSqlDatabase& db() const { return m_db; }
     const SqlDialect& dialect() const { return m_dialect; }
@@ -50,8 +54,10 @@ public:
     // Runs fn inside one transaction (committed on return, rolled back when it throws).
     template <typename Fn> void transaction(Fn&& fn);
 
-    // The text to show for a failed statement or connection: the database's own message.
+    // The text to show for a failed statement or connection: the database's own message, after
+    // kReadOnlyMessage when the database refused a write because it is read-only.
     static QString errorText(const QSqlError& error);
+    static const QString kReadOnlyMessage;
 
 private:
     void begin();
@@ -60,6 +66,7 @@ private:
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
+    bool m_readOnly = false;
 };
 
 template <typename Fn> void Database::transaction(Fn&& fn)

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "ForwardCursor.h"
+#include "TextCut.h"
 
 #include <QSqlError>
 #include <QTimer>
@@ -246,7 +247,7 @@ QVariant Dataset::data(const QModelIndex& index, int role) const
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && !m_columnMaxLengths.isEmpty()) {
         const auto it = m_columnMaxLengths.constFind(index.column());
         if (it != m_columnMaxLengths.cend() && value.typeId() == QMetaType::QString && value.toString().size() > it.value()) {
-            return value.toString().left(it.value());
+            return cutToLength(value.toString(), it.value());
         }
     }
     return value;

@@ -1,6 +1,7 @@
 #include "ForwardCursor.h"
 
 #include "Error.h"
+#include "TextCut.h"
 
 #include <QSqlError>
 
@@ -56,7 +57,7 @@ QVariant ForwardCursor::value(int column) const
     QVariant v = m_query.value(column);
     const auto limit = m_maxLengths.constFind(column);
     if (limit != m_maxLengths.cend() && v.typeId() == QMetaType::QString && v.toString().size() > limit.value()) {
-        return v.toString().left(limit.value());
+        return cutToLength(v.toString(), limit.value());
     }
     return v;
 }

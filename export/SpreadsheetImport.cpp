@@ -1,7 +1,9 @@
 #include "SpreadsheetImport.h"
 
 #include "Error.h"
+#include "Jalali.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <freexl.h>
 #include <memory>
+#include <vector>
 #include <unzip.h>
 
 namespace venor::spreadsheet {
@@ -17,11 +20,37 @@ namespace venor::spreadsheet {
 namespace {
 
 const QString kUnreadable = QStringLiteral(".فایل انتخاب شده قابل خواندن نیست");
+const QString kTooLarge = QStringLiteral(".فایل انتخاب شده بیش از حد بزرگ است و خوانده نشد");
 
 [[noreturn]] void fail(const QString& detail)
 {
     throw Unreadable(kUnreadable + u'\n' + detail);
 }
+
+[[noreturn]] void failTooLarge(const QString& detail)
+{
+    throw Unreadable(kTooLarge + u'\n' + detail);
+}
+
+// The letters of a column as a spreadsheet heads it: 0 is A, 26 is AA.
+QString columnName(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) {
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    }
+    return name;
+}
+
+// A cell the operator must mend in the spreadsheet program first, named by its row and column.
+[[noreturn]] void failCell(int row, int column, const QString& problem)
+{
+    throw Unreadable(QStringLiteral(".ردیف %1، ستون %2 فایل %3 و هیچ ردیفی خوانده نشد").arg(row).arg(columnName(column), problem));
+}
+
+// Relationships of the workbook and number formats of its styles: a spreadsheet program keeps
+// a few hundred at most.
+constexpr int kMaxListedParts = 65536;
 
 bool blank(const QStringList& cells)
 {
@@ -31,6 +60,42 @@ bool blank(const QStringList& cells)
         }
     }
     return true;
+}
+
+// The texts a spreadsheet shows in a cell whose formula failed; a .csv or a text cell copied
+// from one holds them as text.
+bool isErrorValue(const QString& text)
+{
+    static const QStringList errors{QStringLiteral("#NULL!"), QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"),
+                                    QStringLiteral("#REF!"),  QStringLiteral("#NAME?"),  QStringLiteral("#NUM!"),
+                                    QStringLiteral("#N/A"),   QStringLiteral("#SPILL!"), QStringLiteral("#CALC!")};
+    return text.startsWith(u'#') && errors.contains(text.trimmed(), Qt::CaseInsensitive);
+}
+
+// Passes a row on when it holds anything, after refusing the cells no import may take as text.
+void emitRow(const SheetRow& out, const std::function<void(const SheetRow&)>& row)
+{
+    for (int c = 0; c < out.cells.size(); ++c) {
+        if (isErrorValue(out.cells.at(c))) {
+            failCell(out.number, c, QStringLiteral("خطای %1 دارد").arg(out.cells.at(c).trimmed()));
+        }
+    }
+    if (!blank(out.cells)) {
+        row(out);
+    }
+}
+
+QString jalaliText(const QDate& date)
+{
+    const JalaliDate j = jalali::fromGregorian(date);
+    return QStringLiteral("%1/%2/%3").arg(j.year, 4, 10, QChar(u'0')).arg(j.month, 2, 10, QChar(u'0')).arg(j.day, 2, 10, QChar(u'0'));
+}
+
+// A date as yyyy-mm-dd (a time after it is left out) as its Jalali date; other text as it is.
+QString isoDateAsJalali(const QString& text)
+{
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    return date.isValid() ? jalaliText(date) : text;
 }
 
 // ---- .xls -------------------------------------------------------------------------------------
@@ -81,15 +146,13 @@ void readXls(const QString& path, int columns, const std::function<void(const Sh
             case FREEXL_CELL_DOUBLE: out.cells[c] = numberText(cell.value.double_value); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME: out.cells[c] = QString::fromUtf8(cell.value.text_value); break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME: out.cells[c] = isoDateAsJalali(QString::fromUtf8(cell.value.text_value)); break;
             default: break;
             }
         }
-        if (!blank(out.cells)) {
-            row(out);
-        }
+        emitRow(out, row);
         if (progress && rows > 0 && r % 1000 == 0) {
             progress(int(qint64(r) * 100 / rows));
         }
@@ -126,6 +189,7 @@ public:
             return false;
         }
         unz_file_info64 info;
+        m_memberSize = 0;
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK) {
             m_memberSize = qint64(info.uncompressed_size);
         }
@@ -136,7 +200,7 @@ public:
         m_read = 0;
         return true;
     }
-    // The next chunk of the open member; empty at its end.
+    // The next chunk of the open member, inflated a chunk at a time; empty at its end.
     QByteArray chunk()
     {
         QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -148,19 +212,8 @@ public:
         m_read += n;
         return buffer;
     }
-    QByteArray readAll(const QString& member)
-    {
-        if (!openMember(member)) {
-            return {};
-        }
-        QByteArray all;
-        for (QByteArray part = chunk(); !part.isEmpty(); part = chunk()) {
-            all += part;
-        }
-        closeMember();
-        return all;
-    }
-    int percentRead() const { return m_memberSize > 0 ? int(m_read * 100 / m_memberSize) : 0; }
+    qint64 bytesRead() const { return m_read; }
+    int percentRead() const { return m_memberSize > 0 ? int(qMin<qint64>(m_read * 100 / m_memberSize, 100)) : 0; }
 
 private:
     void closeMember()
@@ -177,39 +230,156 @@ private:
     qint64 m_read = 0;
 };
 
-void checkXml(const QXmlStreamReader& xml, const QString& member)
+// One XML part of the archive, inflated and parsed a chunk at a time. next() never returns
+// Invalid: a part that is not well formed, ends early, declares entities, or goes past the bounds
+// is refused with an exception.
+class PartReader
 {
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        fail(QStringLiteral("%1: %2 (line %3)").arg(member, xml.errorString()).arg(xml.lineNumber()));
+public:
+    PartReader(ZipArchive& zip, QString member)
+        : m_zip(zip)
+        , m_member(std::move(member))
+    {
     }
-}
 
-// The text of an <si> or <is> element: its <t> runs, phonetic runs (<rPh>) left out.
-QString richText(QXmlStreamReader& xml)
+    // False when the archive has no such part.
+    bool open()
+    {
+        m_ended = false;
+        return m_zip.openMember(m_member);
+    }
+
+    QXmlStreamReader::TokenType next()
+    {
+        qint64 fedForThisToken = 0;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::Invalid) {
+                if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+                    fail(QStringLiteral("%1: %2 (line %3)").arg(m_member, m_xml.errorString()).arg(m_xml.lineNumber()));
+                }
+                if (m_ended) {
+                    if (m_rootClosed) {
+                        return QXmlStreamReader::EndDocument;
+                    }
+                    fail(QStringLiteral("%1: the part ends early (cut off or damaged)").arg(m_member));
+                }
+                // Everything a single tag or text needs comes within kMaxTokenBytes; past that
+                // the reader would only gather one endless token in memory.
+                if (fedForThisToken > kMaxTokenBytes) {
+                    failTooLarge(QStringLiteral("%1: one tag or text of more than %2 bytes (line %3)")
+                                     .arg(m_member)
+                                     .arg(kMaxTokenBytes)
+                                     .arg(m_xml.lineNumber()));
+                }
+                const QByteArray data = m_zip.chunk();
+                if (data.isEmpty()) {
+                    m_ended = true;
+                    continue;
+                }
+                if (m_zip.bytesRead() > kMaxPartBytes) {
+                    failTooLarge(QStringLiteral("%1: more than %2 bytes inflated").arg(m_member).arg(kMaxPartBytes));
+                }
+                fedForThisToken += data.size();
+                m_xml.addData(data);
+                continue;
+            }
+            // A workbook never declares entities: one would either vanish from a cell or name
+            // another file, and a declaration can make a few bytes expand without end.
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+                fail(QStringLiteral("%1: a document type declaration or entity is not allowed (line %2)")
+                         .arg(m_member)
+                         .arg(m_xml.lineNumber()));
+            }
+            if (token == QXmlStreamReader::StartElement) {
+                ++m_depth;
+            } else if (token == QXmlStreamReader::EndElement && --m_depth == 0) {
+                m_rootClosed = true;
+            }
+            return token;
+        }
+    }
+
+    QXmlStreamReader& xml() { return m_xml; }
+    const QString& member() const { return m_member; }
+    int percentRead() const { return m_zip.percentRead(); }
+
+private:
+    ZipArchive& m_zip;
+    QString m_member;
+    QXmlStreamReader m_xml;
+    bool m_ended = false;
+    int m_depth = 0;
+    bool m_rootClosed = false;
+};
+
+// The shared-strings table kept compact: one UTF-8 text with the end of each entry, so millions
+// of short entries cost their bytes and four more, not a QString each.
+class SharedStrings
 {
+public:
+    void append(const QString& text)
+    {
+        if (int(m_ends.size()) >= kMaxSharedStrings) {
+            failTooLarge(QStringLiteral("sharedStrings.xml: more than %1 entries").arg(kMaxSharedStrings));
+        }
+        m_text += text.toUtf8();
+        if (m_text.size() > kMaxSharedStringBytes) {
+            failTooLarge(QStringLiteral("sharedStrings.xml: more than %1 bytes of text").arg(kMaxSharedStringBytes));
+        }
+        m_ends.push_back(quint32(m_text.size()));
+    }
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    QString at(qsizetype i) const
+    {
+        const quint32 begin = i == 0 ? 0 : m_ends[std::size_t(i - 1)];
+        return QString::fromUtf8(m_text.constData() + begin, qsizetype(m_ends[std::size_t(i)] - begin));
+    }
+
+private:
+    QByteArray m_text;
+    std::vector<quint32> m_ends;
+};
+
+// The text of an <si> or <is> element: its <t> runs, phonetic runs (<rPh>) left out; longer than
+// a cell may be is refused through tooLong.
+QString richText(PartReader& part, const std::function<void()>& tooLong)
+{
+    QXmlStreamReader& xml = part.xml();
     const QString end = xml.name().toString();
     QString text;
     int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
+    bool inRun = false;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = part.next();
+        if (token == QXmlStreamReader::EndDocument) {
+            fail(QStringLiteral("%1: the part ends early (cut off or damaged)").arg(part.member()));
+        }
+        if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("rPh")) {
                 ++phonetic;
-            } else if (xml.name() == QLatin1String("t") && phonetic == 0) {
-                text += xml.readElementText();
+            } else if (xml.name() == QLatin1String("t")) {
+                inRun = phonetic == 0;
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("rPh")) {
+        } else if (token == QXmlStreamReader::Characters && inRun) {
+            text += xml.text();
+            if (text.size() > kMaxCellLength) {
+                tooLong();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == QLatin1String("t")) {
+                inRun = false;
+            } else if (xml.name() == QLatin1String("rPh")) {
                 --phonetic;
             } else if (xml.name() == end) {
-                break;
+                return text;
             }
         }
     }
-    return text;
 }
 
-// Column index (0-based) of a cell reference such as "C12"; -1 when there is none.
+// Column index (0-based) of a cell reference such as "C12"; -1 when there is none or it lies
+// past the last column a sheet can have.
 int columnOf(QStringView ref)
 {
     int col = 0;
@@ -217,34 +387,55 @@ int columnOf(QStringView ref)
     for (QChar ch : ref) {
         if (ch >= u'A' && ch <= u'Z') {
             col = col * 26 + (ch.unicode() - u'A' + 1);
-            ++letters;
+            if (++letters > 3) {
+                return -1;
+            }
         } else {
             break;
         }
     }
-    return letters ? col - 1 : -1;
+    return letters && col <= kMaxCellsInRow ? col - 1 : -1;
 }
 
-QString sheetMember(ZipArchive& zip)
+struct Workbook
+{
+    QString sheet;        // the member of the chosen sheet
+    bool date1904 = false; // day numbers count from 1904 (workbooks from old Mac spreadsheets)
+};
+
+Workbook readWorkbook(ZipArchive& zip)
 {
     QHash<QString, QString> targets; // relationship id -> member
     {
-        QXmlStreamReader xml(zip.readAll(QStringLiteral("xl/_rels/workbook.xml.rels")));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+        PartReader part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        if (!part.open()) {
+            fail(QStringLiteral("xl/_rels/workbook.xml.rels missing"));
+        }
+        for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
+            const QXmlStreamReader& xml = part.xml();
+            if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")) {
                 QString target = xml.attributes().value(QLatin1String("Target")).toString();
                 target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
+                if (targets.size() > kMaxListedParts) {
+                    failTooLarge(QStringLiteral("workbook.xml.rels: more than %1 relationships").arg(kMaxListedParts));
+                }
             }
         }
-        checkXml(xml, QStringLiteral("workbook.xml.rels"));
     }
-    QXmlStreamReader xml(zip.readAll(QStringLiteral("xl/workbook.xml")));
+    PartReader part(zip, QStringLiteral("xl/workbook.xml"));
+    part.open();
+    Workbook book;
     QString first;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+    for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
+        const QXmlStreamReader& xml = part.xml();
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const auto flag = xml.attributes().value(QLatin1String("date1904"));
+            book.date1904 = flag == QLatin1String("1") || flag == QLatin1String("true");
+        } else if (xml.name() == QLatin1String("sheet")) {
             QString id;
             for (const QXmlStreamAttribute& a : xml.attributes()) {
                 if (a.name() == QLatin1String("id")) { // r:id, whatever the prefix
@@ -255,16 +446,120 @@ QString sheetMember(ZipArchive& zip)
             if (first.isEmpty()) {
                 first = member;
             }
-            if (xml.attributes().value(QLatin1String("name")).compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) == 0) {
-                return member;
+            if (book.sheet.isEmpty()
+                && xml.attributes().value(QLatin1String("name")).compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) == 0) {
+                book.sheet = member;
             }
         }
     }
-    checkXml(xml, QStringLiteral("workbook.xml"));
-    if (first.isEmpty()) {
+    if (book.sheet.isEmpty()) {
+        book.sheet = first;
+    }
+    if (book.sheet.isEmpty()) {
         fail(QStringLiteral("the workbook has no sheet"));
     }
-    return first;
+    return book;
+}
+
+// Whether a number format shows a date: a built-in date format, or a format of its own whose
+// code has a day or a year outside quoted text, escapes and [brackets].
+bool isDateFormat(int id, const QString& code)
+{
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58)) {
+        return true;
+    }
+    if (code.isEmpty()) {
+        return false;
+    }
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code.at(i);
+        if (quoted) {
+            quoted = ch != u'"';
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u'[') {
+            ++bracket;
+        } else if (ch == u']') {
+            bracket = qMax(0, bracket - 1);
+        } else if (bracket > 0) {
+            continue;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i; // the next character is shown as it is
+        } else if (ch.toLower() == u'd' || ch.toLower() == u'y') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each cell style (the s of a cell), whether it shows a date.
+std::vector<bool> readDateStyles(ZipArchive& zip)
+{
+    std::vector<bool> dateStyles;
+    PartReader part(zip, QStringLiteral("xl/styles.xml"));
+    if (!part.open()) {
+        return dateStyles;
+    }
+    QHash<int, QString> codes;
+    bool inCellXfs = false;
+    for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
+        const QXmlStreamReader& xml = part.xml();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("numFmt")) {
+                codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                             xml.attributes().value(QLatin1String("formatCode")).toString());
+                if (codes.size() > kMaxListedParts) {
+                    failTooLarge(QStringLiteral("styles.xml: more than %1 number formats").arg(kMaxListedParts));
+                }
+            } else if (xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+                if (int(dateStyles.size()) >= kMaxRows) {
+                    failTooLarge(QStringLiteral("styles.xml: more than %1 cell styles").arg(kMaxRows));
+                }
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                dateStyles.push_back(isDateFormat(id, codes.value(id)));
+            }
+        } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    return dateStyles;
+}
+
+SharedStrings readSharedStrings(ZipArchive& zip)
+{
+    SharedStrings shared;
+    PartReader part(zip, QStringLiteral("xl/sharedStrings.xml"));
+    if (!part.open()) {
+        return shared;
+    }
+    for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
+        if (token == QXmlStreamReader::StartElement && part.xml().name() == QLatin1String("si")) {
+            shared.append(richText(part, [&] {
+                failTooLarge(QStringLiteral("sharedStrings.xml: entry %1 has more than %2 characters")
+                                 .arg(shared.size())
+                                 .arg(kMaxCellLength));
+            }));
+        }
+    }
+    return shared;
+}
+
+// The date a spreadsheet's day number stands for (1 is 1900-01-01, counting the 29th of
+// February 1900 that never was), or an invalid date.
+QDate dateOfSerial(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958465) { // 9999-12-31
+        return {};
+    }
+    const qint64 days = qint64(std::floor(serial));
+    if (date1904) {
+        return QDate(1904, 1, 1).addDays(days);
+    }
+    return days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
 }
 
 void readXlsx(const QString& path, int columns, const std::function<void(const SheetRow&)>& row,
@@ -274,38 +569,31 @@ void readXlsx(const QString& path, int columns, const std::function<void(const S
     if (!zip.has(QStringLiteral("xl/workbook.xml"))) {
         fail(QStringLiteral("not an .xlsx workbook (xl/workbook.xml missing)"));
     }
-    const QString member = sheetMember(zip);
-
-    QStringList shared;
-    {
-        QXmlStreamReader xml(zip.readAll(QStringLiteral("xl/sharedStrings.xml")));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                shared.append(richText(xml));
-            }
-        }
-        checkXml(xml, QStringLiteral("sharedStrings.xml"));
-    }
+    const Workbook book = readWorkbook(zip);
+    const std::vector<bool> dateStyles = readDateStyles(zip);
+    const SharedStrings shared = readSharedStrings(zip);
 
     // The sheet streams through the reader a chunk at a time, so memory does not grow with it.
-    if (!zip.openMember(member)) {
-        fail(QStringLiteral("sheet %1 missing").arg(member));
+    PartReader part(zip, book.sheet);
+    if (!part.open()) {
+        fail(QStringLiteral("sheet %1 missing").arg(book.sheet));
     }
-    QXmlStreamReader xml;
+    QXmlStreamReader& xml = part.xml();
     SheetRow current;
+    int rowsRead = 0;
+    int cellsInRow = 0;
     int lastRow = 0;
     int column = 0;
     QString type;
-    QString value;   // the text of <v>, or of the <t> runs of an inline string
+    bool dateStyle = false;
+    bool hasFormula = false;
+    bool hasValue = false;
+    QString value; // the text of <v>
     bool inRow = false;
     bool inValue = false;
-    bool inInline = false;
-    bool inRun = false;
-    int phonetic = 0;
-    bool done = false;
     int lastPercent = -1;
     auto store = [&](const QString& text, bool inlineString) {
+        hasValue = true;
         if (column >= columns) {
             return;
         }
@@ -321,88 +609,89 @@ void readXlsx(const QString& path, int columns, const std::function<void(const S
         } else if (type.isEmpty() || type == QLatin1String("n")) {
             bool ok = false;
             const double d = text.toDouble(&ok);
-            current.cells[column] = ok ? numberText(d) : text;
+            const QDate date = ok && dateStyle ? dateOfSerial(d, book.date1904) : QDate();
+            current.cells[column] = date.isValid() ? jalaliText(date) : ok ? numberText(d) : text;
         } else if (type == QLatin1String("b")) {
             current.cells[column] = text == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (type == QLatin1String("e")) {
+            failCell(current.number, column, QStringLiteral("خطای %1 دارد").arg(text));
+        } else if (type == QLatin1String("d")) {
+            current.cells[column] = isoDateAsJalali(text);
         } else {
-            current.cells[column] = text; // str, e, d
+            current.cells[column] = text; // str
         }
     };
-    while (!done) {
-        while (!done) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::Invalid) {
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                    break; // more data is needed
+    auto tooLong = [&] {
+        failCell(current.number, column, QStringLiteral("بیش از %1 حرف دارد").arg(kMaxCellLength));
+    };
+    for (;;) {
+        const QXmlStreamReader::TokenType token = part.next();
+        if (token == QXmlStreamReader::EndDocument) {
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            const auto name = xml.name();
+            if (name == QLatin1String("row")) {
+                if (++rowsRead > kMaxRows) {
+                    failTooLarge(QStringLiteral("%1: more than %2 rows").arg(book.sheet).arg(kMaxRows));
                 }
-                fail(QStringLiteral("%1: %2 (line %3)").arg(member, xml.errorString()).arg(xml.lineNumber()));
+                bool ok = false;
+                const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                current = SheetRow{ok ? r : lastRow + 1, QStringList(columns)};
+                lastRow = current.number;
+                column = 0;
+                cellsInRow = 0;
+                inRow = true;
+            } else if (!inRow) {
+                continue;
+            } else if (name == QLatin1String("c")) {
+                if (++cellsInRow > kMaxCellsInRow) {
+                    failTooLarge(QStringLiteral("%1: row %2 has more than %3 cells").arg(book.sheet).arg(current.number).arg(kMaxCellsInRow));
+                }
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const int c = columnOf(attributes.value(QLatin1String("r")));
+                column = c >= 0 ? c : column;
+                type = attributes.value(QLatin1String("t")).toString();
+                bool ok = false;
+                const int style = attributes.value(QLatin1String("s")).toInt(&ok);
+                dateStyle = ok && style >= 0 && std::size_t(style) < dateStyles.size() && dateStyles[std::size_t(style)];
+                hasFormula = false;
+                hasValue = false;
+            } else if (name == QLatin1String("f")) {
+                hasFormula = true;
+            } else if (name == QLatin1String("v")) {
+                inValue = true;
+                value.clear();
+            } else if (name == QLatin1String("is")) {
+                store(richText(part, tooLong), true); // bounded even in a column not read
             }
-            if (token == QXmlStreamReader::StartElement) {
-                const auto name = xml.name();
-                if (name == QLatin1String("row")) {
-                    bool ok = false;
-                    const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                    current = SheetRow{ok ? r : lastRow + 1, QStringList(columns)};
-                    lastRow = current.number;
-                    column = 0;
-                    inRow = true;
-                } else if (!inRow) {
-                    continue;
-                } else if (name == QLatin1String("c")) {
-                    const int c = columnOf(xml.attributes().value(QLatin1String("r")));
-                    column = c >= 0 ? c : column;
-                    type = xml.attributes().value(QLatin1String("t")).toString();
-                } else if (name == QLatin1String("v")) {
-                    inValue = true;
-                    value.clear();
-                } else if (name == QLatin1String("is")) {
-                    inInline = true;
-                    value.clear();
-                } else if (name == QLatin1String("rPh")) {
-                    ++phonetic;
-                } else if (name == QLatin1String("t") && inInline && phonetic == 0) {
-                    inRun = true;
+        } else if (token == QXmlStreamReader::Characters) {
+            if (inValue) {
+                value += xml.text();
+                if (value.size() > kMaxCellLength) {
+                    tooLong();
                 }
-            } else if (token == QXmlStreamReader::Characters) {
-                if (inValue || inRun) {
-                    value += xml.text();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            const auto name = xml.name();
+            if (name == QLatin1String("v") && inValue) {
+                inValue = false;
+                store(value, false);
+            } else if (name == QLatin1String("c")) {
+                // A formula saved by a program that does not compute it has no value yet.
+                if (hasFormula && !hasValue && column < columns) {
+                    failCell(current.number, column, QStringLiteral("فرمولی دارد که مقدار آن حساب نشده است (فایل را در اکسل باز و ذخیره کنید)"));
                 }
-            } else if (token == QXmlStreamReader::EndElement) {
-                const auto name = xml.name();
-                if (name == QLatin1String("v") && inValue) {
-                    inValue = false;
-                    store(value, false);
-                } else if (name == QLatin1String("t")) {
-                    inRun = false;
-                } else if (name == QLatin1String("rPh")) {
-                    --phonetic;
-                } else if (name == QLatin1String("is") && inInline) {
-                    inInline = false;
-                    store(value, true);
-                } else if (name == QLatin1String("c")) {
-                    ++column;
-                } else if (name == QLatin1String("row") && inRow) {
-                    inRow = false;
-                    if (!blank(current.cells)) {
-                        row(current);
-                    }
-                } else if (name == QLatin1String("sheetData")) {
-                    done = true;
-                }
-            } else if (token == QXmlStreamReader::EndDocument) {
+                ++column;
+            } else if (name == QLatin1String("row") && inRow) {
+                inRow = false;
+                emitRow(current, row);
+            } else if (name == QLatin1String("sheetData")) {
                 break;
             }
         }
-        if (done) {
-            break;
-        }
-        const QByteArray data = zip.chunk();
-        if (data.isEmpty()) {
-            fail(QStringLiteral("%1: the sheet ends early").arg(member));
-        }
-        xml.addData(data);
-        if (progress && zip.percentRead() != lastPercent) {
-            lastPercent = zip.percentRead();
+        if (progress && part.percentRead() != lastPercent) {
+            lastPercent = part.percentRead();
             progress(lastPercent);
         }
     }
@@ -410,6 +699,7 @@ void readXlsx(const QString& path, int columns, const std::function<void(const S
 
 // ---- .csv -------------------------------------------------------------------------------------
 
+// Reads the file a chunk at a time, so memory does not grow with it.
 void readCsv(const QString& path, int columns, const std::function<void(const SheetRow&)>& row,
              const std::function<void(int)>& progress)
 {
@@ -417,30 +707,20 @@ void readCsv(const QString& path, int columns, const std::function<void(const Sh
     if (!file.open(QIODevice::ReadOnly)) {
         fail(file.errorString());
     }
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    const qint64 size = file.size();
+    if (size > kMaxCsvBytes) {
+        failTooLarge(QStringLiteral("%1 bytes, more than %2").arg(size).arg(kMaxCsvBytes));
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        fail(QStringLiteral("not UTF-8 text"));
-    }
-    // The separator is the one the first line uses.
-    const QString firstLine = text.left(text.indexOf(u'\n'));
+    QStringDecoder decoder(QStringDecoder::Utf8);
     QChar separator = u',';
-    if (!firstLine.contains(u',')) {
-        if (firstLine.contains(u';')) {
-            separator = u';';
-        } else if (firstLine.contains(u'\t')) {
-            separator = u'\t';
-        }
-    }
+    bool first = true;
     SheetRow current{1, QStringList(columns)};
     int line = 1;
     int column = 0;
     QString cell;
     bool quoted = false;
+    bool quoteInQuoted = false; // a quote inside quotes: doubled, or the closing one
+    bool carriageReturn = false;
     auto endCell = [&] {
         if (column < columns) {
             current.cells[column] = cell;
@@ -450,44 +730,95 @@ void readCsv(const QString& path, int columns, const std::function<void(const Sh
     };
     auto endRow = [&] {
         endCell();
-        if (!blank(current.cells)) {
-            row(current);
+        if (line > kMaxRows) {
+            failTooLarge(QStringLiteral("more than %1 lines").arg(kMaxRows));
         }
+        emitRow(current, row);
         current = SheetRow{line + 1, QStringList(columns)};
         column = 0;
     };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
+    auto take = [&](QChar ch) {
+        if (quoteInQuoted) {
+            quoteInQuoted = false;
+            if (ch == u'"') {
+                cell += u'"';
+                return;
+            }
+            quoted = false;
+        }
         if (quoted) {
             if (ch == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
-                    cell += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
+                quoteInQuoted = true;
+                return;
+            }
+            if (ch == u'\n') {
+                ++line;
+            }
+            cell += ch;
+        } else {
+            if (carriageReturn) {
+                carriageReturn = false;
+                if (ch != u'\n') {
+                    cell += u'\r';
                 }
+            }
+            if (ch == u'"' && cell.isEmpty()) {
+                quoted = true;
+            } else if (ch == separator) {
+                endCell();
+            } else if (ch == u'\r') {
+                carriageReturn = true;
+            } else if (ch == u'\n') {
+                endRow();
+                ++line;
             } else {
-                if (ch == u'\n') {
-                    ++line;
-                }
                 cell += ch;
             }
-        } else if (ch == u'"' && cell.isEmpty()) {
-            quoted = true;
-        } else if (ch == separator) {
-            endCell();
-        } else if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
-            continue;
-        } else if (ch == u'\n') {
-            endRow();
-            ++line;
-            if (progress && line % 5000 == 0) {
-                progress(int(i * 100 / n));
-            }
-        } else {
-            cell += ch;
         }
+        if (cell.size() > kMaxCellLength) {
+            failCell(current.number, column, QStringLiteral("بیش از %1 حرف دارد").arg(kMaxCellLength));
+        }
+    };
+    for (;;) {
+        const QByteArray bytes = file.read(1 << 20);
+        if (bytes.isEmpty()) {
+            break;
+        }
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            fail(QStringLiteral("not UTF-8 text"));
+        }
+        if (first) {
+            first = false;
+            if (text.startsWith(QChar(0xFEFF))) {
+                text.remove(0, 1);
+            }
+            // The separator is the one the first line uses.
+            const QString firstLine = text.left(text.indexOf(u'\n'));
+            if (!firstLine.contains(u',')) {
+                if (firstLine.contains(u';')) {
+                    separator = u';';
+                } else if (firstLine.contains(u'\t')) {
+                    separator = u'\t';
+                }
+            }
+        }
+        for (QChar ch : std::as_const(text)) {
+            take(ch);
+        }
+        if (progress && size > 0) {
+            progress(int(file.pos() * 100 / size));
+        }
+    }
+    decoder.decode(QByteArray()); // a sequence cut at the very end
+    if (decoder.hasError()) {
+        fail(QStringLiteral("not UTF-8 text"));
+    }
+    if (quoteInQuoted) {
+        quoted = false;
+    }
+    if (carriageReturn) {
+        cell += u'\r';
     }
     if (quoted) {
         fail(QStringLiteral("line %1: a quote is not closed").arg(current.number));

@@ -30,10 +30,25 @@ struct SheetRow
     QStringList cells; // from column A, as many as asked for; missing cells are empty
 };
 
+// What is read is bounded far above any agency's file, so that a damaged or hostile file (a few
+// MB that inflate to gigabytes) is refused quickly with memory staying flat: nothing of an .xlsx
+// is inflated wholly into memory.
+constexpr qint64 kMaxPartBytes = qint64(256) << 20;    // one part of an .xlsx, inflated
+constexpr qint64 kMaxTokenBytes = qint64(1) << 20;     // one tag, text or comment of that XML
+constexpr qint64 kMaxCsvBytes = qint64(256) << 20;     // a .csv file
+constexpr int kMaxRows = 1048576;                      // rows read, blank ones too (Excel's own limit)
+constexpr int kMaxCellsInRow = 16384;                  // cells of one row (Excel's own limit)
+constexpr int kMaxCellLength = 32767;                  // characters of one cell (Excel's own limit)
+constexpr int kMaxSharedStrings = 2000000;             // entries of the shared-strings table
+constexpr qint64 kMaxSharedStringBytes = qint64(64) << 20; // their text, as UTF-8
+
 // Calls row for every row of the chosen sheet, in order, with the first `columns` cells; rows of
 // the sheet that hold nothing are skipped. progress, when given, receives a percentage now and
 // then. Throws Unreadable with a Persian message followed by the technical detail when the file
-// cannot be opened or read; rows already passed to row were read before the failure.
+// cannot be opened or read, is damaged or cut off, goes past a bound above, or declares entities
+// (a DTD); and, naming the row and the column, for a cell among the first `columns` that holds an
+// error (#REF! and the like) or a formula whose value was never computed. A date cell comes as
+// its Jalali date yyyy/mm/dd. Rows already passed to row were read before the failure.
 void readRows(const QString& path, int columns, const std::function<void(const SheetRow&)>& row,
               const std::function<void(int)>& progress = {});
 

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Error.h"
 #include "SendLedger.h"
+#include "TextCut.h"
 
 #include <QSqlError>
 
@@ -74,9 +75,9 @@ bool InboxRepository::store(const RecSMSType& rec, const QString& line, const QS
     if (!query.prepare(DataModule::insertReceiveMsgSql(m_db.dialect()))) {
         throw Error(Database::errorText(query.lastError()));
     }
-    query.bindValue(QStringLiteral(":FROM_NUM"), rec.From.left(kFromLength));
+    query.bindValue(QStringLiteral(":FROM_NUM"), cutToLength(rec.From, kFromLength));
     query.bindValue(QStringLiteral(":TO_NUM"), line);
-    query.bindValue(QStringLiteral(":SMS_TEXT"), rec.Body.left(kTextLength));
+    query.bindValue(QStringLiteral(":SMS_TEXT"), cutToLength(rec.Body, kTextLength));
     query.bindValue(QStringLiteral(":USER_ZEREV"), user);
     query.bindValue(QStringLiteral(":Receive_DT"), gregorianDateText(at));
     query.bindValue(QStringLiteral(":Receive_SA"), timeText(at));

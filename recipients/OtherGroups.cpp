@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace venor::othergroups {
 
@@ -216,6 +217,13 @@ int importRows(const Database& db, const QString& path, const QString& group, co
             const struct { const QString& value; int length; const char* caption; } checks[] = {
                 {nth, kNameLength, "نام"}, {mob, kMobileLength, "موبایل"}, {tt, kDateLength, "تاریخ تولد"}};
             for (const auto& check : checks) {
+                // A control character (a NUL and the like) is never typed: the file is damaged, and
+                // the gateway and the log would each see a different number.
+                if (std::any_of(check.value.cbegin(), check.value.cend(), [](QChar ch) { return ch.category() == QChar::Other_Control; })) {
+                    throw ImportRefused(QStringLiteral(".ردیف %1 فایل: %2 نویسه کنترلی (مانند NUL) دارد و هیچ ردیفی ثبت نشد")
+                                            .arg(row.number)
+                                            .arg(QString::fromUtf8(check.caption)));
+                }
                 if (check.value.size() > check.length) {
                     throw ImportRefused(QStringLiteral(".ردیف %1 فایل: %2 بیش از %3 حرف است و هیچ ردیفی ثبت نشد\n%4")
                                             .arg(row.number)

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Error.h"
 #include "Schema.h"
+#include "TextCut.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -64,7 +65,7 @@ ReminderStore::ReminderStore(Database& db)
 
 void ReminderStore::ensureTables()
 {
-    if (m_db.dialect().isSqlServer() || m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)) {
+    if (m_db.dialect().isSqlServer() || m_db.readOnly() || m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)) {
         return;
     }
     schema::createSqlite(m_db); // every object is created only when missing
@@ -167,7 +168,7 @@ bool ReminderStore::claim(int reminderId, const QString& day, const QString& mac
     const QVariantMap b{{QStringLiteral(":ID"), reminderId},
                         {QStringLiteral(":DAY"), day},
                         {QStringLiteral(":STS"), kRunning},
-                        {QStringLiteral(":MACHINE"), machine.left(50)},
+                        {QStringLiteral(":MACHINE"), cutToLength(machine, 50)},
                         {QStringLiteral(":NOW"), now}};
     QVariantMap retakeBinds = b;
     retakeBinds.insert(QStringLiteral(":FAILED"), kFailed);
@@ -221,7 +222,7 @@ void ReminderStore::finish(const ReminderRun& r, const QString& now)
                {QStringLiteral(":BLACK"), r.skippedBlack},
                {QStringLiteral(":INVALID"), r.skippedInvalid},
                {QStringLiteral(":SKIPPED"), r.skippedSent},
-               {QStringLiteral(":ERR"), r.error.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.error.left(400))},
+               {QStringLiteral(":ERR"), r.error.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cutToLength(r.error, 400))},
                {QStringLiteral(":ID"), r.reminderId},
                {QStringLiteral(":DAY"), r.day}});
 }

@@ -46,7 +46,8 @@ public:
 
     explicit ReminderStore(Database& db);
 
-    // Creates the tables on an SQLite file made before reminders existed; nothing elsewhere.
+    // Creates the tables on an SQLite file made before reminders existed; nothing elsewhere, nor
+    // on a read-only file.
     void ensureTables();
 
     QList<Reminder> all() const;

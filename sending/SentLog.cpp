@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "TextCut.h"
 #include "DataModule.h"
 
 #include <QSqlError>
@@ -32,7 +33,7 @@ QString SentLog::insertSendedMsgSql(const SqlDialect& d)
 
 QString SentLog::fittedResponseId(const QString& id)
 {
-    return id.left(kResponseIdLength);
+    return cutToLength(id, kResponseIdLength);
 }
 
 QString SentLog::pairKey(const QString& number, const QString& text)

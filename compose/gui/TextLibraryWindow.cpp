@@ -7,6 +7,7 @@
 #include "GridNavigator.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
+#include "TextCut.h"
 #include "TextLibrary.h"
 
 #include <QButtonGroup>
@@ -305,7 +306,7 @@ void TextLibraryWindow::enforceMemoLimit()
     }
     if (keep < text.size()) {
         const QSignalBlocker block(m_memo);
-        m_memo->setPlainText(text.left(keep));
+        m_memo->setPlainText(cutToLength(text, keep));
         m_memo->moveCursor(QTextCursor::End);
     }
 }

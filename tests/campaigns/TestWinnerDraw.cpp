@@ -142,6 +142,15 @@ void TestWinnerDraw::sameSeedSameWinnersAndEveryDrawIsKept()
     QCOMPARE(list->value(2, QStringLiteral("WIN_RANK")).toInt(), 1);
     QCOMPARE(list->value(2, QStringLiteral("FROM_NUM")).toString(), again.winners.first().number);
     QCOMPARE(list->value(2, QStringLiteral("DRAW_DT")).toString(), QStringLiteral("1402/01/21"));
+
+    // "0" is a seed like any other, not an empty one: the same "0" draws the same winners.
+    const winners::Draw zero = m_board->drawWinners(QStringLiteral("3"), QStringLiteral("0"));
+    const winners::Draw zeroAgain = m_board->drawWinners(QStringLiteral("3"), QString::fromUtf8("۰"));
+    QCOMPARE(zero.seed, 0u);
+    QCOMPARE(zeroAgain.seed, 0u);
+    QCOMPARE(numbers(zeroAgain.winners), numbers(zero.winners));
+    list->fetchAll();
+    QCOMPARE(list->value(0, QStringLiteral("DRAW_SEED")).toString(), QStringLiteral("0"));
 }
 
 void TestWinnerDraw::refusals_data()

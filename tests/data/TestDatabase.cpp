@@ -6,6 +6,7 @@
 #include "TempDatabase.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,6 +303,14 @@ void TestDatabase::failedStatementCarriesTheDatabaseText()
         QFAIL("no error");
     } catch (const Error& e) {
         QVERIFY2(e.message().contains(QStringLiteral("no_such_table")), qPrintable(e.message()));
+        QVERIFY(!e.message().startsWith(Database::kReadOnlyMessage));
+    }
+    // A write refused because the database is read-only says so first, in SQLite's words and in
+    // SQL Server's (a database set READ_ONLY).
+    for (const char* refusal : {"attempt to write a readonly database",
+                                "Failed to update database \"Insurance\" because the database is read-only."}) {
+        const QString text = Database::errorText(QSqlError(QString(), QString::fromLatin1(refusal), QSqlError::StatementError));
+        QCOMPARE(text, Database::kReadOnlyMessage + u'\n' + QString::fromLatin1(refusal));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "SheetFixtures.h"
 #include "SpreadsheetImport.h"
+#include "ZipWriter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,8 +18,14 @@ private Q_SLOTS:
     void xlsxPicksSheet1OrTheFirstSheet_data();
     void xlsxPicksSheet1OrTheFirstSheet();
     void xlsxNumbersSharedAndInlineStrings();
+    void xlsxDatesAsJalali_data();
+    void xlsxDatesAsJalali();
+    void xlsxDateWrittenByASpreadsheetWriter();
+    void badContentRefused_data();
+    void badContentRefused();
     void csvForms_data();
     void csvForms();
+    void csvAcrossReadChunks();
     void unreadableFiles_data();
     void unreadableFiles();
     void numberText_data();
@@ -39,8 +46,36 @@ private:
         }
         return out;
     }
+    // A one-sheet workbook of the sheet's rows (XML), with shared strings and styles when given.
+    QString xlsx(const QByteArray& rows, const QByteArray& shared = {}, const QByteArray& styles = {},
+                 const QByteArray& workbookExtra = {})
+    {
+        const QString path = m_dir.filePath(QStringLiteral("built%1.xlsx").arg(++m_built));
+        zipwriter::ZipWriter zip(path);
+        zipwriter::addWorkbookParts(zip, !shared.isNull(), !styles.isNull(), workbookExtra);
+        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"), zipwriter::sheetHead() + rows + zipwriter::sheetTail());
+        if (!shared.isNull()) {
+            zip.add(QStringLiteral("xl/sharedStrings.xml"), shared);
+        }
+        if (!styles.isNull()) {
+            zip.add(QStringLiteral("xl/styles.xml"), styles);
+        }
+        return zip.close() ? path : QString();
+    }
     QTemporaryDir m_dir;
+    int m_built = 0;
 };
+
+namespace {
+
+const QByteArray kStyles = "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                           "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd;@\"/>"
+                           "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;day&quot;\"/></numFmts>"
+                           "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+                           "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+                           "<xf numFmtId=\"20\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+
+} // namespace
 
 void TestSpreadsheetImport::xlsSheet1AndCellsAsShown()
 {
@@ -99,6 +134,105 @@ void TestSpreadsheetImport::xlsxNumbersSharedAndInlineStrings()
     }
 }
 
+void TestSpreadsheetImport::xlsxDatesAsJalali_data()
+{
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<QByteArray>("workbookExtra");
+    QTest::addColumn<QString>("expected");
+    // 29221 is 1980-01-01, the 11th of Dey 1358.
+    QTest::newRow("built-in date format") << QByteArray("<c r=\"C2\" s=\"1\"><v>29221</v></c>") << QByteArray() << "1358/10/11";
+    QTest::newRow("own date format") << QByteArray("<c r=\"C2\" s=\"2\"><v>29221</v></c>") << QByteArray() << "1358/10/11";
+    QTest::newRow("date and time") << QByteArray("<c r=\"C2\" s=\"5\"><v>29221.75</v></c>") << QByteArray() << "1358/10/11";
+    QTest::newRow("1904 day numbers") << QByteArray("<c r=\"C2\" s=\"1\"><v>27759</v></c>")
+                                      << QByteArray("<workbookPr date1904=\"1\"/>") << "1358/10/11";
+    QTest::newRow("ISO date cell") << QByteArray("<c r=\"C2\" t=\"d\"><v>1980-01-01T00:00:00</v></c>") << QByteArray() << "1358/10/11";
+    QTest::newRow("before March 1900") << QByteArray("<c r=\"C2\" s=\"1\"><v>59</v></c>") << QByteArray() << "1278/12/09";
+    QTest::newRow("general number stays") << QByteArray("<c r=\"C2\"><v>29221</v></c>") << QByteArray() << "29221";
+    QTest::newRow("time only stays a number") << QByteArray("<c r=\"C2\" s=\"3\"><v>0.5</v></c>") << QByteArray() << "0.5";
+    QTest::newRow("quoted d is no date") << QByteArray("<c r=\"C2\" s=\"4\"><v>3</v></c>") << QByteArray() << "3";
+}
+
+void TestSpreadsheetImport::xlsxDatesAsJalali()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(QByteArray, workbookExtra);
+    QFETCH(QString, expected);
+    const QString path = xlsx("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>علی</t></is></c>" + cell + "</row>", {}, kStyles,
+                              workbookExtra);
+    QCOMPARE(cells(read(path)), (QList<QStringList>{{"علی", "", expected}}));
+}
+
+void TestSpreadsheetImport::xlsxDateWrittenByASpreadsheetWriter()
+{
+    const QString path = m_dir.filePath(QStringLiteral("dates.xlsx"));
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* book = workbook_new(file.constData());
+    lxw_worksheet* ws = workbook_add_worksheet(book, "Sheet1");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy/mm/dd");
+    lxw_datetime birth{1981, 3, 21, 0, 0, 0};
+    worksheet_write_string(ws, 0, 0, "نام", nullptr);
+    worksheet_write_string(ws, 1, 0, "علی", nullptr);
+    worksheet_write_number(ws, 1, 1, 9121234567.0, nullptr);
+    worksheet_write_datetime(ws, 1, 2, &birth, date);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+    QCOMPARE(cells(read(path)), (QList<QStringList>{{"نام", "", ""}, {"علی", "9121234567", "1360/01/01"}}));
+}
+
+void TestSpreadsheetImport::badContentRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("rows"); // the sheet's rows, or the whole .csv
+    QTest::addColumn<QByteArray>("shared");
+    QTest::addColumn<QString>("expected");
+    const QByteArray name = "<c r=\"A2\" t=\"inlineStr\"><is><t>علی</t></is></c>";
+    QTest::newRow("cut-off shared strings")
+        << "xlsx" << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")
+        << QByteArray("<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<si><t>علی</t></si><si><t>0912")
+        << ".فایل انتخاب شده قابل خواندن نیست\nxl/sharedStrings.xml: the part ends early";
+    QTest::newRow("entity declared in the shared strings")
+        << "xlsx" << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"zz\">]>"
+                      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>X&e;Y</t></si></sst>")
+        << ".فایل انتخاب شده قابل خواندن نیست\nxl/sharedStrings.xml: a document type declaration or entity";
+    QTest::newRow("error cell") << "xlsx" << "<row r=\"2\">" + name + "<c r=\"B2\" t=\"e\"><v>#REF!</v></c></row>" << QByteArray()
+                                << ".ردیف 2، ستون B فایل خطای #REF! دارد و هیچ ردیفی خوانده نشد";
+    QTest::newRow("formula never computed") << "xlsx" << "<row r=\"2\">" + name + "<c r=\"C2\"><f>TODAY()</f></c></row>"
+                                            << QByteArray() << ".ردیف 2، ستون C فایل فرمولی دارد که مقدار آن حساب نشده است";
+    QTest::newRow("error text in a shared string")
+        << "xlsx" << "<row r=\"7\">" + name + "<c r=\"B7\" t=\"s\"><v>0</v></c></row>"
+        << QByteArray("<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<si><t>#N/A</t></si></sst>")
+        << ".ردیف 7، ستون B فایل خطای #N/A دارد";
+    QTest::newRow("cell longer than a spreadsheet allows")
+        << "xlsx" << "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') + "</t></is></c></row>"
+        << QByteArray() << ".ردیف 2، ستون A فایل بیش از 32767 حرف دارد";
+    QTest::newRow("csv error text") << "csv" << QByteArray("h,h,h\nعلی,09121234567,\nمریم,#REF!,\n") << QByteArray()
+                                    << ".ردیف 3، ستون B فایل خطای #REF! دارد";
+}
+
+void TestSpreadsheetImport::badContentRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, shared);
+    QFETCH(QString, expected);
+    QString path;
+    if (kind == QLatin1String("csv")) {
+        path = m_dir.filePath(QStringLiteral("bad.csv"));
+        QVERIFY(sheetfixture::writeFile(path, rows));
+    } else {
+        path = xlsx(rows, shared);
+    }
+    try {
+        read(path);
+        QFAIL("read without a complaint");
+    } catch (const spreadsheet::Unreadable& e) {
+        QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
+    }
+}
+
 void TestSpreadsheetImport::csvForms_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -120,6 +254,25 @@ void TestSpreadsheetImport::csvForms()
     const QString path = m_dir.filePath(QStringLiteral("f.csv"));
     QVERIFY(sheetfixture::writeFile(path, bytes));
     QCOMPARE(cells(read(path)), expected);
+}
+
+void TestSpreadsheetImport::csvAcrossReadChunks()
+{
+    // The file is read a megabyte at a time: a Persian letter, a doubled quote or a CRLF that
+    // falls across the edge reads as it would inside a chunk.
+    const QByteArray line = "علی,\"09\"\"12\",x\r\n";
+    for (int shift = 0; shift < line.size(); ++shift) {
+        const QByteArray head = "h,h,h" + QByteArray(shift, ' ') + "\r\n";
+        const int count = int((1 << 20) / line.size()) + 2;
+        const QString path = m_dir.filePath(QStringLiteral("long.csv"));
+        QVERIFY(sheetfixture::writeFile(path, head + line.repeated(count)));
+        const auto rows = read(path);
+        QCOMPARE(rows.size(), count + 1);
+        for (int i = 1; i < rows.size(); ++i) {
+            QVERIFY2(rows.at(i).cells == (QStringList{"علی", "09\"12", "x"}),
+                     qPrintable(QStringLiteral("shift %1, row %2: %3").arg(shift).arg(i).arg(rows.at(i).cells.join(u'|'))));
+        }
+    }
 }
 
 void TestSpreadsheetImport::unreadableFiles_data()

@@ -282,13 +282,18 @@ void TestInboxPull::longTextAndSenderAreCutAndTheInboxAdvances()
     const QString longText = QString(400, QChar(u'ب'));
     const QString longSender = QStringLiteral("+98912345678901234567890");
     m_fx.sim().injectInbound(kUser, longSender, longText);
+    // An emoji (two UTF-16 units) across the 250th place is left out whole, never cut in half.
+    const QString emojiText = QString(249, QChar(u'ب')) + QStringLiteral("\U0001F600") + QStringLiteral("پایان");
+    const int emoji = m_fx.sim().injectInbound(kUser, QStringLiteral("09120000008"), emojiText);
     const int after = m_fx.sim().injectInbound(kUser, QStringLiteral("09120000009"), QStringLiteral("بعدی"));
     const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount());
     QVERIFY2(r.ok(), qPrintable(r.text));
-    QCOMPARE(r.stored, 2);
-    QCOMPARE(m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 1}}).toString(),
+    QCOMPARE(r.stored, 3);
+    QCOMPARE(m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", emoji}}).toString(),
+             emojiText.left(249));
+    QCOMPARE(m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 2}}).toString(),
              longText.left(250));
-    QCOMPARE(m_db->scalar(QStringLiteral("select FROM_NUM from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 1}}).toString(),
+    QCOMPARE(m_db->scalar(QStringLiteral("select FROM_NUM from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 2}}).toString(),
              longSender.left(20));
     QCOMPARE(m_db->scalar(QStringLiteral("select max(Msg_ID) from T_sms_Inbox")).toInt(), after);
 }

@@ -209,19 +209,22 @@ void TestReminders::quietHoursSetting()
 void TestReminders::neverHandsOverBlackListedOrInvalid()
 {
     const QDate today = jalaliDay(1403, 1, 1);
+    // Only 11 digits starting 09 are a mobile: one more digit makes a number invalid too.
+    m_fx.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 9, 'بلند', '091200000099', '1360/01/01')"));
     store(reminderOf(ReminderCriterion::Birthday, 0, QStringLiteral("نوروز مبارک"), 1));
     const QList<ReminderResult> results = runner().runDue(today, QTime(9, 30));
     QCOMPARE(results.size(), 1);
     const ReminderResult& r = results.first();
     QCOMPARE(r.outcome, ReminderResult::Outcome::Done);
-    QCOMPARE(r.run.listRows, 4);
+    QCOMPARE(r.run.listRows, 5);
     QCOMPARE(r.run.sent, 2);
     QCOMPARE(r.run.skippedBlack, 1);
-    QCOMPARE(r.run.skippedInvalid, 1);
+    QCOMPARE(r.run.skippedInvalid, 2);
     // Persian digits in the stored number are sent as digits.
     QCOMPARE(gatewayNumbers(), (QStringList{"09120000001", "09120000007"}));
     for (const SimLoggedRequest& request : m_fx.sim.log()) {
         QVERIFY(!request.body.contains("0912000006<"));
+        QVERIFY(!request.body.contains("091200000099"));
         QVERIFY(!request.body.contains("09120000005"));
         QVERIFY(!request.body.contains("09120000***"));
     }
@@ -305,6 +308,17 @@ void TestReminders::claimIsWonOnce()
         QVERIFY(b.claim(1, QStringLiteral("1403/01/01"), QStringLiteral("WS2"), QStringLiteral("t")));
         QVERIFY(!a.claim(1, QStringLiteral("1403/01/01"), QStringLiteral("WS1"), QStringLiteral("t")));
         QCOMPARE(a.run(1, QStringLiteral("1403/01/01"))->machine, QStringLiteral("WS2"));
+        // The claim row holds who took the run and when; a machine name is cut to its column,
+        // an emoji across the edge left out whole.
+        const QString longName = QString(49, u'M') + QStringLiteral("\U0001F600") + QStringLiteral("tail");
+        QVERIFY(a.claim(2, QStringLiteral("1403/01/01"), longName, QStringLiteral("1403/01/01 09:00:00")));
+        QSqlQuery q = m_fx.db->db().exec(QStringLiteral("SELECT STS, MACHINE, STARTED_DT, ENDED_DT FROM T_Reminder_Run "
+                                                        "WHERE REMINDER_ID = 2 AND RUN_DAY = '1403/01/01'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), ReminderStore::kRunning);
+        QCOMPARE(q.value(1).toString(), QString(49, u'M'));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("1403/01/01 09:00:00"));
+        QVERIFY(q.value(3).isNull());
     }
     second.db().close();
     second = Database();
