@@ -26,6 +26,8 @@ PACKAGES=(
   # the Debian package (scripts/package.sh) and its test: dpkg-shlibdeps, the desktop entry's
   # and the units' checks, `file` to see the programs are stripped
   dpkg-dev desktop-file-utils systemd file
+  # the T-SQL parser that checks the SQL Server form
+  sqlfluff
 )
 
 missing=()
