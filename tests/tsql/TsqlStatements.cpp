@@ -1,9 +1,11 @@
-// tsql_statements OUT_DIR: writes the recipient selection statements in their SQL Server form, one
-// file per statement, for the T-SQL parser: every criterion with its options under both message
-// structures, each list's count, and the statements of the black list, the number range and the
-// party search. Bound values are written as @NAME, as SQL Server names its parameters.
+// tsql_statements OUT_DIR: writes statements in their SQL Server form, one file per statement, for
+// the T-SQL parser: every recipient criterion with its options under both message structures, each
+// list's count, the statements of the black list, the number range and the party search, and the
+// data module's inserts and company row. Bound values are written as @NAME, as SQL Server names
+// its parameters.
 #include "AdvancedQuery.h"
 #include "BlackList.h"
+#include "DataModule.h"
 #include "DateWindow.h"
 #include "InstalmentQuery.h"
 #include "ListCounter.h"
@@ -120,6 +122,11 @@ int main(int argc, char* argv[])
     write(QStringLiteral("black-list"), blacklist::listSql());
     write(QStringLiteral("number-range-fill"), range::fillSql(ms));
     write(QStringLiteral("number-range"), range::showSql());
+    write(QStringLiteral("data-insert-sent"), DataModule::insertSendedMsgSql(ms));
+    write(QStringLiteral("data-insert-received"), DataModule::insertReceiveMsgSql(ms));
+    write(QStringLiteral("data-insert-auto-response"), DataModule::insertAutoResponseDtSql(ms));
+    write(QStringLiteral("data-company"), DataModule::companySql(ms));
+    write(QStringLiteral("data-update-company"), DataModule::updateCompanySql(ms, QStringLiteral("sms_user = :sms_user")));
     if (failed) {
         std::fprintf(stderr, "cannot write into %s\n", argv[1]);
         return 1;
