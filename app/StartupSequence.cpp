@@ -30,7 +30,7 @@ QString StartupSequence::informationRequested(const QStringList& arguments)
         const QString& arg = arguments.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             return usage() + QStringLiteral("\n  --config DIR   the folder of ServerName.txt, MSG2.txt and Gateways.ini "
-                                            "(default: the program's folder)\n  --version      the version\n  --help, -h     this text");
+                                            "(default: the program's folder when it holds ServerName.txt, else ~/.config/venor-sms, else /etc/venor-sms)\n  --version      the version\n  --help, -h     this text");
         }
         if (arg == QLatin1String("--version")) {
             return QStringLiteral("venor-sms ") + RuntimeSettings{}.ver_num;
@@ -41,7 +41,8 @@ QString StartupSequence::informationRequested(const QStringList& arguments)
 
 QString StartupSequence::configFolder(const QStringList& arguments, const QString& applicationDir)
 {
-    QString folder = applicationDir;
+    QString folder;
+    bool given = false;
     // arguments[0] is the program itself.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
@@ -50,11 +51,16 @@ QString StartupSequence::configFolder(const QStringList& arguments, const QStrin
                 throw Error(QStringLiteral("--config: پوشه تنظیمات مشخص نشده است\n") + usage());
             }
             folder = arguments.at(++i);
+            given = true;
         } else if (arg.startsWith(QLatin1String("--config="))) {
             folder = arg.mid(9);
+            given = true;
         } else {
             throw Error(QStringLiteral("گزینه ناشناخته: ") + arg + u'\n' + usage());
         }
+    }
+    if (!given) {
+        folder = ConfigSearch::standard(applicationDir).folder();
     }
     if (!QFileInfo(folder).isDir()) {
         throw Error(QStringLiteral("پوشه تنظیمات یافت نشد: ") + folder);

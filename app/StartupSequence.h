@@ -44,8 +44,8 @@ public:
     explicit StartupSequence(RuntimeSettings& settings);
 
     // The folder of ServerName.txt, MSG2.txt and Gateways.ini: "--config DIR" on the command line,
-    // otherwise applicationDir. Throws venor::Error for an option without its folder, an unknown
-    // option or a folder that does not exist.
+    // otherwise the first found of ConfigSearch::standard(applicationDir). Throws venor::Error for
+    // an option without its folder, an unknown option or a folder that does not exist.
     static QString configFolder(const QStringList& arguments, const QString& applicationDir);
     static QString usage();
     // The text to print for --help / -h or --version (the program then ends with code 0); empty

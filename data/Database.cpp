@@ -44,6 +44,9 @@ Database Database::open(const ConnectionConfig& config, const QString& connectio
         }
         return openSqlite(config.sqlitePath, connectionName);
     }
+    if (const QString missing = config.missingCredentials(); !missing.isEmpty()) {
+        throw Error(missing); // the passwords live in Database.ini, never in the program
+    }
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
                                                             : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     if (!db.isValid()) {

@@ -2,9 +2,11 @@
 # Builds, makes the embedded demo database (once), starts the gateway simulator on 127.0.0.1 and
 # runs the program against both. The demo's configuration folder is ./demo (ServerName.txt,
 # MSG2.txt, Gateways.ini, venor-demo.sqlite); delete it to start over.
+# It builds only the program and its tools, not the tests and benchmarks (scripts/test.sh turns
+# them back on in the same build folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+VENOR_CMAKE_ARGS="${VENOR_CMAKE_ARGS:-} -DVENOR_BUILD_TESTS=OFF" bash scripts/build.sh
 BUILD_DIR=${VENOR_BUILD_DIR:-build}
 DEMO_DIR=${VENOR_DEMO_DIR:-demo}
 mkdir -p "$DEMO_DIR"

@@ -21,6 +21,13 @@ PACKAGES=(
   qt6-translations-l10n
   # opening exported spreadsheets with the desktop's default program
   xdg-utils
+  # a display without a desktop (xvfb-run) to see the window
+  xvfb xauth
+  # the Debian package (scripts/package.sh) and its test: dpkg-shlibdeps, the desktop entry's
+  # and the units' checks, `file` to see the programs are stripped
+  dpkg-dev desktop-file-utils systemd file
+  # the T-SQL parser that checks the SQL Server form
+  sqlfluff
 )
 
 missing=()

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QtGlobal>
 
@@ -40,11 +43,77 @@ QString odbcValue(const QString& value)
     return value;
 }
 
-const QString kSaPassword = QStringLiteral("tulop58");
-const QString kHostedUser = QStringLiteral("zererevu_admin");
-const QString kHostedPassword = QStringLiteral("kwelto!mirva#5qz");
+// The values of an INI file as "section/key" (both in lower case) -> value. Read by hand, not
+// with QSettings: a password may hold ',', ';', '#', '@' or '\', which QSettings would take for a
+// list, a comment or an escape. Only whole lines starting with ';' or '#' are comments; a value is
+// taken as written, without the blanks around it, and without the double quotes around it that
+// keep blanks at its ends.
+QHash<QString, QString> readIni(const QString& path, bool* found)
+{
+    QHash<QString, QString> values;
+    QFile file(path);
+    *found = file.open(QIODevice::ReadOnly | QIODevice::Text);
+    if (!*found) {
+        return values;
+    }
+    QTextStream in(&file);
+    QString section;
+    bool first = true;
+    while (!in.atEnd()) {
+        QString line = in.readLine();
+        if (first && line.startsWith(QChar(0xFEFF))) {
+            line.remove(0, 1);
+        }
+        first = false;
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
+            continue;
+        }
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (eq <= 0) {
+            continue;
+        }
+        QString value = trimmed.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+            value = value.mid(1, value.size() - 2);
+        }
+        values.insert(section + u'/' + trimmed.left(eq).trimmed().toLower(), value);
+    }
+    return values;
+}
 
 } // namespace
+
+ConfigSearch ConfigSearch::standard(const QString& applicationDir)
+{
+    ConfigSearch search;
+    search.applicationDir = applicationDir;
+    search.userDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                         .filePath(QStringLiteral("venor-sms"));
+    search.systemDir = QStringLiteral("/etc/venor-sms");
+    return search;
+}
+
+QString ConfigSearch::folder() const
+{
+#ifdef Q_OS_WIN
+    return QDir(applicationDir).absolutePath();
+#else
+    for (const QString& candidate : {applicationDir, userDir, systemDir}) {
+        if (!candidate.isEmpty() && QFileInfo(QDir(candidate).filePath(QStringLiteral("ServerName.txt"))).isFile()) {
+            return QDir(candidate).absolutePath();
+        }
+    }
+    if (userDir.isEmpty() || !QDir().mkpath(userDir)) {
+        return {};
+    }
+    return QDir(userDir).absolutePath();
+#endif
+}
 
 QString ConnectionConfig::catalog() const
 {
@@ -57,10 +126,10 @@ QString ConnectionConfig::oleDbConnectionString() const
     switch (mode) {
     case Mode::SaLogin:
         return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=Insurance;User Id=sa;Password=")
-            + kSaPassword + u';' + serverPart;
+            + saPassword + u';' + serverPart;
     case Mode::Web:
         return QStringLiteral("Data Source=") + hostedServer() + QStringLiteral(";Initial Catalog=") + hostedCatalog()
-            + QStringLiteral(";User ID=") + kHostedUser + QStringLiteral(";Password=") + kHostedPassword + u';';
+            + QStringLiteral(";User ID=") + hostedUser + QStringLiteral(";Password=") + hostedPassword + u';';
     case Mode::Integrated:
         return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;")
             + serverPart;
@@ -79,11 +148,11 @@ QString ConnectionConfig::odbcConnectionString(const QString& driver) const
         if (!server.isEmpty()) {
             s += QStringLiteral("Server=") + odbcValue(server) + u';';
         }
-        s += QStringLiteral("Database=Insurance;UID=sa;PWD=") + odbcValue(kSaPassword) + u';';
+        s += QStringLiteral("Database=Insurance;UID=sa;PWD=") + odbcValue(saPassword) + u';';
         break;
     case Mode::Web:
         s += QStringLiteral("Server=") + odbcValue(hostedServer()) + QStringLiteral(";Database=") + odbcValue(hostedCatalog())
-            + QStringLiteral(";UID=") + kHostedUser + QStringLiteral(";PWD=") + odbcValue(kHostedPassword) + u';';
+            + QStringLiteral(";UID=") + odbcValue(hostedUser) + QStringLiteral(";PWD=") + odbcValue(hostedPassword) + u';';
         break;
     case Mode::Integrated:
         if (!server.isEmpty()) {
@@ -113,10 +182,40 @@ QString ConnectionConfig::defaultOdbcDriver()
 #endif
 }
 
-QString ConnectionConfig::hostedServer()
+QString ConnectionConfig::hostedServer() const
 {
     const QString fromEnv = qEnvironmentVariable("VENOR_HOSTED_SERVER");
-    return fromEnv.isEmpty() ? QStringLiteral("hosted-sql.venor.invalid") : fromEnv;
+    return fromEnv.isEmpty() ? hostedServerName : fromEnv;
+}
+
+QString ConnectionConfig::missingCredentials() const
+{
+    QString section;
+    QString key;
+    if (mode == Mode::SaLogin && saPassword.isEmpty()) {
+        section = QStringLiteral("SaLogin");
+        key = QStringLiteral("Password");
+    } else if (mode == Mode::Web) {
+        section = QStringLiteral("Hosted");
+        if (hostedServer().isEmpty()) {
+            key = QStringLiteral("Server");
+        } else if (hostedUser.isEmpty()) {
+            key = QStringLiteral("User");
+        } else if (hostedPassword.isEmpty()) {
+            key = QStringLiteral("Password");
+        }
+    }
+    if (key.isEmpty()) {
+        return {};
+    }
+    const QString path = QDir::toNativeSeparators(databaseIniPath);
+    if (!databaseIniFound) {
+        return QStringLiteral("فایل Database.ini در پوشه تنظیمات نیست یا خوانده نمی شود؛ اتصال به پایگاه داده "
+                              "کلید %1 بخش [%2] آن را لازم دارد.\n%3")
+            .arg(key, section, path);
+    }
+    return QStringLiteral("کلید %1 در بخش [%2] فایل Database.ini نیست یا خالی است؛ اتصال به پایگاه داده آن را لازم دارد.\n%3")
+        .arg(key, section, path);
 }
 
 ConnectionConfig ConnectionConfig::read(const QString& folder)
@@ -130,6 +229,13 @@ ConnectionConfig ConnectionConfig::read(const QString& folder)
 
     const QString code = firstLines(dir.filePath(QStringLiteral("MSG2.txt")))[0];
     config.customerCode = code.isEmpty() ? QStringLiteral("0000") : code;
+
+    config.databaseIniPath = dir.absoluteFilePath(QStringLiteral("Database.ini"));
+    const QHash<QString, QString> ini = readIni(config.databaseIniPath, &config.databaseIniFound);
+    config.saPassword = ini.value(QStringLiteral("salogin/password"));
+    config.hostedServerName = ini.value(QStringLiteral("hosted/server"));
+    config.hostedUser = ini.value(QStringLiteral("hosted/user"));
+    config.hostedPassword = ini.value(QStringLiteral("hosted/password"));
 
     if (modeText == QLatin1String("sa-login")) {
         config.mode = Mode::SaLogin;

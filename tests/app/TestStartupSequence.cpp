@@ -5,6 +5,7 @@
 #include "RuntimeSettings.h"
 #include "StartupSequence.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQueryModel>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void badCommandLines();
     void helpAndVersionAnswer();
     void dataModuleReadsTheFolder();
+    void withoutDatabaseIniNoConnectionIsTried();
     void withoutADataModuleNothingMoreRuns();
 };
 
@@ -38,7 +40,7 @@ void TestStartupSequence::configFolder_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("given");
-    QTest::newRow("none: the executable's folder") << QStringList{QStringLiteral("venor-sms")} << false;
+    QTest::newRow("none: the executable's folder holding ServerName.txt") << QStringList{QStringLiteral("venor-sms")} << false;
     QTest::newRow("--config DIR") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config"), QStringLiteral("DIR")} << true;
     QTest::newRow("--config=DIR") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config=DIR")} << true;
 }
@@ -50,6 +52,9 @@ void TestStartupSequence::configFolder()
     QTemporaryDir config;
     QTemporaryDir exeDir;
     arguments.replaceInStrings(QStringLiteral("DIR"), config.path());
+    QFile serverName(QDir(exeDir.path()).filePath(QStringLiteral("ServerName.txt")));
+    QVERIFY(serverName.open(QIODevice::WriteOnly));
+    serverName.close();
     QCOMPARE(StartupSequence::configFolder(arguments, exeDir.path()), given ? config.path() : exeDir.path());
 }
 
@@ -122,6 +127,28 @@ void TestStartupSequence::dataModuleReadsTheFolder()
     const QString name = data->database().db().connectionName();
     data.reset();
     QSqlDatabase::removeDatabase(name);
+}
+
+void TestStartupSequence::withoutDatabaseIniNoConnectionIsTried()
+{
+    // Mode sa-login on a folder without Database.ini: the text names the file and key, then its path.
+    QTemporaryDir config;
+    QFile serverName(config.filePath(QStringLiteral("ServerName.txt")));
+    QVERIFY(serverName.open(QIODevice::WriteOnly));
+    serverName.write("127.0.0.1\nsa-login\n");
+    serverName.close();
+    StartupSequence sequence(RuntimeSettings::instance());
+    QString message;
+    try {
+        sequence.createDataModule(config.path(), QStringLiteral("startup-no-ini"));
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("startup-no-ini"));
+    QVERIFY2(message.startsWith(QStringLiteral("فایل Database.ini")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("کلید Password بخش [SaLogin]")), qPrintable(message));
+    QVERIFY2(message.endsWith(u'\n' + QDir::toNativeSeparators(QDir(config.path()).filePath(QStringLiteral("Database.ini")))),
+             qPrintable(message));
 }
 
 void TestStartupSequence::withoutADataModuleNothingMoreRuns()

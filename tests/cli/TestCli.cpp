@@ -97,6 +97,9 @@ void TestCli::helpAnswersAndExplainsTheCodes()
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains(QStringLiteral("3 no month or no second")));
     }
+    const CliResult version = runCli({"--version"});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out, QStringLiteral("venor-sms-cli 22.10.012\n"));
 }
 
 void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()

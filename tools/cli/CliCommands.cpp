@@ -10,6 +10,7 @@
 #include "Jalali.h"
 #include "ListCommand.h"
 #include "RemindersCommand.h"
+#include "RuntimeSettings.h"
 #include "SendCommand.h"
 #include "Schema.h"
 #include "StatusCommand.h"
@@ -133,7 +134,7 @@ int dbCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 QString usage()
 {
     return QStringLiteral(
-        "usage: venor-sms-cli COMMAND ...\n"
+        "usage: venor-sms-cli COMMAND ... | --version | --help\n"
         "  jalali [YYYY-MM-DD]          the Jalali date of a Gregorian date, or of today\n"
         "  jalali --normalize TEXT      the normal form yyyy/mm/dd of a typed Jalali date (empty when invalid)\n"
         "  jalali --check TEXT          the validation code 0-7 of a typed Jalali date:\n"
@@ -152,6 +153,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") || args.first() == QLatin1String("help")) {
             out << usage();
+            return 0;
+        }
+        if (args.first() == QLatin1String("--version")) {
+            out << "venor-sms-cli " << RuntimeSettings{}.ver_num << Qt::endl;
             return 0;
         }
         const QString command = args.first();
