@@ -4,7 +4,9 @@
 #include "DigitFolding.h"
 #include "Error.h"
 #include "GatewayEndpoints.h"
+#include "Platform.h"
 #include "RuntimeSettings.h"
+#include "SendLedger.h"
 #include "SentLog.h"
 #include "ServiceSoapClient.h"
 #include "Supplier.h"
@@ -61,13 +63,28 @@ Outcome send(ServiceSoapClient& sms, DataModule& data, const RuntimeSettings& se
     ownAccount = ownAccount && sms.GetRemainingCredit(settings.sms_user, settings.sms_pass) > 15;
     Outcome outcome;
     outcome.fromSupplierAccount = !ownAccount;
+    // The request is claimed in the send ledger before it leaves: the same request goes to the
+    // supplier at most once a day, also after a lost answer or from a second workstation.
+    SendLedger ledger(data.database(), Platform::instance().computerName());
+    const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Charge, QStringLiteral("charge"), text, 1);
+    const ClaimResult claim = ledger.claim(campaign, {{supplier.supportNumber, text, {}}});
+    if (!claim.isClaimed(0)) {
+        throw Error(QStringLiteral(".همین درخواست شارژ امروز یک بار فرستاده شده است (یا پاسخ آن نرسیده است)؛ دوباره فرستاده نشد"));
+    }
     QString error;
-    outcome.ids = ownAccount ? sms.SendBulkSMS(settings.sms_user, settings.sms_pass, recipients, text, error)
-                             : sms.SendBulkSMS(supplier.fallbackUser, supplier.fallbackPassword, recipients, text, error);
+    try {
+        outcome.ids = ownAccount ? sms.SendBulkSMS(settings.sms_user, settings.sms_pass, recipients, text, error)
+                                 : sms.SendBulkSMS(supplier.fallbackUser, supplier.fallbackPassword, recipients, text, error);
+    } catch (const Error&) {
+        ledger.markUncertain(claim.claimIds);
+        throw;
+    }
     if (outcome.ids.isEmpty()) {
         // Refused by the gateway: nothing went, so nothing is recorded or reported as sent.
+        ledger.release(claim.claimIds);
         throw Error(QStringLiteral(".درخواست شارژ ارسال نشد") + (error.isEmpty() ? QString() : u'\n' + error));
     }
+    ledger.markSent(claim.claimIds, outcome.ids);
     SentLog(data).insert_sended_msg0(settings.InternetLineNumber, recipients, text, settings.sms_user, outcome.ids);
     return outcome;
 }

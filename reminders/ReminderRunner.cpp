@@ -149,7 +149,9 @@ QString ReminderRunner::mobileNumber(const QString& stored)
 QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today, const QString& day)
 {
     ReminderStore store(m_data.database());
-    const QSet<QString> sentToday = SentLog(m_data).sentToday();
+    // The ledger's claims (also those of other workstations and of a send still uncertain) and
+    // today's log count as sent.
+    const QSet<QString> sentToday = SendLedger(m_data.database(), m_machine).sentToday();
     const QSet<QString> handed = r.id ? store.recorded(r.id, day, 1) : QSet<QString>();
     const QSet<QString> uncertain = r.id ? store.recorded(r.id, day, 0) : QSet<QString>();
 
@@ -273,7 +275,7 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
             }
         }
         GatewaySession session = GatewaySession::fromSettings(m_settings);
-        SendCore core(m_data, session);
+        SendCore core(m_data, session, m_machine);
         for (const QString& text : std::as_const(texts)) {
             ListRowSource source(byText.value(text));
             SendRequest request;
@@ -281,6 +283,9 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
             request.text = text;
             request.rows = &source;
             request.duplicates = DuplicateChoice::SkipSent;
+            request.campaign = SendLedger::CampaignKind::Reminder;
+            request.description = r.name;
+            request.reminderId = r.id;
             RecordingObserver observer(store, r.id, day, text);
             const SendSummary s = core.send(request, observer);
             if (s.outcome == SendSummary::Outcome::Failed || s.outcome == SendSummary::Outcome::Refused

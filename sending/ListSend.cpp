@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "GatewaySession.h"
 #include "ProviderAdapters.h"
+#include "SendLedger.h"
 #include "SentLog.h"
 
 namespace venor {
@@ -28,16 +29,24 @@ void addCounts(const SendSummary& s, QStringList& lines)
     if (s.emptyTexts > 0) {
         lines << QStringLiteral(".متن %1 ردیف پس از پر شدن جاهای خالی تهی ماند و ارسال نشد").arg(s.emptyTexts);
     }
+    if (s.claimedElsewhere > 0) {
+        lines << QStringLiteral(".%1 شماره را ارسالی دیگر (در این یا رایانه ای دیگر) زودتر برداشته بود و دوباره ارسال نشد").arg(s.claimedElsewhere);
+    }
+    if (s.resent > 0) {
+        lines << QStringLiteral(".%1 شماره که امروز همین متن را گرفته بودند به خواست شما دوباره ارسال شد").arg(s.resent);
+    }
     if (s.repeated > 0) {
         lines << QStringLiteral(".%1 ردیف همان شماره و همان متن ردیفی دیگر از لیست را داشت و یک بار ارسال شد").arg(s.repeated);
     }
 }
 } // namespace
 
-ListSend::ListSend(GatewaySession& session, SentLog& log, const SendRequest& request, SendObserver& observer)
+ListSend::ListSend(GatewaySession& session, SentLog& log, SendLedger& ledger, const SendRequest& request,
+                   SendObserver& observer)
     : m_session(session)
     , m_gateway(session.gateway())
     , m_log(log)
+    , m_ledger(ledger)
     , m_request(request)
     , m_observer(observer)
 {
@@ -63,6 +72,14 @@ SendSummary ListSend::run()
 {
     if (!readAndCheck() || !chooseSkips()) {
         return m_s;
+    }
+    if (!m_request.dryRun) {
+        try {
+            m_campaign = m_ledger.openCampaign(m_request.campaign, m_request.description, m_request.text, m_s.rows);
+        } catch (const Error& e) {
+            fail(SendSummary::Outcome::Failed, e.message());
+            return m_s;
+        }
     }
     sendRows();
     sumUp();
@@ -131,8 +148,8 @@ bool ListSend::readAndCheck()
         if (!m_gateway.sendsLists()) {
             return fail(SendSummary::Outcome::NothingSent, m_gateway.noListSend());
         }
-        if (m_gateway.logsSends() && m_request.duplicates != DuplicateChoice::SendAll) {
-            m_sentToday = m_log.sentToday();
+        if (m_request.duplicates != DuplicateChoice::SendAll) {
+            m_sentToday = m_ledger.sentToday(); // a read error fails the send: never "nothing was sent"
         }
         m_duplicates.rows = m_s.rows;
         rows.rewind();
@@ -209,7 +226,9 @@ bool ListSend::chooseSkips()
             return false;
         }
         m_skipSent = choice == DuplicateChoice::SkipSent;
+        m_resend = choice == DuplicateChoice::SendAll;
     }
+    m_resend = m_resend || m_request.duplicates == DuplicateChoice::SendAll;
     for (Group& group : m_groups) {
         if (m_skipSent) {
             group.rows -= group.sentToday;
@@ -258,12 +277,22 @@ void ListSend::sendRows()
 // Sends up to one batch of the group's pending rows; false when the send has to end.
 bool ListSend::deliver(Group& group)
 {
-    const QList<Slot> slots = group.pending.mid(0, SendCore::kBatchSize);
+    QList<Slot> slots = group.pending.mid(0, SendCore::kBatchSize);
     group.pending.remove(0, slots.size());
+    const int rows = int(slots.size());
+    QList<qint64> claims;
+    if (!m_request.dryRun) {
+        try {
+            claims = claim(slots);
+        } catch (const Error& e) {
+            return fail(SendSummary::Outcome::Failed, e.message());
+        }
+    }
     SendBatch batch;
     batch.index = m_s.batchesSent + 1;
     batch.count = qMax(m_s.batches, batch.index);
-    for (const Slot& slot : slots) {
+    bool anyReal = false;
+    for (const Slot& slot : std::as_const(slots)) {
         batch.numbers << slot.number;
         if (m_gateway.textPerNumber()) {
             batch.texts << slot.text;
@@ -273,23 +302,28 @@ bool ListSend::deliver(Group& group)
         } else if (slot.number.isEmpty()) {
             ++m_s.emptySlots;
         }
+        anyReal = anyReal || slot.real();
     }
-    if (!m_gateway.textPerNumber()) {
+    if (!m_gateway.textPerNumber() && !slots.isEmpty()) {
         batch.texts << slots.first().text;
     }
-    m_observer.batchStarting(batch);
-    if (m_request.dryRun) {
-        ++m_s.batchesSent;
-    } else {
-        try {
-            handOver(batch, slots);
-        } catch (const Error& e) {
-            return fail(SendSummary::Outcome::Failed, e.message());
+    // A batch left without a number to reach (all claimed elsewhere, or only masked and empty
+    // slots) is not sent: nobody would receive anything.
+    if (anyReal) {
+        m_observer.batchStarting(batch);
+        if (m_request.dryRun) {
+            ++m_s.batchesSent;
+        } else {
+            try {
+                handOver(batch, slots, claims);
+            } catch (const Error& e) {
+                return fail(SendSummary::Outcome::Failed, e.message());
+            }
         }
     }
-    m_rowsDone += int(slots.size());
-    const bool go = m_observer.batchDone(batch, m_rowsDone, m_s);
-    if (m_request.mode == SendMode::Advanced) {
+    m_rowsDone += rows;
+    const bool go = !anyReal || m_observer.batchDone(batch, m_rowsDone, m_s);
+    if (anyReal && m_request.mode == SendMode::Advanced) {
         m_observer.notice(SendCore::kListSent);
     }
     if (!go && m_s.batchesSent < m_s.batches) {
@@ -299,20 +333,54 @@ bool ListSend::deliver(Group& group)
     return true;
 }
 
-// The gateway takes the batch; what it took is counted and logged. A batch it took nothing of
-// ends the send; so does a failure part-way, after what went out before it is logged.
-void ListSend::handOver(SendBatch& batch, const QList<Slot>& slots)
+// Claims the real numbers of the batch in the ledger, in a committed transaction, before the
+// batch goes out; the numbers another send claimed first leave the batch. Returns the claim of
+// each remaining slot (0 for a masked or empty slot).
+QList<qint64> ListSend::claim(QList<Slot>& slots)
+{
+    QList<LedgerEntry> entries;
+    for (const Slot& slot : std::as_const(slots)) {
+        if (slot.real()) {
+            entries.append({slot.number, slot.text, {}});
+        }
+    }
+    const ClaimResult result = m_ledger.claim(m_campaign, entries, m_resend, m_request.reminderId);
+    m_s.resent += result.resent;
+    QList<Slot> kept;
+    QList<qint64> claims;
+    qsizetype e = 0;
+    for (const Slot& slot : std::as_const(slots)) {
+        if (!slot.real()) {
+            kept << slot;
+            claims << 0;
+            continue;
+        }
+        const qint64 id = result.claimIds.value(e++);
+        if (id <= 0) {
+            ++m_s.claimedElsewhere;
+            continue;
+        }
+        kept << slot;
+        claims << id;
+    }
+    slots = kept;
+    return claims;
+}
+
+// The gateway takes the batch; what it took is counted, marked sent in the ledger and logged. A
+// batch it clearly took nothing of releases its claims and ends the send. A failure without an
+// answer leaves the claims uncertain; part-way, what went out before it is settled first.
+void ListSend::handOver(SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims)
 {
     const qsizetype n = batch.numbers.size();
     GatewayAnswer answer;
     try {
         answer = m_gateway.send(m_session, {batch.numbers, batch.texts, m_request.scheduledDate});
     } catch (const PartialSendError& e) {
-        // The numbers posted before the failure were sent: they are counted and logged.
-        if (!e.ids().isEmpty()) {
-            countIds(slots, e.ids(), e.ids().size());
-            logBatch(batch, slots, e.ids(), e.ids().size());
-        }
+        settlePartial(batch, slots, claims, e.ids());
+        throw;
+    } catch (const Error&) {
+        markUncertain(slots, claims, 0);
         throw;
     }
     for (const QString& notice : std::as_const(answer.notices)) {
@@ -320,12 +388,48 @@ void ListSend::handOver(SendBatch& batch, const QList<Slot>& slots)
     }
     if (answer.ids.isEmpty()) {
         m_s.refused += int(n);
+        m_ledger.release(claims);
         throw Error(QStringLiteral(".درگاه پیامک دسته %1 را نپذیرفت و شناسه ای برنگرداند").arg(batch.index)
                     + (answer.reason.isEmpty() ? QString() : u'\n' + answer.reason));
     }
     ++m_s.batchesSent;
     countIds(slots, answer.ids, n);
-    logBatch(batch, slots, answer.ids, n);
+    record(batch, slots, claims, answer.ids, n);
+}
+
+// Per-number posts failed part-way: the numbers posted before the failure were sent, the one
+// that failed may have been, and the rest never left.
+void ListSend::settlePartial(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims,
+                             const QStringList& ids)
+{
+    const qsizetype posted = ids.size();
+    if (posted > 0) {
+        countIds(slots, ids, posted);
+        record(batch, slots, claims, ids, posted);
+    }
+    if (posted < slots.size()) {
+        markUncertain(slots.mid(posted, 1), claims.mid(posted, 1), 0);
+        try {
+            m_ledger.release(claims.mid(posted + 1));
+        } catch (const Error&) {
+            // left pending: counted as uncertain once this process is gone, never sent twice
+        }
+    }
+}
+
+// The answer was lost: the claims stay, as uncertain, and the numbers are reported.
+void ListSend::markUncertain(const QList<Slot>& slots, const QList<qint64>& claims, qsizetype from)
+{
+    for (qsizetype i = from; i < slots.size(); ++i) {
+        if (slots.at(i).real()) {
+            m_s.uncertain << slots.at(i).number;
+        }
+    }
+    try {
+        m_ledger.markUncertain(claims.mid(from));
+    } catch (const Error&) {
+        // left pending: counted as uncertain once this process is gone, never sent twice
+    }
 }
 
 // Counts the answers of the first `numbers` slots; masked and empty slots received nothing.
@@ -338,27 +442,40 @@ void ListSend::countIds(const QList<Slot>& slots, const QStringList& ids, qsizet
     }
 }
 
-// Logs the real numbers among the first `numbers` slots, with their ids, in one transaction.
-void ListSend::logBatch(const SendBatch& batch, const QList<Slot>& slots, const QStringList& ids, qsizetype numbers)
+// Marks the real numbers among the first `numbers` slots sent in the ledger, then logs them with
+// their ids in one transaction. A log that cannot be written leaves them sent in the ledger (they
+// are never sent again) and ends the send saying so.
+void ListSend::record(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims,
+                      const QStringList& ids, qsizetype numbers)
 {
-    if (!m_gateway.logsSends()) {
-        return;
-    }
     QStringList to;
     QStringList texts;
     QStringList refs;
+    QList<qint64> sent;
     for (qsizetype i = 0; i < numbers; ++i) {
         if (slots.at(i).real()) {
             to << slots.at(i).number;
             texts << slots.at(i).text;
             refs << ids.value(i);
+            sent << claims.value(i);
         }
+    }
+    try {
+        m_ledger.markSent(sent, refs);
+    } catch (const Error&) {
+        m_s.uncertain << to; // still pending: uncertain once this process is gone
+        throw;
+    }
+    if (!m_gateway.logsSends()) {
+        return;
     }
     const SentBy by = m_gateway.sentBy(m_session);
     try {
         m_log.database().transaction([&] { m_log.log_sended_msg2(by.from, to, texts, by.user, refs); });
+        m_s.logged += int(to.size());
     } catch (const Error& e) {
-        throw Error(QStringLiteral(".دسته %1 به درگاه تحویل شد ولی ثبت آن در دفتر پیام های ارسالی ناموفق بود\n%2")
+        throw Error(QStringLiteral(".دسته %1 به درگاه تحویل شد و در دفتر ارسال ثبت است، ولی نوشتن آن در دفتر پیام های ارسالی "
+                                   "ناموفق بود؛ این شماره ها دوباره ارسال نمی شوند\n%2")
                         .arg(batch.index)
                         .arg(e.message()));
     }

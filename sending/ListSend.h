@@ -11,6 +11,7 @@
 namespace venor {
 
 class GatewaySession;
+class SendLedger;
 class SentLog;
 
 // One list send of SendCore, step by step: read and check the list, choose what to skip, cut it
@@ -23,7 +24,8 @@ class SentLog;
 class ListSend
 {
 public:
-    ListSend(GatewaySession& session, SentLog& log, const SendRequest& request, SendObserver& observer);
+    ListSend(GatewaySession& session, SentLog& log, SendLedger& ledger, const SendRequest& request,
+             SendObserver& observer);
 
     SendSummary run();
 
@@ -53,9 +55,14 @@ private:
     bool chooseSkips();
     void sendRows();
     bool deliver(Group& group);
-    void handOver(SendBatch& batch, const QList<Slot>& slots);
+    QList<qint64> claim(QList<Slot>& slots);
+    void handOver(SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims);
+    void settlePartial(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims,
+                       const QStringList& ids);
+    void markUncertain(const QList<Slot>& slots, const QList<qint64>& claims, qsizetype from);
     void countIds(const QList<Slot>& slots, const QStringList& ids, qsizetype numbers);
-    void logBatch(const SendBatch& batch, const QList<Slot>& slots, const QStringList& ids, qsizetype numbers);
+    void record(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims, const QStringList& ids,
+                qsizetype numbers);
     void sumUp();
 
     Slot slotOf(const SendRow& row) const;
@@ -69,6 +76,7 @@ private:
     GatewaySession& m_session;
     Gateway& m_gateway;
     SentLog& m_log;
+    SendLedger& m_ledger;
     const SendRequest& m_request;
     SendObserver& m_observer;
     SendSummary m_s;
@@ -77,6 +85,8 @@ private:
     QStringList m_groupOrder;
     DuplicateCount m_duplicates;
     bool m_skipSent = false;
+    bool m_resend = false;
+    qint64 m_campaign = 0;
     int m_rowsDone = 0;
 };
 

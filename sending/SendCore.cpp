@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "Error.h"
 #include "GatewaySession.h"
+#include "Platform.h"
 #include "ListSend.h"
 #include "SentLog.h"
 #include "TextLibrary.h"
@@ -33,9 +34,10 @@ QString SendCore::tooLongNumberText(const QString& number, int limit)
         .arg(limit);
 }
 
-SendCore::SendCore(DataModule& data, GatewaySession& session)
+SendCore::SendCore(DataModule& data, GatewaySession& session, QString workstation)
     : m_data(data)
     , m_session(session)
+    , m_workstation(workstation.isEmpty() ? Platform::instance().computerName() : std::move(workstation))
 {
 }
 
@@ -101,8 +103,26 @@ QString SendCore::duplicateQuestion(const DuplicateCount& count)
 QString SendCore::failureMessage(const SendSummary& s)
 {
     QString text = s.error;
-    text += QStringLiteral("\n.پیش از این خطا %1 شماره در %2 دسته به درگاه تحویل شد و ثبت گردید").arg(s.reached()).arg(s.batchesSent);
+    text += QStringLiteral("\n.پیش از این خطا %1 شماره در %2 دسته به درگاه تحویل شد و %3 شماره در دفتر پیام های ارسالی ثبت گردید")
+                .arg(s.reached())
+                .arg(s.batchesSent)
+                .arg(s.logged);
+    const QString uncertain = uncertainMessage(s);
+    if (!uncertain.isEmpty()) {
+        text += u'\n' + uncertain;
+    }
     return text;
+}
+
+QString SendCore::uncertainMessage(const SendSummary& s)
+{
+    if (s.uncertain.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral(".معلوم نیست پیام %1 شماره به درگاه رسیده است یا نه (پاسخ درگاه نرسید یا ثبت نشد)؛ این شماره ها خودبه خود "
+                          "دوباره ارسال نمی شوند. پیامهای ارسالی درگاه را بررسی کنید و اگر نرسیده اند با «ارسال به همه» دوباره بفرستید: %2")
+        .arg(s.uncertain.size())
+        .arg(s.uncertain.join(QStringLiteral("، ")));
 }
 
 SendSummary SendCore::send(const SendRequest& request, SendObserver& observer)
@@ -121,11 +141,19 @@ SendSummary SendCore::send(const SendRequest& request, SendObserver& observer)
     if (request.mode == SendMode::Single) {
         return sendSingle(request, observer);
     }
-    SentLog log(m_data);
-    ListSend list(m_session, log, request, observer);
-    SendSummary s = list.run();
-    m_lastLoggedId = log.now_sended_msg_id;
-    return s;
+    try {
+        SentLog log(m_data);
+        SendLedger ledger(m_data.database(), m_workstation);
+        ListSend list(m_session, log, ledger, request, observer);
+        SendSummary s = list.run();
+        m_lastLoggedId = log.now_sended_msg_id;
+        return s;
+    } catch (const Error& e) { // the ledger's tables could not be made
+        SendSummary s;
+        s.outcome = SendSummary::Outcome::Failed;
+        s.error = e.message();
+        return s;
+    }
 }
 
 SendSummary SendCore::sendSingle(const SendRequest& request, SendObserver& observer)
@@ -165,11 +193,28 @@ SendSummary SendCore::sendSingle(const SendRequest& request, SendObserver& obser
         return s;
     }
     try {
-        const GatewayAnswer answer = gateway.send(m_session, {batch.numbers, batch.texts, request.scheduledDate});
+        SendLedger ledger(m_data.database(), m_workstation);
+        const QList<qint64> claim = claimSingle(ledger, request, observer, s);
+        if (claim.isEmpty()) {
+            return s; // cancelled, left out or claimed elsewhere: s says which
+        }
+        GatewayAnswer answer;
+        try {
+            answer = gateway.send(m_session, {batch.numbers, batch.texts, request.scheduledDate});
+        } catch (const Error&) {
+            s.uncertain << number;
+            try {
+                ledger.markUncertain(claim);
+            } catch (const Error&) {
+                // left pending: counted as uncertain once this process is gone
+            }
+            throw;
+        }
         for (const QString& notice : answer.notices) {
             observer.notice(notice);
         }
         if (answer.ids.isEmpty()) {
+            ledger.release(claim);
             ++s.refused;
             s.messages << (answer.reason.isEmpty() ? kSendFailed : kSendFailed + u'\n' + answer.reason);
             return s;
@@ -177,11 +222,13 @@ SendSummary SendCore::sendSingle(const SendRequest& request, SendObserver& obser
         s.batchesSent = 1;
         const QString id = answer.ids.first();
         ListSend::count(gateway.idKind(id), s);
+        ledger.markSent(claim, {id});
         if (gateway.logsSends()) {
             const SentBy by = gateway.sentBy(m_session);
             SentLog log(m_data);
             log.log_sended_msg(by.from, batch.numbers, text, by.user, answer.ids);
             m_lastLoggedId = log.now_sended_msg_id;
+            s.logged = 1;
         }
         s.messages << gateway.singleSentNotice(id);
     } catch (const Error& e) {
@@ -189,6 +236,40 @@ SendSummary SendCore::sendSingle(const SendRequest& request, SendObserver& obser
     }
     observer.batchDone(batch, 1, s);
     return s;
+}
+
+// The single number's claim: asked first when it got the same text today (resending on
+// purpose sets the earlier send aside). Empty when nothing is to be sent.
+QList<qint64> SendCore::claimSingle(SendLedger& ledger, const SendRequest& request, SendObserver& observer,
+                                    SendSummary& s)
+{
+    const QString& number = request.singleNumber;
+    bool resend = request.duplicates == DuplicateChoice::SendAll;
+    if (!resend && ledger.sentToday().contains(SentLog::pairKey(number, request.text))) {
+        DuplicateChoice choice = request.duplicates;
+        if (choice == DuplicateChoice::Ask) {
+            choice = observer.askDuplicates({1, 1});
+        }
+        if (choice == DuplicateChoice::SkipSent) {
+            ++s.skipped;
+            s.messages << QStringLiteral(".این شماره امروز همین متن را گرفته است؛ پیامی ارسال نشد");
+            return {};
+        }
+        if (choice != DuplicateChoice::SendAll) {
+            s.outcome = SendSummary::Outcome::Cancelled;
+            return {};
+        }
+        resend = true;
+    }
+    const qint64 campaign = ledger.openCampaign(request.campaign, request.description, request.text, 1);
+    const ClaimResult claim = ledger.claim(campaign, {{number, request.text, {}}}, resend, request.reminderId);
+    if (!claim.isClaimed(0)) {
+        ++s.claimedElsewhere;
+        s.messages << QStringLiteral(".ارسالی دیگر همین متن را هم اکنون به این شماره می فرستد؛ پیامی ارسال نشد");
+        return {};
+    }
+    s.resent = claim.resent;
+    return claim.claimIds;
 }
 
 } // namespace venor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SendLedger.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -60,6 +62,12 @@ struct SendSummary
     int masked = 0;       // black-listed rows, sent masked
     int emptyTexts = 0;   // rows whose own text came out empty: never sent
     int repeated = 0;     // rows whose number and text came earlier in the same list: sent once
+    int claimedElsewhere = 0; // numbers another send claimed first (another workstation or process)
+    int resent = 0;       // numbers sent again on purpose over an earlier send of the same text today
+    int logged = 0;       // numbers written to the sent log
+    // Numbers whose batch may have reached the gateway without an answer (a dropped connection,
+    // a timeout, a log that could not be written): never sent again by themselves.
+    QStringList uncertain;
     QString error;        // Failed, Refused, NothingSent: why, in Persian
     QStringList messages; // what to tell the operator at the end, in order (Completed, Stopped)
 
@@ -95,15 +103,21 @@ struct SendRequest
     // Each row goes out with its own text (the list's ParamText), grouped by text for a gateway
     // that takes one text per batch; otherwise every row gets the editor text.
     bool parametric = false;
+    // What the send ledger records the send as.
+    SendLedger::CampaignKind campaign = SendLedger::CampaignKind::Send;
+    QString description; // the criterion, reminder or schedule, for the campaign
+    int reminderId = 0;
     DuplicateChoice duplicates = DuplicateChoice::Ask;
     bool dryRun = false; // build and report the batches, send and log nothing
 };
 
 // The send without widgets, as a pipeline over the session's gateway: read and check the list,
 // choose what to skip, cut it into batches of 80 (black-listed numbers masked, short ones as empty
-// slots), hand each batch to the gateway, log what the gateway took, and sum up. A single number
-// is a one-number send of the same pipeline. Gateway requests are never repeated: a failure ends
-// the send where it stands, the batches before it stay sent and logged.
+// slots), claim each batch's numbers in the send ledger, hand the batch to the gateway, log what
+// the gateway took, and sum up. A single number is a one-number send of the same pipeline.
+// Gateway requests are never repeated: a failure ends the send where it stands, the batches before
+// it stay sent and logged, and a batch whose answer was lost stays claimed as uncertain, so no
+// later send (here, in another process or on another workstation) sends it again by itself.
 //
 // The companion program's gateways are not sent here (see CompanionHandoff).
 class SendCore
@@ -111,7 +125,8 @@ class SendCore
 public:
     static constexpr int kBatchSize = 80;
 
-    SendCore(DataModule& data, GatewaySession& session);
+    // workstation: the machine the ledger records the claims under.
+    SendCore(DataModule& data, GatewaySession& session, QString workstation = {});
 
     SendSummary send(const SendRequest& request, SendObserver& observer);
 
@@ -147,12 +162,16 @@ public:
     static QString duplicateQuestion(const DuplicateCount& count);
     // The error box of a failed send: the failure and how far the send got.
     static QString failureMessage(const SendSummary& summary);
+    // What the operator is told of the uncertain numbers of a send; empty when there are none.
+    static QString uncertainMessage(const SendSummary& summary);
 
 private:
     SendSummary sendSingle(const SendRequest& request, SendObserver& observer);
+    QList<qint64> claimSingle(SendLedger& ledger, const SendRequest& request, SendObserver& observer, SendSummary& s);
 
     DataModule& m_data;
     GatewaySession& m_session;
+    QString m_workstation;
     qint64 m_lastLoggedId = 0;
 };
 
