@@ -7,6 +7,7 @@
 #include "GridNavigator.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
+#include "TextDirection.h"
 #include "TextLibrary.h"
 
 #include <QButtonGroup>
@@ -60,6 +61,7 @@ TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings
     newGroup->setObjectName(QStringLiteral("GroupBox1"));
     auto* memoLabel = new QLabel(QStringLiteral("متن پیام:"), newGroup);
     m_memo->setObjectName(QStringLiteral("MEMO1"));
+    setPersianText(m_memo); // a text that starts with {NTH2} is still a Persian text
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setMinimumHeight(90);
     memoLabel->setBuddy(m_memo);

@@ -10,6 +10,7 @@
 #include "PolicyQueries.h"
 #include "ReminderRunner.h"
 #include "ReminderStore.h"
+#include "TextDirection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +195,7 @@ void ReminderWindow::buildEditor(QWidget* parent)
     m_enabled->setObjectName(QStringLiteral("CheckEnabled"));
     m_text = new QPlainTextEdit(m_editor);
     m_text->setObjectName(QStringLiteral("MemoText"));
+    setPersianText(m_text); // a text that starts with {NTH2} is still a Persian text
     m_text->setPlaceholderText(QStringLiteral("{NTH2} نام، {TT} تاریخ، {SH_B} شماره بیمه نامه، {QEST_DT} سررسید قسط ..."));
     m_text->setMinimumHeight(60);
     m_text->setMaximumHeight(110);

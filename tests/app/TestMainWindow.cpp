@@ -58,6 +58,7 @@ private Q_SLOTS:
     void ribbonStartsOnItsLastTab();
     void flashAndReminderDoNothing_data();
     void flashAndReminderDoNothing();
+    void headerQuotesCloseAroundTheName();
     void reminderOpensItsWindow();
     void scheduledSendBoxOpensAndCancels();
     void gridShowsItsFiveColumnsByFieldName();
@@ -275,6 +276,42 @@ void TestMainWindow::flashAndReminderDoNothing()
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!m_f.window->scheduledSendBox()->isVisible());
+}
+
+// The header reads «سیستم … کوتاه "ونور"»: drawn as that sentence would be in a right-to-left
+// line, the quotes around the name.
+void TestMainWindow::headerQuotesCloseAroundTheName()
+{
+    m_f.window->setGeometry(0, 0, 1366, 768);
+    m_f.show();
+    auto* header = m_f.window->findChild<QLabel*>(QStringLiteral("RibbonCaption"));
+    QVERIFY(header);
+    QLabel reading(QStringLiteral("سیستم هوشمند مدیریت و ارسال پیام کوتاه \"ونور\""));
+    reading.setLayoutDirection(Qt::RightToLeft);
+    reading.setFont(header->font());
+    reading.setAlignment(header->alignment());
+    reading.setFixedSize(header->size());
+    reading.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reading));
+    // The columns that carry ink, left to right.
+    auto inked = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        QList<bool> columns(image.width(), false);
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height() && !columns[x]; ++y) {
+                columns[x] = image.pixelColor(x, y).lightness() < 100;
+            }
+        }
+        return columns;
+    };
+    const QList<bool> shown = inked(header);
+    const QList<bool> expected = inked(&reading);
+    QCOMPARE(shown.size(), expected.size());
+    int differing = 0;
+    for (int x = 0; x < shown.size(); ++x) {
+        differing += shown[x] != expected[x] ? 1 : 0;
+    }
+    QVERIFY2(differing <= 4, qPrintable(QStringLiteral("%1 columns differ").arg(differing)));
 }
 
 void TestMainWindow::reminderOpensItsWindow()

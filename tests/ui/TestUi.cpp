@@ -91,6 +91,8 @@ private Q_SLOTS:
     void persianTextBoxesAreRightToLeft_data();
     void persianTextBoxesAreRightToLeft();
     void boxesShowMarkupAsPlainText_data();
+    void leadingPunctuationClosesTheSentence_data();
+    void leadingPunctuationClosesTheSentence();
     void boxesShowMarkupAsPlainText();
     void balloonSitsOnItsAnchor_data();
     void balloonSitsOnItsAnchor();
@@ -300,6 +302,53 @@ void TestUi::boxesShowMarkupAsPlainText()
     MessageBox::setRecording(true);
     QCOMPARE(format, int(Qt::PlainText));
     QCOMPARE(shownText, fault);
+}
+
+void TestUi::leadingPunctuationClosesTheSentence_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("period") << ".نوع پیام نمی تواند خالی باشد" << "نوع پیام نمی تواند خالی باشد.";
+    QTest::newRow("colon") << ":دقت نمایید" << "دقت نمایید:";
+    QTest::newRow("a run, in reading order") << "!!..مقادیر جدیدی وارد نشده است" << "مقادیر جدیدی وارد نشده است..!!";
+    QTest::newRow("Persian question mark") << "؟آیا ادامه می دهید" << "آیا ادامه می دهید؟";
+    QTest::newRow("a blank after the mark") << ". ارسال انجام شد" << "ارسال انجام شد.";
+    QTest::newRow("a number first") << ".5 پیام ارسال شد" << "5 پیام ارسال شد.";
+    QTest::newRow("each line, technical detail kept")
+        << ".مبلغ انتقال باید عدد صحیح باشد\n'ab' is not a valid integer value\n:علت"
+        << "مبلغ انتقال باید عدد صحیح باشد.\n'ab' is not a valid integer value\nعلت:";
+    QTest::newRow("carriage-return lines") << ".اول\r\n.دوم" << "اول.\r\nدوم.";
+    QTest::newRow("Latin after the mark stays") << ": connection refused" << ": connection refused";
+    QTest::newRow("a path stays") << "./Gateways.ini" << "./Gateways.ini";
+    QTest::newRow("already in order") << "پیام ارسال شد." << "پیام ارسال شد.";
+    QTest::newRow("marks only") << "..." << "...";
+}
+
+// The real box shows the sentence with its mark at the end; the recorded text stays as written.
+void TestUi::leadingPunctuationClosesTheSentence()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(MessageBox::displayText(text), shown);
+
+    MessageBox::setRecording(false);
+    QString labelText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        labelText = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        if (QByteArray(QTest::currentDataTag()) == "period") {
+            saveWindowPicture(box, QStringLiteral("message-box.png"));
+        }
+        box->done(0);
+    });
+    MessageBox::information(nullptr, text);
+    MessageBox::setRecording(true);
+    QCOMPARE(labelText, shown);
+    MessageBox::information(nullptr, text);
+    QCOMPARE(MessageBox::shown().last().text, text);
 }
 
 void TestUi::balloonSitsOnItsAnchor_data()

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void enableDeleteAndHistory();
     void editingKeepsAChoiceTheListNoLongerOffers();
     void unreadableQuietHoursAreBoxedOnce();
+    void textBoxIsRightToLeft();
 
 private:
     template <typename T> T* find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
@@ -174,6 +177,20 @@ void TestReminderWindow::unreadableQuietHoursAreBoxedOnce()
     QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("QuietStart")), qPrintable(MessageBox::shown().first().text));
     controller.tick();
     QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void TestReminderWindow::textBoxIsRightToLeft()
+{
+    m_window->BtnNewClick();
+    auto* memo = find<QPlainTextEdit>("MemoText");
+    memo->setPlainText(QStringLiteral("{NTH2} عزیز، قسط {QEST_DT} شما نزدیک است"));
+    // Laid out right to left against the right edge, though the text starts with a placeholder.
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    }
+    QTextCursor start(memo->document());
+    const QRect startOfText = memo->cursorRect(start);
+    QVERIFY2(startOfText.x() > memo->viewport()->width() / 2, qPrintable(QString::number(startOfText.x())));
 }
 
 void TestReminderWindow::enableDeleteAndHistory()
