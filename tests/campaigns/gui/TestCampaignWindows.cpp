@@ -18,6 +18,7 @@
 
 #include <QAbstractProxyModel>
 #include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void exportsCarryTheirSheetNames_data();
     void exportsCarryTheirSheetNames();
     void sentHistoryFilters();
+    void sentHistoryShowsStatusesInPersian();
     void sentHistoryUpdateAgainstTheSimulator();
     void sentHistoryUpdateWithAtlasSoftAsksNothing();
     void reportsTabEmptyAndFilled();
@@ -334,7 +336,7 @@ void TestCampaignWindows::sentHistoryFilters()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* count = child<QLabel>(&window, QStringLiteral("Label1"));
     QCOMPARE(count->text(), QStringLiteral("2")); // today's messages of every status
-    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("Pending"));
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("رسیده به مخابرات(نامعلوم)"));
 
     child<QRadioButton>(&window, QStringLiteral("RadioGroup2_1"))->click(); // last week
     QCOMPARE(count->text(), QStringLiteral("3"));
@@ -364,6 +366,56 @@ void TestCampaignWindows::sentHistoryFilters()
     window.hide();
     window.show();
     QCOMPARE(count->text(), QStringLiteral("3"));
+}
+
+// The grid, the status box and the export speak the status filter's words; the table keeps the
+// gateway's words, and a word the filter does not know is shown as it is.
+void TestCampaignWindows::sentHistoryShowsStatusesInPersian()
+{
+    const QString today = AddZeroToDate(MiladiToShamsi(kToday));
+    m_fx->sent(QStringLiteral("09120000001"), today, QStringLiteral("a"), QStringLiteral("SentToMobile"));
+    m_fx->sent(QStringLiteral("09120000002"), today, QStringLiteral("b"), QStringLiteral("FailedToMobile"));
+    m_fx->sent(QStringLiteral("09120000003"), today, QStringLiteral("c"), QStringLiteral("Queued"));
+    m_fx->sent(QStringLiteral("09120000004"), today, QStringLiteral("d"));
+    const QStringList expected{QStringLiteral("رسیده به گوشی"), QStringLiteral("نرسیده به گوشی"), QStringLiteral("Queued"),
+                               QString()};
+    SentHistoryWindow window(m_fx->data());
+    window.resize(1366, 768);
+    window.show();
+    QAbstractItemModel* model = window.grid()->model();
+    auto* list = qobject_cast<Dataset*>(qobject_cast<QAbstractProxyModel*>(model)->sourceModel());
+    const int sts = list->columnIndex(QStringLiteral("STS"));
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        shown << model->index(r, sts).data().toString();
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), expected.first());
+    window.grid()->setCurrentIndex(model->index(2, sts));
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("Queued"));
+    QCOMPARE(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox where TO_NUM='09120000001'")).toString(),
+             QStringLiteral("SentToMobile"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sent.xlsx"));
+    DesktopExport::setOpener([](const QUrl&) { return true; });
+    FileDialog::setNextFileName(file);
+    child<QPushButton>(&window, QStringLiteral("Bxls"))->click();
+    DesktopExport::setOpener(nullptr);
+    test::XlsxReadBack book;
+    QVERIFY(book.load(file));
+    QString stsColumn;
+    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
+        if (book.cells.value(QString(c) + u'1').text == QStringLiteral("وضعیت")) {
+            stsColumn = c;
+        }
+    }
+    QVERIFY2(!stsColumn.isEmpty(), "no status column in the sheet");
+    QStringList exported;
+    for (int r = 2; r <= 5; ++r) {
+        exported << book.cells.value(stsColumn + QString::number(r)).text;
+    }
+    QCOMPARE(exported, expected);
 }
 
 void TestCampaignWindows::sentHistoryUpdateAgainstTheSimulator()
@@ -424,6 +476,14 @@ void TestCampaignWindows::reportsTabEmptyAndFilled()
     QVERIFY(reports->note()->text().isEmpty());
     auto* sentChart = child<QChartView>(reports, QStringLiteral("ChartSentPerDay"));
     QVERIFY(!sentChart->chart()->series().isEmpty());
+    // The legend names the status in the filter's words.
+    auto* stacked = qobject_cast<QAbstractBarSeries*>(sentChart->chart()->series().first());
+    QVERIFY(stacked);
+    QStringList legend;
+    for (QBarSet* set : stacked->barSets()) {
+        legend << set->label();
+    }
+    QCOMPARE(legend, QStringList{sent::statusCaption(QStringLiteral("SentToMobile"))});
 }
 
 void TestCampaignWindows::screenshots()
