@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "AccountSettingsGroup.h"
 #include "AccountWindows.h"
 #include "DataModule.h"
 #include "FakePlatform.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void chargeWithoutSupplierSectionRefuses();
     void transferWindowShowsResultsAndSwitchesTheKeyboard();
     void accountWindowShowsTheTenValues();
+    void accountPasswordShowsOnlyWhileHeld();
     void ribbonOpensTheThreeWindows();
 
 private:
@@ -240,6 +242,27 @@ void TestAccountWindows::accountWindowShowsTheTenValues()
     QVERIFY(saveWindowPicture(&window, QStringLiteral("account-info-window.png")));
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+void TestAccountWindows::accountPasswordShowsOnlyWhileHeld()
+{
+    RuntimeSettings s;
+    AccountSettingsGroup group(s);
+    group.resize(700, 90);
+    group.show();
+    QLineEdit* pass = group.findChild<QLineEdit*>(QStringLiteral("edtSmsPass"));
+    QVERIFY(pass);
+    pass->setText(QStringLiteral("secret#1"));
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QToolButton* show = group.findChild<QToolButton*>(QStringLiteral("btnShowSmsPass"));
+    QVERIFY(show);
+    QVERIFY(!show->accessibleName().isEmpty());
+    QTest::mousePress(show, Qt::LeftButton);
+    QCOMPARE(pass->echoMode(), QLineEdit::Normal);
+    QTest::mouseRelease(show, Qt::LeftButton);
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QCOMPARE(pass->text(), QStringLiteral("secret#1"));
+    QCOMPARE(group.editedValues().pass, QStringLiteral("secret#1"));
 }
 
 void TestAccountWindows::ribbonOpensTheThreeWindows()
