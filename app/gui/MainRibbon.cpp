@@ -75,16 +75,16 @@ QToolButton* MainRibbon::addButton(Tab tab, const QString& objectName, const QSt
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
+    // The caption is the button's own text, under its picture: a click on either acts.
     auto* button = new QToolButton(group);
     button->setObjectName(objectName);
     button->setIcon(icon);
     button->setIconSize(QSize(40, 40));
+    button->setText(groupCaption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setToolTip(groupCaption);
     column->addWidget(button, 0, Qt::AlignHCenter);
-    auto* caption = new QLabel(groupCaption, group);
-    caption->setAlignment(Qt::AlignCenter);
-    column->addWidget(caption);
     addGroup(tab, group);
     return button;
 }

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QSignalSpy>
 
 using namespace venor;
 using venor::test::MainWindowFixture;
@@ -56,8 +57,8 @@ private Q_SLOTS:
     void refreshRerunsTheActiveCriterion();
 
     void ribbonStartsOnItsLastTab();
-    void flashAndReminderDoNothing_data();
-    void flashAndReminderDoNothing();
+    void ribbonCaptionsActLikeTheirPictures();
+    void flashIsGreyedAndVoiceSaysWhy();
     void headerQuotesCloseAroundTheName();
     void reminderOpensItsWindow();
     void scheduledSendBoxOpensAndCancels();
@@ -258,24 +259,55 @@ void TestMainWindow::ribbonStartsOnItsLastTab()
     QCOMPARE(m_f.window->layoutDirection(), Qt::RightToLeft);
 }
 
-void TestMainWindow::flashAndReminderDoNothing_data()
+// A click on the caption under a picture does what a click on the picture does.
+void TestMainWindow::ribbonCaptionsActLikeTheirPictures()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("flash send") << "Image2";
+    m_f.window->setGeometry(0, 0, 1366, 768);
+    m_f.show();
+    QTabWidget* tabs = m_f.window->ribbon()->tabs();
+    int checked = 0;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        for (QToolButton* button : tabs->widget(tab)->findChildren<QToolButton*>()) {
+            QWidget* group = button->parentWidget();
+            if (group->objectName() != button->objectName() + QStringLiteral("Group")) {
+                continue; // not a picture button of the ribbon
+            }
+            // Where the caption sits: a line of text under the picture.
+            const QPoint underPicture(button->geometry().center().x(),
+                                      button->geometry().top() + button->iconSize().height() + 6 + button->fontMetrics().height() / 2);
+            QWidget* hit = group->childAt(underPicture);
+            QVERIFY2(hit == button, qPrintable(QStringLiteral("%1: the caption is not part of the button").arg(button->objectName())));
+            QVERIFY(!button->text().isEmpty());
+            if (!button->isEnabled()) {
+                continue;
+            }
+            QSignalSpy clicks(button, &QToolButton::clicked);
+            button->disconnect(m_f.window.get()); // what it opens is tested elsewhere
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(group, underPicture));
+            QCOMPARE(clicks.count(), 1);
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= 12);
+    tabs->setCurrentIndex(int(MainRibbon::Tab::Send));
+    QVERIFY(saveWindowPicture(m_f.window.get(), QStringLiteral("main-window-send-tab.png")));
 }
 
-void TestMainWindow::flashAndReminderDoNothing()
+void TestMainWindow::flashIsGreyedAndVoiceSaysWhy()
 {
-    QFETCH(QString, button);
     m_f.show();
+    QToolButton* flash = m_f.window->findChild<QToolButton*>(QStringLiteral("Image2"));
+    QVERIFY(!flash->isEnabled());
+    QCOMPARE(flash->toolTip(), MainWindow::kNoFlashSend);
+    QVERIFY(flash->toolTip().contains(QStringLiteral("فلش")));
+
     MessageBox::clearShown();
-    const QList<QWidget*> before = QApplication::topLevelWidgets();
-    QToolButton* image = m_f.window->findChild<QToolButton*>(button);
-    QVERIFY(image);
-    image->click();
-    QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(QApplication::topLevelWidgets(), before);
-    QVERIFY(!m_f.window->scheduledSendBox()->isVisible());
+    m_f.window->findChild<QToolButton*>(QStringLiteral("Image1"))->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Information);
+    QCOMPARE(MessageBox::shown().first().text, MainWindow::kNoVoiceGateway);
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("درگاه پیام صوتی")));
 }
 
 // The header reads «سیستم … کوتاه "ونور"»: drawn as that sentence would be in a right-to-left
