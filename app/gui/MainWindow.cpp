@@ -155,6 +155,7 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     connect(this, &MainWindow::timerTicked, m_reminderCycle, &ReminderCycleController::tick);
     m_balloon = new BalloonHint(this);
     m_account = new AccountSettingsGroup(m_settings, this);
+    connect(m_account, &AccountSettingsGroup::saved, m_status, qOverload<>(&QWidget::update)); // the user's name
 
     buildRibbon();
     buildPanels();

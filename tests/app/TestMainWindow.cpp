@@ -108,11 +108,12 @@ void TestMainWindow::statusBarPanels()
     QFETCH(QString, credit);
     RuntimeSettings::instance().Etebar = etebar;
     RuntimeSettings::instance().creditKnown = true;
+    RuntimeSettings::instance().sms_user = QStringLiteral("bwmhp_0000");
     MainStatusBar* bar = m_f.window->mainStatusBar();
     QCOMPARE(bar->objectName(), QStringLiteral("StatusBar1"));
     QCOMPARE(bar->panelText(0), credit);
     QCOMPARE(bar->panelText(1), QStringLiteral("امروز: 1403/01/06")); // first month written "01"
-    QCOMPARE(bar->panelText(2), QStringLiteral("نام کاربر: "));
+    QCOMPARE(bar->panelText(2), QStringLiteral("نام کاربر: bwmhp_0000")); // the gateway account
     QCOMPARE(bar->panelText(3), QStringLiteral("نسخه: 22.10.012"));
     QCOMPARE(bar->panelText(4), QStringLiteral("برای نمایش متن پارامتریک هر ردیف،بر روی آن دوبار کلیک نمایید"));
 }
