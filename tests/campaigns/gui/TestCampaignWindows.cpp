@@ -128,10 +128,13 @@ void TestCampaignWindows::captionsFollowTheKind_data()
     QTest::addColumn<QString>("newHeader");
     QTest::addColumn<QString>("addOption");
     QTest::addColumn<bool>("draws");
+    QTest::addColumn<QStringList>("headerWords"); // create, period, delete, delete option
     QTest::newRow("poll") << CampaignKind::Poll << "FTVote" << "سیستم هوشمند نظر سنجی پیام کوتاه" << "افزودن نظر سنجی جدید"
-                          << "ثبت گزینه نظر سنجی" << false;
+                          << "ثبت گزینه نظر سنجی" << false
+                          << QStringList{"ثبت نظر سنجی", "بازه زمانی اعتبار سنجی:", "حذف نظرسنجی", "حذف گزینه نظرسنجی"};
     QTest::newRow("competition") << CampaignKind::Competition << "FCompetition" << "سیستم هوشمند مسابقه پیام کوتاه"
-                                 << "افزودن مسابقه جدید" << "ثبت گزینه مسابقه" << true;
+                                 << "افزودن مسابقه جدید" << "ثبت گزینه مسابقه" << true
+                                 << QStringList{"ثبت مسابقه", "بازه زمانی مسابقه:", "حذف مسابقه", "حذف گزینه مسابقه"};
 }
 
 void TestCampaignWindows::captionsFollowTheKind()
@@ -142,12 +145,16 @@ void TestCampaignWindows::captionsFollowTheKind()
     QFETCH(QString, newHeader);
     QFETCH(QString, addOption);
     QFETCH(bool, draws);
+    QFETCH(QStringList, headerWords);
     CampaignWindow window(m_fx->data(), kind);
     QCOMPARE(window.objectName(), objectName);
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(child<QGroupBox>(&window, QStringLiteral("GroupBox1"))->title(), newHeader);
     QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn2"))->text(), addOption);
-    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn1"))->text(), QStringLiteral("ثبت نظر سنجی"));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn1"))->text(), headerWords.at(0));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("Label2"))->text(), headerWords.at(1));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn4"))->text(), headerWords.at(2));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn6"))->text(), headerWords.at(3));
     QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn8"))->text(), QStringLiteral("حذف پیام    "));
     QCOMPARE(window.findChild<QGroupBox*>(QStringLiteral("GroupBoxDraw")) != nullptr, draws);
 }
