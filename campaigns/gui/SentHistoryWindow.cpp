@@ -74,10 +74,11 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     return b;
 }
 
-QPlainTextEdit* memo(const char* name, QWidget* parent)
+QPlainTextEdit* memo(const char* name, const QString& accessibleName, QWidget* parent)
 {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(name));
+    m->setAccessibleName(accessibleName); // the current row's text and status
     m->setReadOnly(true);
     setPersianText(m);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -92,8 +93,8 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     , m_list(data.QT_sms_Sendbox)
     , m_sorted(new StatusCaptions(data.QT_sms_Sendbox, this))
     , m_grid(new QTableView(this))
-    , m_text(memo("DBMemo1", this))
-    , m_status(memo("DBMemo2", this))
+    , m_text(memo("DBMemo1", QStringLiteral("متن پیام"), this))
+    , m_status(memo("DBMemo2", QStringLiteral("وضعیت پیام"), this))
     , m_statusGroup(new QButtonGroup(this))
     , m_periodGroup(new QButtonGroup(this))
     , m_count(new QLabel(QStringLiteral("0"), this))

@@ -13,7 +13,9 @@
 #include "RecipientListPane.h"
 #include "ScheduledSendBox.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <functional>
 #include <QTextBlock>
 #include <ctime>
 #include <QComboBox>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void ribbonCaptionsActLikeTheirPictures();
     void flashIsGreyedAndVoiceSaysWhy();
     void headerQuotesCloseAroundTheName();
+    void everyControlHasAName();
     void reminderOpensItsWindow();
     void scheduledSendBoxOpensAndCancels();
     void gridShowsItsFiveColumnsByFieldName();
@@ -345,6 +348,96 @@ void TestMainWindow::headerQuotesCloseAroundTheName()
         differing += shown[x] != expected[x] ? 1 : 0;
     }
     QVERIFY2(differing <= 4, qPrintable(QStringLiteral("%1 columns differ").arg(differing)));
+}
+
+namespace {
+// The visible buttons, boxes and lists of a window's accessibility tree that have no name, as
+// "class objectName".
+QStringList unnamedControls(QWidget* window)
+{
+    QStringList unnamed;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) {
+            return;
+        }
+        bool leaf = false;
+        switch (node->role()) {
+        case QAccessible::List:
+        case QAccessible::Table:
+        case QAccessible::Tree:
+            leaf = true; // its rows are the data's, not controls
+            [[fallthrough]];
+        case QAccessible::PushButton:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::EditableText:
+        case QAccessible::ComboBox:
+        case QAccessible::SpinBox:
+            if (node->text(QAccessible::Name).trimmed().isEmpty()) {
+                QObject* object = node->object();
+                const QObject* owner = object && object->objectName().isEmpty() ? object->parent() : nullptr;
+                unnamed << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(object ? object->metaObject()->className() : "?"),
+                                                          object ? object->objectName() : QString(),
+                                                          owner ? QStringLiteral(" in ") + owner->objectName() : QString());
+            }
+            break;
+        default:
+            break;
+        }
+        if (leaf) {
+            return;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i));
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return unnamed;
+}
+} // namespace
+
+// A screen reader (and GUI automation) finds every button, box and list of the main window's
+// tabs and of every window the ribbon opens by a name.
+void TestMainWindow::everyControlHasAName()
+{
+    m_f.window->setGeometry(0, 0, 1366, 768);
+    m_f.show();
+    QTabWidget* tabs = m_f.window->ribbon()->tabs();
+    QStringList unnamed;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        for (const QString& control : unnamedControls(m_f.window.get())) {
+            unnamed << QStringLiteral("FMain/%1: %2").arg(tab).arg(control);
+        }
+    }
+    const QStringList openers{"ImageBlackList", "ImageTexts", "ImageReminder", "ImageSent",     "ImageCompetition",
+                              "ImageVote",      "ImageReceived", "ImageSecretary", "ImageCharge", "ImageTransfer",
+                              "ImageAccInfo"};
+    for (const QString& opener : openers) {
+        QToolButton* button = m_f.window->findChild<QToolButton*>(opener);
+        QVERIFY2(button, qPrintable(opener));
+        bool seen = false;
+        QTimer::singleShot(0, m_f.window.get(), [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window) {
+                return;
+            }
+            seen = true;
+            window->resize(1366, 768);
+            QTest::qWait(20);
+            for (const QString& control : unnamedControls(window)) {
+                unnamed << QStringLiteral("%1: %2").arg(window->objectName(), control);
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(window)) {
+                dialog->reject();
+            } else {
+                window->close();
+            }
+        });
+        button->click();
+        QVERIFY2(seen, qPrintable(opener));
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
 }
 
 void TestMainWindow::reminderOpensItsWindow()

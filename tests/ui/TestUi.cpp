@@ -10,7 +10,14 @@
 #include "TempDatabase.h"
 #include "TextDirection.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -93,6 +100,7 @@ private Q_SLOTS:
     void boxesShowMarkupAsPlainText_data();
     void leadingPunctuationClosesTheSentence_data();
     void leadingPunctuationClosesTheSentence();
+    void controlsAreNamedAsAPersonWouldName();
     void boxesShowMarkupAsPlainText();
     void balloonSitsOnItsAnchor_data();
     void balloonSitsOnItsAnchor();
@@ -349,6 +357,83 @@ void TestUi::leadingPunctuationClosesTheSentence()
     QCOMPARE(labelText, shown);
     MessageBox::information(nullptr, text);
     QCOMPARE(MessageBox::shown().last().text, text);
+}
+
+// Each control takes the name a person reads beside it, when it is first shown.
+void TestUi::controlsAreNamedAsAPersonWouldName()
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.setWindowTitle(QStringLiteral("لیست پیامها"));
+    auto* column = new QVBoxLayout(&window);
+
+    auto* form = new QFormLayout;
+    auto* user = new QLineEdit;
+    form->addRow(QStringLiteral("نام کاربری:"), user);
+    column->addLayout(form);
+
+    auto* grid = new QGridLayout;
+    auto* amount = new QComboBox;
+    amount->setEditable(true);
+    grid->addWidget(new QLabel(QStringLiteral("&مبلغ:")), 0, 0);
+    grid->addWidget(amount, 0, 1);
+    column->addLayout(grid);
+
+    auto* buddyLabel = new QLabel(QStringLiteral("شماره ارسال:"));
+    auto* sender = new QLineEdit;
+    buddyLabel->setBuddy(sender);
+    column->addWidget(sender);
+    column->addWidget(buddyLabel);
+
+    auto* single = new QRadioButton(QStringLiteral("ارسال به یک شماره"));
+    column->addWidget(single);
+    auto* singleRow = new QWidget;
+    auto* rowLayout = new QHBoxLayout(singleRow);
+    auto* number = new QLineEdit;
+    auto* unit = new QComboBox;
+    rowLayout->addWidget(number);
+    rowLayout->addWidget(unit);
+    column->addWidget(singleRow);
+
+    auto* placeholder = new QLineEdit;
+    placeholder->setPlaceholderText(QStringLiteral("جستجو"));
+    column->addWidget(placeholder);
+
+    auto* picture = new QToolButton;
+    picture->setToolTip(QStringLiteral("خروجی اکسل"));
+    column->addWidget(picture);
+    auto* named = new QPushButton(QStringLiteral("&ثبت   "));
+    named->setAccessibleName(QStringLiteral("ثبت پیام"));
+    column->addWidget(named);
+
+    auto* group = new QGroupBox(QStringLiteral(" لیست گزینه ها "));
+    auto* list = new QTableView(group);
+    (new QVBoxLayout(group))->addWidget(list);
+    column->addWidget(group);
+    auto* bare = new QTableView;
+    column->addWidget(bare);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QPair<QWidget*, QString>> expected{
+        {user, "نام کاربری"},
+        {amount, "مبلغ"},
+        {amount->lineEdit(), "مبلغ"},
+        {sender, "شماره ارسال"},
+        {number, "ارسال به یک شماره"},
+        {unit, "ارسال به یک شماره"},
+        {placeholder, "جستجو"},
+        {picture, "خروجی اکسل"},
+        {named, "ثبت پیام"}, // a name given by the window stays
+        {list, "لیست گزینه ها"},
+        {bare, "لیست پیامها"},
+    };
+    for (const auto& [control, name] : expected) {
+        QCOMPARE(control->accessibleName(), name);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), name);
+    }
 }
 
 void TestUi::balloonSitsOnItsAnchor_data()
