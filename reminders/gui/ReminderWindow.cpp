@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DigitFolding.h"
 #include "Error.h"
+#include "GridColumns.h"
 #include "MessageBox.h"
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
@@ -299,6 +300,7 @@ void ReminderWindow::reload()
             select = i;
         }
     }
+    fitColumns(m_grid); // "غیرفعال" and the captions whole
     if (select >= 0) {
         m_grid->setCurrentCell(select, 0);
     }
@@ -429,6 +431,7 @@ void ReminderWindow::showHistory()
             m_history->setItem(i, c, cell(values.at(c)));
         }
     }
+    fitColumns(m_history);
 }
 
 void ReminderWindow::BtnNewClick()

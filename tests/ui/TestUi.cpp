@@ -20,7 +20,12 @@
 #include <QVBoxLayout>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
+#include "FileDialog.h"
+#include "GridColumns.h"
 #include <QTemporaryDir>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -98,10 +103,11 @@ private Q_SLOTS:
     void persianTextBoxesAreRightToLeft_data();
     void persianTextBoxesAreRightToLeft();
     void boxesShowMarkupAsPlainText_data();
+    void boxesShowMarkupAsPlainText();
     void leadingPunctuationClosesTheSentence_data();
     void leadingPunctuationClosesTheSentence();
     void controlsAreNamedAsAPersonWouldName();
-    void boxesShowMarkupAsPlainText();
+    void fileDialogShowsDatesWhole();
     void balloonSitsOnItsAnchor_data();
     void balloonSitsOnItsAnchor();
     void typedDigitsFoldToLatin_data();
@@ -434,6 +440,47 @@ void TestUi::controlsAreNamedAsAPersonWouldName()
         QVERIFY(node);
         QCOMPARE(node->text(QAccessible::Name), name);
     }
+}
+
+// The file dialog's detail view shows the size, type and date columns whole on a 1366x768 screen,
+// and the name accepted comes back.
+void TestUi::fileDialogShowsDatesWhole()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("لیست_مشتریان_1403.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QStringList cut;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        seen = true;
+        dialog->setDirectory(dir.path());
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree) {
+            cut << QStringLiteral("no detail view");
+            dialog->reject();
+            return;
+        }
+        QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+        QTest::qWait(100);
+        QHeaderView* header = tree->header();
+        for (int column = 1; column < header->count(); ++column) {
+            const int needed = std::max(captionWidth(header, column), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < needed) {
+                cut << tree->model()->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    const QString chosen = FileDialog::getSaveFileName(nullptr, QStringLiteral("ذخیره"), dir.filePath(QStringLiteral("a.xlsx")),
+                                                       QStringLiteral("*.xlsx"));
+    QVERIFY(seen);
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(chosen, dir.filePath(QStringLiteral("a.xlsx"))); // the suggested name, accepted
 }
 
 void TestUi::balloonSitsOnItsAnchor_data()

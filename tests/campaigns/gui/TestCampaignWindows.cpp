@@ -274,6 +274,7 @@ void TestCampaignWindows::deletingAHeaderAsksFirst()
 void TestCampaignWindows::drawingWinners()
 {
     CampaignWindow window(m_fx->data(), CampaignKind::Competition);
+    window.resize(1366, 768);
     window.show();
     pollWithAnswers(window);
     child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("2"));
@@ -282,6 +283,10 @@ void TestCampaignWindows::drawingWinners()
     QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Information);
     QVERIFY(MessageBox::shown().last().text.contains(QStringLiteral("99")));
     QCOMPARE(child<QTableView>(&window, QStringLiteral("DBGrid4"))->model()->rowCount(), 2);
+    // At 1366x768 every grid shows its captions ("تاریخ قرعه کشی") and short values whole.
+    for (const char* grid : {"DBGrid1", "DBGrid2", "DBGrid3", "DBGrid4"}) {
+        QCOMPARE(cutColumns(child<QTableView>(&window, QString::fromLatin1(grid))), QStringList());
+    }
     child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("7"));
     window.drawClick();
     QCOMPARE(MessageBox::shown().last().text, winners::tooFewMessage(6, 7));

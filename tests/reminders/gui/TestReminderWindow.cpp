@@ -232,6 +232,9 @@ void TestReminderWindow::enableDeleteAndHistory()
 
     m_window->BtnEnableClick();
     QVERIFY(!m_window->reminders().first().enabled);
+    // At 1366x768 the grids show "غیرفعال" and every caption whole.
+    QCOMPARE(cutColumns(find<QTableWidget>("GridReminders")), QStringList());
+    QCOMPARE(cutColumns(find<QTableWidget>("GridHistory")), QStringList());
     QCOMPARE(find<QTableWidget>("GridReminders")->item(0, 4)->text(), QStringLiteral("غیرفعال"));
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("reminders-history.png")));
     m_window->BtnEnableClick();
