@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleNames.h"
 #include "Error.h"
 #include "MessageBox.h"
 
@@ -12,6 +13,8 @@ namespace venor {
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // Every control gets a name a screen reader can say when it is first shown.
+    installEventFilter(new AccessibleNamer(this));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

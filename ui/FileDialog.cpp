@@ -1,13 +1,33 @@
 #include "FileDialog.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 namespace venor {
 
 namespace {
 std::optional<QString> g_next;
+
+// Qt's own dialog (where the desktop offers none): wide enough for a 1366x768 screen's file
+// names, and the size, type and date columns as wide as their contents, the name taking the rest.
+QString run(QFileDialog& dialog)
+{
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        dialog.resize(std::max(dialog.width(), 860), std::max(dialog.height(), 480));
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
 }
+} // namespace
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                                     const QString& filter)
@@ -16,7 +36,10 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
     if (takeNext(&next)) {
         return next;
     }
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    QFileDialog dialog(parent, caption, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return run(dialog);
 }
 
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
@@ -25,7 +48,10 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, con
     if (takeNext(&next)) {
         return next;
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return run(dialog);
 }
 
 void FileDialog::setNextFileName(const QString& fileName)

@@ -1,9 +1,12 @@
 #include "GridColumns.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <algorithm>
 
 namespace venor {
 
@@ -33,6 +36,41 @@ void showGridColumns(QTableView* grid, const QSqlRecord& record, const QList<Gri
         header->moveSection(header->visualIndex(logical), position++);
         if (column.width > 0) {
             grid->setColumnWidth(logical, column.width);
+        }
+    }
+    fitColumns(grid);
+}
+
+int captionWidth(const QHeaderView* header, int logical)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = logical;
+    option.text = header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+    QFont bold = header->font(); // a highlighted section's caption is bold
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    option.sortIndicator = header->isSortIndicatorShown() ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+void fitColumns(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    int lastShown = -1;
+    for (int visual = header->count() - 1; visual >= 0 && lastShown < 0; --visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            lastShown = header->logicalIndex(visual);
+        }
+    }
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || (header->stretchLastSection() && logical == lastShown)) {
+            continue;
+        }
+        const int content = static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(logical); // public there
+        const int wanted = std::max(captionWidth(header, logical), content <= kShortContentWidth ? content : 0);
+        if (grid->columnWidth(logical) < wanted) {
+            grid->setColumnWidth(logical, wanted);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QSqlRecord;
+class QHeaderView;
 class QTableView;
 
 namespace venor {
@@ -21,5 +22,14 @@ void showGridColumns(QTableView* grid, const QList<GridColumn>& columns);
 // The same for a grid whose model is not the query model itself (a proxy, a streamed dataset):
 // record gives the dataset's fields.
 void showGridColumns(QTableView* grid, const QSqlRecord& record, const QList<GridColumn>& columns);
+
+// Widens each shown column whose caption, or whose short values (dates, numbers, names: up to
+// kShortContentWidth pixels), would be cut, so a 1366x768 screen shows "تاریخ قرعه کشی" and
+// "غیرفعال" whole. Long texts keep their width (the row's box shows them whole), and the stretched
+// last column takes what is left. Call it after the rows are in.
+void fitColumns(QTableView* grid);
+// The width a header section needs to show its caption whole.
+int captionWidth(const QHeaderView* header, int logical);
+constexpr int kShortContentWidth = 160;
 
 } // namespace venor

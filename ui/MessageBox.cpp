@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <optional>
 
 namespace venor {
@@ -12,7 +13,70 @@ bool g_recording = false;
 std::optional<MessageBox::Button> g_nextAnswer;
 QList<MessageBox::Shown> g_shown;
 std::optional<int> g_nextChoice;
+
+// Sets up a box of the program: right to left, the program's title, the text as plain text (server
+// and database texts are never markup) in reading order.
+void prepare(QMessageBox& box, const QString& text)
+{
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageBox::displayText(text));
+}
+
+bool isClosingPunctuation(QChar c)
+{
+    static const QString marks = QStringLiteral(".:!?\u061F\u060C\u061B\u2026");
+    return marks.contains(c);
+}
+
+// The first character with a strong direction decides how the rest of the line reads.
+bool goesOnRightToLeft(QStringView rest)
+{
+    for (QChar c : rest) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        case QChar::DirL:
+            return false;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString readingOrder(const QString& line)
+{
+    QStringView body(line);
+    QString lineEnd;
+    if (body.endsWith(u'\r')) {
+        body.chop(1);
+        lineEnd = QStringLiteral("\r");
+    }
+    qsizetype run = 0;
+    while (run < body.size() && isClosingPunctuation(body.at(run))) {
+        ++run;
+    }
+    if (run == 0 || !goesOnRightToLeft(body.mid(run))) {
+        return line;
+    }
+    QString marks = body.left(run).toString();
+    std::reverse(marks.begin(), marks.end());
+    return body.mid(run).trimmed().toString() + marks + lineEnd;
+}
+
 } // namespace
+
+QString MessageBox::displayText(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        line = readingOrder(line);
+    }
+    return lines.join(u'\n');
+}
 
 void MessageBox::information(QWidget* parent, const QString& text)
 {
@@ -40,10 +104,7 @@ bool MessageBox::confirm(QWidget* parent, const QString& text)
         return show(parent, Kind::Question, text) == Button::Yes;
     }
     QMessageBox box(parent);
-    box.setLayoutDirection(Qt::RightToLeft);
-    box.setWindowTitle(QApplication::applicationName());
-    box.setTextFormat(Qt::PlainText); // server and database texts are never markup
-    box.setText(text);
+    prepare(box, text);
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
@@ -59,10 +120,7 @@ int MessageBox::choose(QWidget* parent, const QString& text, const QStringList& 
         return answer;
     }
     QMessageBox box(parent);
-    box.setLayoutDirection(Qt::RightToLeft);
-    box.setWindowTitle(QApplication::applicationName());
-    box.setTextFormat(Qt::PlainText); // server and database texts are never markup
-    box.setText(text);
+    prepare(box, text);
     box.setIcon(QMessageBox::Question);
     QList<QAbstractButton*> added;
     for (const QString& caption : buttons) {
@@ -93,10 +151,7 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
     }
 
     QMessageBox box(parent);
-    box.setLayoutDirection(Qt::RightToLeft);
-    box.setWindowTitle(QApplication::applicationName());
-    box.setTextFormat(Qt::PlainText); // server and database texts are never markup
-    box.setText(text);
+    prepare(box, text);
     switch (kind) {
     case Kind::Information:
         box.setIcon(QMessageBox::Information);

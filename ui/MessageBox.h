@@ -37,6 +37,13 @@ public:
     // setNextChoice (escapeIndex when none is queued).
     static int choose(QWidget* parent, const QString& text, const QStringList& buttons, int escapeIndex);
 
+    // The text as a right-to-left box shows it. Many of the program's sentences were written for
+    // a left-to-right box and start with their closing punctuation (".نوع پیام نمی تواند خالی
+    // باشد", "!!..مقادیر جدیدی وارد نشده است"); each line that starts with such a run and goes on in
+    // Persian gets the run at its end, in reading order, so it lands after the sentence. The texts
+    // themselves stay as they are (the command line and the recorded boxes keep them).
+    static QString displayText(const QString& text);
+
     // Tests.
     static void setRecording(bool recording);
     static void setNextAnswer(Button answer);

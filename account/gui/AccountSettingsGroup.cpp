@@ -7,9 +7,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace venor {
 
@@ -29,6 +31,7 @@ AccountSettingsGroup::AccountSettingsGroup(RuntimeSettings& settings, QWidget* p
     , m_settings(settings)
     , m_user(latinBox(QStringLiteral("edtSmsUser"), this))
     , m_pass(latinBox(QStringLiteral("edtSmsPass"), this))
+    , m_showPass(new QToolButton(this))
     , m_company(new QComboBox(this))
     , m_sender(latinBox(QStringLiteral("edtSmsSender"), this))
     , m_update(new QPushButton(QStringLiteral("به روز رسانی"), this))
@@ -40,6 +43,18 @@ AccountSettingsGroup::AccountSettingsGroup(RuntimeSettings& settings, QWidget* p
     m_company->addItems(AccountSettings::kProviderItems);
     m_company->setMinimumWidth(140);
     m_update->setObjectName(QStringLiteral("btnUpdateAccount"));
+    m_pass->setEchoMode(QLineEdit::Password);
+    m_pass->setAccessibleName(QStringLiteral("رمز کاربری"));
+    m_user->setAccessibleName(QStringLiteral("نام کاربری"));
+    m_company->setAccessibleName(QStringLiteral("نام شرکت"));
+    m_sender->setAccessibleName(QStringLiteral("شماره ارسال"));
+    m_showPass->setObjectName(QStringLiteral("btnShowSmsPass"));
+    m_showPass->setText(QStringLiteral("نمایش"));
+    m_showPass->setToolTip(QStringLiteral("رمز تا وقتی این دکمه پایین نگه داشته شود دیده می شود"));
+    m_showPass->setAccessibleName(QStringLiteral("نمایش رمز کاربری"));
+    m_showPass->setFocusPolicy(Qt::NoFocus);
+    connect(m_showPass, &QToolButton::pressed, m_pass, [this] { m_pass->setEchoMode(QLineEdit::Normal); });
+    connect(m_showPass, &QToolButton::released, m_pass, [this] { m_pass->setEchoMode(QLineEdit::Password); });
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -47,7 +62,11 @@ AccountSettingsGroup::AccountSettingsGroup(RuntimeSettings& settings, QWidget* p
     layout->addWidget(new QLabel(QStringLiteral("نام کاربری:"), this), 0, 0);
     layout->addWidget(m_user, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("رمز کاربری:"), this), 0, 2);
-    layout->addWidget(m_pass, 0, 3);
+    auto* passRow = new QHBoxLayout;
+    passRow->setSpacing(2);
+    passRow->addWidget(m_pass, 1);
+    passRow->addWidget(m_showPass);
+    layout->addLayout(passRow, 0, 3);
     layout->addWidget(new QLabel(QStringLiteral("نام شرکت:"), this), 1, 0);
     layout->addWidget(m_company, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("شماره ارسال:"), this), 1, 2);

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace venor {
 
@@ -35,6 +36,8 @@ public:
     QLineEdit* passwordBox() const { return m_pass; }
     QComboBox* providerBox() const { return m_company; }
     QLineEdit* senderBox() const { return m_sender; }
+    // Shows the password while it is held down; the box shows dots otherwise.
+    QToolButton* showPasswordButton() const { return m_showPass; }
 
 Q_SIGNALS:
     void saved();
@@ -44,6 +47,7 @@ private:
     DataModule* m_data = nullptr;
     QLineEdit* m_user;
     QLineEdit* m_pass;
+    QToolButton* m_showPass;
     QComboBox* m_company;
     QLineEdit* m_sender;
     QPushButton* m_update;

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
@@ -39,6 +40,12 @@ QLabel* wrapped(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     return label;
 }
+
+// The transfer window's boxes in Persian, top to bottom.
+const QStringList kTransferCaptions{QStringLiteral("نام کاربری حساب مبدا"),   QStringLiteral("رمز حساب مبدا"),
+                                    QStringLiteral("نام کاربری حساب مقصد"),   QStringLiteral("رمز حساب مقصد"),
+                                    QStringLiteral("مبلغ انتقال (تومان)"),   QStringLiteral("قیمت پیام فارسی (تومان)"),
+                                    QStringLiteral("قیمت پیام انگلیسی (تومان)")};
 
 } // namespace
 
@@ -197,22 +204,31 @@ TransferWindow::TransferWindow(RuntimeSettings& settings, QWidget* parent)
 
     auto* group = new QGroupBox(QStringLiteral(" مراحل شارژ حساب کاربری "), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
-    // The labels are Latin and read left to right, as the boxes do.
-    auto* fields = new QWidget(group);
-    fields->setLayoutDirection(Qt::LeftToRight);
-    auto* form = new QFormLayout(fields);
-    form->addRow(QStringLiteral("USER1:"), m_user1);
-    form->addRow(QStringLiteral("PASS1:"), m_pass1);
-    form->addRow(QStringLiteral("USER2:"), m_user2);
-    form->addRow(QStringLiteral("PASS2:"), m_pass2);
-    form->addRow(QStringLiteral("Currency(T):"), m_amount);
-    form->addRow(QStringLiteral("Per(T):"), m_farsi);
-    form->addRow(QStringLiteral("Per_en(T):"), m_english);
+    // Each row: the Persian caption on the right, the box, and the office's Latin label on the
+    // left. The boxes hold Latin names and numbers and read left to right.
+    auto* form = new QGridLayout;
+    const QList<QWidget*> fields{m_user1, m_pass1, m_user2, m_pass2, m_amount, m_farsi, m_english};
+    const QStringList latin{QStringLiteral("USER1:"),       QStringLiteral("PASS1:"), QStringLiteral("USER2:"),
+                            QStringLiteral("PASS2:"),       QStringLiteral("Currency(T):"), QStringLiteral("Per(T):"),
+                            QStringLiteral("Per_en(T):")};
+    for (int row = 0; row < fields.size(); ++row) {
+        QWidget* field = fields.at(row);
+        field->setLayoutDirection(Qt::LeftToRight);
+        field->setAccessibleName(kTransferCaptions.at(row));
+        auto* caption = new QLabel(kTransferCaptions.at(row) + u':', group);
+        caption->setBuddy(field);
+        auto* latinLabel = new QLabel(latin.at(row), group);
+        latinLabel->setLayoutDirection(Qt::LeftToRight);
+        form->addWidget(caption, row, 0);
+        form->addWidget(field, row, 1);
+        form->addWidget(latinLabel, row, 2);
+    }
+    form->setColumnStretch(1, 1);
     auto* confirm = new QPushButton(QStringLiteral("تایید انتقال"), group);
     confirm->setObjectName(QStringLiteral("BitBtn1"));
     confirm->setAutoDefault(false);
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(fields);
+    groupLayout->addLayout(form);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     buttonRow->addWidget(confirm);
@@ -224,9 +240,10 @@ TransferWindow::TransferWindow(RuntimeSettings& settings, QWidget* parent)
     status->showMessage(QStringLiteral("حداقل انتقال 100 تومان می باشد."));
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
+    outer->addStretch(1);
     outer->addWidget(status);
     connect(confirm, &QPushButton::clicked, this, &TransferWindow::BitBtn1Click);
-    resize(420, 380);
+    resize(520, 400);
 }
 
 void TransferWindow::showEvent(QShowEvent* event)
@@ -240,17 +257,43 @@ void TransferWindow::showEvent(QShowEvent* event)
     }
 }
 
+QString TransferWindow::emptyBoxRefusal(int box)
+{
+    return QStringLiteral(".%1 را وارد نمایید").arg(kTransferCaptions.at(box));
+}
+
+QString TransferWindow::confirmation(const QString& amount, const QString& targetUser)
+{
+    bool ok = false;
+    const qlonglong tomans = amount.toLongLong(&ok);
+    const QString shown = ok ? QLocale(QLocale::English).toString(tomans) : amount;
+    return QStringLiteral("%1 تومان به حساب کاربری «%2» منتقل شود؟").arg(shown, targetUser);
+}
+
 void TransferWindow::BitBtn1Click()
 {
     transfer::Input input{m_user1->text(), m_pass1->text(),     m_user2->text(),      m_pass2->text(),
                           m_amount->text(), m_farsi->currentText(), m_english->currentText()};
+    // An empty box is named, and the operator is taken to it; nothing is called.
+    const QList<QLineEdit*> boxes{m_user1, m_pass1, m_user2, m_pass2, m_amount};
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (boxes.at(i)->text().isEmpty()) {
+            MessageBox::information(this, emptyBoxRefusal(i));
+            boxes.at(i)->setFocus();
+            return;
+        }
+    }
+    // A whole amount is confirmed first; one that is not a number is refused by the transfer
+    // itself before any call.
+    const QString amount = foldDigits(input.amount);
+    bool whole = false;
+    amount.toInt(&whole);
+    if (whole && !MessageBox::confirm(this, confirmation(amount, input.user2))) {
+        return;
+    }
     int result = 0;
     try {
-        // No client is made for a window with an empty box: it calls nothing.
-        std::shared_ptr<ServiceSoapClient> client;
-        if (!transfer::hasEmptyBox(input)) {
-            client = m_client();
-        }
+        const std::shared_ptr<ServiceSoapClient> client = m_client();
         result = transfer::run(client.get(), input);
     } catch (const Error& e) {
         MessageBox::critical(this, e.message());

@@ -56,8 +56,14 @@ public:
     TransferWindow(RuntimeSettings& settings, QWidget* parent = nullptr);
 
     void setClientFactory(ZerevClientFactory factory) { m_client = std::move(factory); }
-    // "تایید انتقال".
+    // "تایید انتقال": refuses naming the first empty box, asks with the amount and the target
+    // account, then transfers.
     void BitBtn1Click();
+
+    // The refusal for an empty box (0: the source user .. 4: the amount).
+    static QString emptyBoxRefusal(int box);
+    // The question before a transfer: the amount in tomans and the target account.
+    static QString confirmation(const QString& amount, const QString& targetUser);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -24,9 +24,13 @@ MainRibbon::MainRibbon(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The caption, quotes included, as the office has always shown it.
-    auto* caption = new QLabel(QStringLiteral("\"سیستم هوشمند مدیریت و ارسال پیام کوتاه \"ونور"), this);
+    // The caption, quotes included, as the office has always shown it. It was written to be read
+    // in a left-to-right line, where its quotes close around "ونور"; a label takes its line's
+    // direction from the text's first letter, so a left-to-right mark leads it.
+    const QString text = QStringLiteral("\"سیستم هوشمند مدیریت و ارسال پیام کوتاه \"ونور");
+    auto* caption = new QLabel(QChar(0x200E) + text, this);
     caption->setObjectName(QStringLiteral("RibbonCaption"));
+    caption->setAccessibleName(QStringLiteral("سیستم هوشمند مدیریت و ارسال پیام کوتاه \"ونور\""));
     caption->setAlignment(Qt::AlignCenter);
     QFont bold = caption->font();
     bold.setBold(true);
@@ -71,16 +75,16 @@ QToolButton* MainRibbon::addButton(Tab tab, const QString& objectName, const QSt
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
+    // The caption is the button's own text, under its picture: a click on either acts.
     auto* button = new QToolButton(group);
     button->setObjectName(objectName);
     button->setIcon(icon);
     button->setIconSize(QSize(40, 40));
+    button->setText(groupCaption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setToolTip(groupCaption);
     column->addWidget(button, 0, Qt::AlignHCenter);
-    auto* caption = new QLabel(groupCaption, group);
-    caption->setAlignment(Qt::AlignCenter);
-    column->addWidget(caption);
     addGroup(tab, group);
     return button;
 }

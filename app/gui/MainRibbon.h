@@ -9,7 +9,8 @@ class QToolButton;
 namespace venor {
 
 // The ribbon of the main window: its caption and five tabs of picture buttons, each with the
-// caption of its group under it. Which buttons exist is the window's business.
+// caption of its group under its picture, as part of the button. Which buttons exist is the
+// window's business.
 class MainRibbon : public QWidget
 {
     Q_OBJECT

@@ -92,7 +92,7 @@ QString MainStatusBar::panelText(int index) const
     case 1:
         return QStringLiteral("امروز: ") + todayJalali();
     case 2:
-        return QStringLiteral("نام کاربر: ");
+        return QStringLiteral("نام کاربر: ") + m_settings.sms_user; // the gateway account in use
     case 3:
         return QStringLiteral("نسخه: ") + m_settings.ver_num;
     case 4:

@@ -54,6 +54,9 @@
 namespace venor {
 
 const QString MainWindow::kCaption = QStringLiteral("سیستم هوشمند ارسال پیام کوتاه ونور");
+const QString MainWindow::kNoFlashSend = QStringLiteral("درگاه پیام کوتاه این برنامه ارسال فلش ندارد.");
+const QString MainWindow::kNoVoiceGateway =
+    QStringLiteral(".پیام صوتی ارسال نشد: هیچ درگاه پیام صوتی تنظیم نشده است");
 const QSize MainWindow::kMinimumSize(640, 480);
 const QString MainWindow::kUnsentTextQuestion
     = QStringLiteral("متن پیام هنوز ارسال نشده است و با بستن برنامه از بین می رود. برنامه بسته شود؟");
@@ -152,6 +155,7 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     connect(this, &MainWindow::timerTicked, m_reminderCycle, &ReminderCycleController::tick);
     m_balloon = new BalloonHint(this);
     m_account = new AccountSettingsGroup(m_settings, this);
+    connect(m_account, &AccountSettingsGroup::saved, m_status, qOverload<>(&QWidget::update)); // the user's name
 
     buildRibbon();
     buildPanels();
@@ -188,9 +192,13 @@ void MainWindow::buildRibbon()
     connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image14"), QStringLiteral("ارسال زمان دار"),
                                 ribbonIcons::icon(Picture::Clock)),
             &QToolButton::clicked, this, &MainWindow::Image14Click);
-    connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image2"), QStringLiteral("ارسال فلش"),
-                                ribbonIcons::icon(Picture::Flash)),
-            &QToolButton::clicked, this, &MainWindow::Image2Click);
+    QToolButton* flash = m_ribbon->addButton(Tab::Send, QStringLiteral("Image2"), QStringLiteral("ارسال فلش"),
+                                             ribbonIcons::icon(Picture::Flash));
+    connect(flash, &QToolButton::clicked, this, &MainWindow::Image2Click);
+    // No gateway of this program sends flash messages: the button is shown, greyed, and says why.
+    flash->setEnabled(false);
+    flash->setToolTip(kNoFlashSend);
+    flash->parentWidget()->setToolTip(kNoFlashSend); // a disabled button may not show its own tip
     connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageBlackList"), QStringLiteral("لیست سیاه"),
                                 ribbonIcons::icon(Picture::BlockNumber)),
             &QToolButton::clicked, this, &MainWindow::ImageBlackListClick);
@@ -503,7 +511,9 @@ bool MainWindow::hasUnsentText() const
 
 void MainWindow::Image1Click()
 {
-    m_send->Image1Click(m_controls.Edit5 ? m_controls.Edit5->text() : QString(), m_scheduled->scheduledDate());
+    // The voice adapter sends nothing: no voice gateway is part of this program, so the operator
+    // hears that instead of a failed send.
+    MessageBox::information(this, kNoVoiceGateway);
 }
 
 void MainWindow::Image14Click()

@@ -65,6 +65,9 @@ class MainWindow : public QMainWindow
 
 public:
     static const QString kCaption;
+    // The tooltip of the greyed "ارسال فلش" and the answer of "ارسال پیام صوتی".
+    static const QString kNoFlashSend;
+    static const QString kNoVoiceGateway;
     static const QSize kMinimumSize;
     // Asked before closing while the editor holds text that was not sent.
     static const QString kUnsentTextQuestion;

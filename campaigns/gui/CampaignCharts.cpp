@@ -157,6 +157,7 @@ void showDatasetColumns(QTableView* grid, const Dataset* dataset, const QList<Gr
             grid->setColumnWidth(logical, column.width);
         }
     }
+    fitColumns(grid);
 }
 
 } // namespace venor

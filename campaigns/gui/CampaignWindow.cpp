@@ -65,6 +65,7 @@ namespace {
 struct Captions
 {
     QString window, newHeader, title, newOption, option, addOption, headerList, optionList, exit, results;
+    QString createHeader, period, deleteHeader, deleteOption;
 };
 
 Captions captionsOf(CampaignKind kind)
@@ -74,13 +75,15 @@ Captions captionsOf(CampaignKind kind)
                 QStringLiteral("عنوان مسابقه:"), QStringLiteral(" افزودن گزینه مسابقه "), QStringLiteral("گزینه مسابقه:"),
                 QStringLiteral("ثبت گزینه مسابقه"), QStringLiteral(" لیست عناوین مسابقات"),
                 QStringLiteral("  لیست گزینه های مسابقه "), QStringLiteral("خروج            "),
-                QStringLiteral("نتایج مسابقه")};
+                QStringLiteral("نتایج مسابقه"), QStringLiteral("ثبت مسابقه"), QStringLiteral("بازه زمانی مسابقه:"),
+                QStringLiteral("حذف مسابقه"), QStringLiteral("حذف گزینه مسابقه")};
     }
     return {QStringLiteral("سیستم هوشمند نظر سنجی پیام کوتاه"), QStringLiteral("افزودن نظر سنجی جدید"),
             QStringLiteral("عنوان نظر سنجی:"), QStringLiteral("افزودن گزینه نظرسنجی"), QStringLiteral("گزینه نظر سنجی:"),
             QStringLiteral("ثبت گزینه نظر سنجی"), QStringLiteral("لیست نظر سنجی ها"),
             QStringLiteral("لیست گزینه های نظر سنجی"), QStringLiteral("خروج           "),
-            QStringLiteral("نتایج نظر سنجی")};
+            QStringLiteral("نتایج نظر سنجی"), QStringLiteral("ثبت نظر سنجی"), QStringLiteral("بازه زمانی اعتبار سنجی:"),
+            QStringLiteral("حذف نظرسنجی"), QStringLiteral("حذف گزینه نظرسنجی")};
 }
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent)
@@ -158,11 +161,11 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
         date->setPlaceholderText(QStringLiteral("----/--/--"));
         date->setMaxLength(10);
     }
-    auto* createButton = button(QStringLiteral("ثبت نظر سنجی"), "BitBtn1", headerGroup);
+    auto* createButton = button(c.createHeader, "BitBtn1", headerGroup);
     auto* headerLayout = new QGridLayout(headerGroup);
     headerLayout->addWidget(label(c.title, "Label1", headerGroup), 0, 0);
     headerLayout->addWidget(m_title, 0, 1, 1, 3);
-    headerLayout->addWidget(label(QStringLiteral("بازه زمانی اعتبار سنجی:"), "Label2", headerGroup), 1, 0);
+    headerLayout->addWidget(label(c.period, "Label2", headerGroup), 1, 0);
     headerLayout->addWidget(m_begin, 1, 1);
     headerLayout->addWidget(m_end, 1, 2);
     headerLayout->addWidget(createButton, 1, 3);
@@ -194,7 +197,7 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     auto* headerList = new QVBoxLayout(headerListGroup);
     headerList->addWidget(m_headers, 1);
     auto* exportHeaders = button(QStringLiteral("خروجی اکسل"), "BitBtn3", headerListGroup);
-    auto* deleteHeader = button(QStringLiteral("حذف نظرسنجی"), "BitBtn4", headerListGroup);
+    auto* deleteHeader = button(c.deleteHeader, "BitBtn4", headerListGroup);
     headerList->addWidget(buttonRow(headerListGroup, {exportHeaders, deleteHeader}));
 
     // Option list.
@@ -204,7 +207,7 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_options->setModel(m_highlight);
     auto* optionList = new QVBoxLayout(optionListGroup);
     optionList->addWidget(m_options, 1);
-    auto* deleteOption = button(QStringLiteral("حذف گزینه نظرسنجی"), "BitBtn6", optionListGroup);
+    auto* deleteOption = button(c.deleteOption, "BitBtn6", optionListGroup);
     auto* exportOptions = button(QStringLiteral("خروجی اکسل"), "BitBtn5", optionListGroup);
     optionList->addWidget(buttonRow(optionListGroup, {deleteOption, exportOptions}));
 

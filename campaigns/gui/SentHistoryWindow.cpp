@@ -37,6 +37,34 @@ const QStringList kColumns{QStringLiteral("ID"),     QStringLiteral("FROM_NUM"),
                            QStringLiteral("STS")};
 const QList<int> kWidths{50, 90, 100, 220, 80, 100, 150};
 
+// The grid's and the export's view of the list: the delivery status in the Persian words of the
+// status filter; the stored words stay as the gateway gave them, and sorting goes by them.
+class StatusCaptions : public QSortFilterProxyModel
+{
+public:
+    StatusCaptions(Dataset* list, QObject* parent)
+        : QSortFilterProxyModel(parent)
+        , m_list(list)
+        , m_status(list->columnIndex(QStringLiteral("STS")))
+    {
+        setSourceModel(list);
+        connect(list, &QAbstractItemModel::modelReset, this, [this] { m_status = m_list->columnIndex(QStringLiteral("STS")); });
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant value = QSortFilterProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() != m_status || value.isNull()) {
+            return value;
+        }
+        return sent::statusCaption(value.toString());
+    }
+
+private:
+    Dataset* m_list;
+    int m_status;
+};
+
 QPushButton* button(const QString& text, const char* name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -46,10 +74,11 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     return b;
 }
 
-QPlainTextEdit* memo(const char* name, QWidget* parent)
+QPlainTextEdit* memo(const char* name, const QString& accessibleName, QWidget* parent)
 {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(name));
+    m->setAccessibleName(accessibleName); // the current row's text and status
     m->setReadOnly(true);
     setPersianText(m);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -62,10 +91,10 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     : QDialog(parent)
     , m_data(data)
     , m_list(data.QT_sms_Sendbox)
-    , m_sorted(new QSortFilterProxyModel(this))
+    , m_sorted(new StatusCaptions(data.QT_sms_Sendbox, this))
     , m_grid(new QTableView(this))
-    , m_text(memo("DBMemo1", this))
-    , m_status(memo("DBMemo2", this))
+    , m_text(memo("DBMemo1", QStringLiteral("متن پیام"), this))
+    , m_status(memo("DBMemo2", QStringLiteral("وضعیت پیام"), this))
     , m_statusGroup(new QButtonGroup(this))
     , m_periodGroup(new QButtonGroup(this))
     , m_count(new QLabel(QStringLiteral("0"), this))
@@ -78,7 +107,6 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     setWindowTitle(QStringLiteral("لیست پیامهای ارسالی"));
     setModal(true);
 
-    m_sorted->setSourceModel(m_list);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_sorted);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -254,7 +282,8 @@ void SentHistoryWindow::showCurrent()
 {
     const QModelIndex current = m_sorted->mapToSource(m_grid->currentIndex());
     m_text->setPlainText(m_list->value(current.row(), QStringLiteral("SMS_TEXT")).toString());
-    m_status->setPlainText(m_list->value(current.row(), QStringLiteral("STS")).toString());
+    const QVariant status = m_list->value(current.row(), QStringLiteral("STS"));
+    m_status->setPlainText(status.isNull() ? QString() : sent::statusCaption(status.toString()));
 }
 
 void SentHistoryWindow::BitBtn2Click()
@@ -286,7 +315,8 @@ void SentHistoryWindow::BitBtn2Click()
 
 void SentHistoryWindow::BxlsClick()
 {
-    DesktopExport::run(this, m_list, sent::exportTitle());
+    // The grid's rows in the grid's order, statuses in Persian.
+    DesktopExport::run(this, m_sorted, sent::exportTitle());
 }
 
 void SentHistoryWindow::RadioGroup1Click(int item)

@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
 #include "TextCut.h"
+#include "TextDirection.h"
 #include "TextLibrary.h"
 
 #include <QButtonGroup>
@@ -61,6 +62,7 @@ TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings
     newGroup->setObjectName(QStringLiteral("GroupBox1"));
     auto* memoLabel = new QLabel(QStringLiteral("متن پیام:"), newGroup);
     m_memo->setObjectName(QStringLiteral("MEMO1"));
+    setPersianText(m_memo); // a text that starts with {NTH2} is still a Persian text
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setMinimumHeight(90);
     memoLabel->setBuddy(m_memo);

@@ -74,6 +74,7 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_text->setObjectName(QStringLiteral("DBMemo1"));
+    m_text->setAccessibleName(QStringLiteral("متن پیام")); // the current row's text
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setMaximumHeight(m_text->fontMetrics().height() * 4 + 12);

@@ -5,11 +5,13 @@
 #include "Database.h"
 #include "DigitFolding.h"
 #include "Error.h"
+#include "GridColumns.h"
 #include "MessageBox.h"
 #include "OccasionQueries.h"
 #include "PolicyQueries.h"
 #include "ReminderRunner.h"
 #include "ReminderStore.h"
+#include "TextDirection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +196,7 @@ void ReminderWindow::buildEditor(QWidget* parent)
     m_enabled->setObjectName(QStringLiteral("CheckEnabled"));
     m_text = new QPlainTextEdit(m_editor);
     m_text->setObjectName(QStringLiteral("MemoText"));
+    setPersianText(m_text); // a text that starts with {NTH2} is still a Persian text
     m_text->setPlaceholderText(QStringLiteral("{NTH2} نام، {TT} تاریخ، {SH_B} شماره بیمه نامه، {QEST_DT} سررسید قسط ..."));
     m_text->setMinimumHeight(60);
     m_text->setMaximumHeight(110);
@@ -297,6 +300,7 @@ void ReminderWindow::reload()
             select = i;
         }
     }
+    fitColumns(m_grid); // "غیرفعال" and the captions whole
     if (select >= 0) {
         m_grid->setCurrentCell(select, 0);
     }
@@ -427,6 +431,7 @@ void ReminderWindow::showHistory()
             m_history->setItem(i, c, cell(values.at(c)));
         }
     }
+    fitColumns(m_history);
 }
 
 void ReminderWindow::BtnNewClick()

@@ -13,7 +13,9 @@
 #include "RecipientListPane.h"
 #include "ScheduledSendBox.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <functional>
 #include <QTextBlock>
 #include <ctime>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QSignalSpy>
 
 using namespace venor;
 using venor::test::MainWindowFixture;
@@ -56,8 +59,10 @@ private Q_SLOTS:
     void refreshRerunsTheActiveCriterion();
 
     void ribbonStartsOnItsLastTab();
-    void flashAndReminderDoNothing_data();
-    void flashAndReminderDoNothing();
+    void ribbonCaptionsActLikeTheirPictures();
+    void flashIsGreyedAndVoiceSaysWhy();
+    void headerQuotesCloseAroundTheName();
+    void everyControlHasAName();
     void reminderOpensItsWindow();
     void scheduledSendBoxOpensAndCancels();
     void gridShowsItsFiveColumnsByFieldName();
@@ -106,11 +111,12 @@ void TestMainWindow::statusBarPanels()
     QFETCH(QString, credit);
     RuntimeSettings::instance().Etebar = etebar;
     RuntimeSettings::instance().creditKnown = true;
+    RuntimeSettings::instance().sms_user = QStringLiteral("bwmhp_0000");
     MainStatusBar* bar = m_f.window->mainStatusBar();
     QCOMPARE(bar->objectName(), QStringLiteral("StatusBar1"));
     QCOMPARE(bar->panelText(0), credit);
     QCOMPARE(bar->panelText(1), QStringLiteral("امروز: 1403/01/06")); // first month written "01"
-    QCOMPARE(bar->panelText(2), QStringLiteral("نام کاربر: "));
+    QCOMPARE(bar->panelText(2), QStringLiteral("نام کاربر: bwmhp_0000")); // the gateway account
     QCOMPARE(bar->panelText(3), QStringLiteral("نسخه: 22.10.012"));
     QCOMPARE(bar->panelText(4), QStringLiteral("برای نمایش متن پارامتریک هر ردیف،بر روی آن دوبار کلیک نمایید"));
 }
@@ -264,24 +270,181 @@ void TestMainWindow::ribbonStartsOnItsLastTab()
     QCOMPARE(m_f.window->layoutDirection(), Qt::RightToLeft);
 }
 
-void TestMainWindow::flashAndReminderDoNothing_data()
+// A click on the caption under a picture does what a click on the picture does.
+void TestMainWindow::ribbonCaptionsActLikeTheirPictures()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("flash send") << "Image2";
+    m_f.window->setGeometry(0, 0, 1366, 768);
+    m_f.show();
+    QTabWidget* tabs = m_f.window->ribbon()->tabs();
+    int checked = 0;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        for (QToolButton* button : tabs->widget(tab)->findChildren<QToolButton*>()) {
+            QWidget* group = button->parentWidget();
+            if (group->objectName() != button->objectName() + QStringLiteral("Group")) {
+                continue; // not a picture button of the ribbon
+            }
+            // Where the caption sits: a line of text under the picture.
+            const QPoint underPicture(button->geometry().center().x(),
+                                      button->geometry().top() + button->iconSize().height() + 6 + button->fontMetrics().height() / 2);
+            QWidget* hit = group->childAt(underPicture);
+            QVERIFY2(hit == button, qPrintable(QStringLiteral("%1: the caption is not part of the button").arg(button->objectName())));
+            QVERIFY(!button->text().isEmpty());
+            if (!button->isEnabled()) {
+                continue;
+            }
+            QSignalSpy clicks(button, &QToolButton::clicked);
+            button->disconnect(m_f.window.get()); // what it opens is tested elsewhere
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(group, underPicture));
+            QCOMPARE(clicks.count(), 1);
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= 12);
+    tabs->setCurrentIndex(int(MainRibbon::Tab::Send));
+    QVERIFY(saveWindowPicture(m_f.window.get(), QStringLiteral("main-window-send-tab.png")));
 }
 
-void TestMainWindow::flashAndReminderDoNothing()
+void TestMainWindow::flashIsGreyedAndVoiceSaysWhy()
 {
-    QFETCH(QString, button);
     m_f.show();
+    QToolButton* flash = m_f.window->findChild<QToolButton*>(QStringLiteral("Image2"));
+    QVERIFY(!flash->isEnabled());
+    QCOMPARE(flash->toolTip(), MainWindow::kNoFlashSend);
+    QVERIFY(flash->toolTip().contains(QStringLiteral("فلش")));
+
     MessageBox::clearShown();
-    const QList<QWidget*> before = QApplication::topLevelWidgets();
-    QToolButton* image = m_f.window->findChild<QToolButton*>(button);
-    QVERIFY(image);
-    image->click();
-    QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(QApplication::topLevelWidgets(), before);
-    QVERIFY(!m_f.window->scheduledSendBox()->isVisible());
+    m_f.window->findChild<QToolButton*>(QStringLiteral("Image1"))->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Information);
+    QCOMPARE(MessageBox::shown().first().text, MainWindow::kNoVoiceGateway);
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("درگاه پیام صوتی")));
+}
+
+// The header reads «سیستم … کوتاه "ونور"»: drawn as that sentence would be in a right-to-left
+// line, the quotes around the name.
+void TestMainWindow::headerQuotesCloseAroundTheName()
+{
+    m_f.window->setGeometry(0, 0, 1366, 768);
+    m_f.show();
+    auto* header = m_f.window->findChild<QLabel*>(QStringLiteral("RibbonCaption"));
+    QVERIFY(header);
+    QLabel reading(QStringLiteral("سیستم هوشمند مدیریت و ارسال پیام کوتاه \"ونور\""));
+    reading.setLayoutDirection(Qt::RightToLeft);
+    reading.setFont(header->font());
+    reading.setAlignment(header->alignment());
+    reading.setFixedSize(header->size());
+    reading.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reading));
+    // The columns that carry ink, left to right.
+    auto inked = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        QList<bool> columns(image.width(), false);
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height() && !columns[x]; ++y) {
+                columns[x] = image.pixelColor(x, y).lightness() < 100;
+            }
+        }
+        return columns;
+    };
+    const QList<bool> shown = inked(header);
+    const QList<bool> expected = inked(&reading);
+    QCOMPARE(shown.size(), expected.size());
+    int differing = 0;
+    for (int x = 0; x < shown.size(); ++x) {
+        differing += shown[x] != expected[x] ? 1 : 0;
+    }
+    QVERIFY2(differing <= 4, qPrintable(QStringLiteral("%1 columns differ").arg(differing)));
+}
+
+namespace {
+// The visible buttons, boxes and lists of a window's accessibility tree that have no name, as
+// "class objectName".
+QStringList unnamedControls(QWidget* window)
+{
+    QStringList unnamed;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) {
+            return;
+        }
+        bool leaf = false;
+        switch (node->role()) {
+        case QAccessible::List:
+        case QAccessible::Table:
+        case QAccessible::Tree:
+            leaf = true; // its rows are the data's, not controls
+            [[fallthrough]];
+        case QAccessible::PushButton:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::EditableText:
+        case QAccessible::ComboBox:
+        case QAccessible::SpinBox:
+            if (node->text(QAccessible::Name).trimmed().isEmpty()) {
+                QObject* object = node->object();
+                const QObject* owner = object && object->objectName().isEmpty() ? object->parent() : nullptr;
+                unnamed << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(object ? object->metaObject()->className() : "?"),
+                                                          object ? object->objectName() : QString(),
+                                                          owner ? QStringLiteral(" in ") + owner->objectName() : QString());
+            }
+            break;
+        default:
+            break;
+        }
+        if (leaf) {
+            return;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i));
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return unnamed;
+}
+} // namespace
+
+// A screen reader (and GUI automation) finds every button, box and list of the main window's
+// tabs and of every window the ribbon opens by a name.
+void TestMainWindow::everyControlHasAName()
+{
+    m_f.window->setGeometry(0, 0, 1366, 768);
+    m_f.show();
+    QTabWidget* tabs = m_f.window->ribbon()->tabs();
+    QStringList unnamed;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        for (const QString& control : unnamedControls(m_f.window.get())) {
+            unnamed << QStringLiteral("FMain/%1: %2").arg(tab).arg(control);
+        }
+    }
+    const QStringList openers{"ImageBlackList", "ImageTexts", "ImageReminder", "ImageSent",     "ImageCompetition",
+                              "ImageVote",      "ImageReceived", "ImageSecretary", "ImageCharge", "ImageTransfer",
+                              "ImageAccInfo"};
+    for (const QString& opener : openers) {
+        QToolButton* button = m_f.window->findChild<QToolButton*>(opener);
+        QVERIFY2(button, qPrintable(opener));
+        bool seen = false;
+        QTimer::singleShot(0, m_f.window.get(), [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window) {
+                return;
+            }
+            seen = true;
+            window->resize(1366, 768);
+            QTest::qWait(20);
+            for (const QString& control : unnamedControls(window)) {
+                unnamed << QStringLiteral("%1: %2").arg(window->objectName(), control);
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(window)) {
+                dialog->reject();
+            } else {
+                window->close();
+            }
+        });
+        button->click();
+        QVERIFY2(seen, qPrintable(opener));
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
 }
 
 void TestMainWindow::reminderOpensItsWindow()

@@ -2,6 +2,7 @@
 
 #include "AppStyle.h"
 #include "Application.h"
+#include "GridColumns.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,4 +60,27 @@ inline bool saveWindowPicture(QWidget* window, const QString& fileName)
         dir = QCoreApplication::applicationDirPath();
     }
     return window->grab().save(QDir(dir).filePath(fileName));
+}
+
+// The captions of a grid's shown columns that cut their caption or a short value (up to 160
+// pixels), the stretched last column aside.
+inline QStringList cutColumns(QTableView* grid)
+{
+    QStringList cut;
+    QHeaderView* header = grid->horizontalHeader();
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual) {
+        last = header->isSectionHidden(header->logicalIndex(visual)) ? -1 : header->logicalIndex(visual);
+    }
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || (header->stretchLastSection() && logical == last)) {
+            continue;
+        }
+        const int content = static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(logical); // public there
+        const int needed = std::max(venor::captionWidth(header, logical), content <= 160 ? content : 0);
+        if (grid->columnWidth(logical) < needed) {
+            cut << grid->model()->headerData(logical, Qt::Horizontal).toString();
+        }
+    }
+    return cut;
 }

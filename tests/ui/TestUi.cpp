@@ -10,10 +10,22 @@
 #include "TempDatabase.h"
 #include "TextDirection.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
+#include "FileDialog.h"
+#include "GridColumns.h"
 #include <QTemporaryDir>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -92,6 +104,10 @@ private Q_SLOTS:
     void persianTextBoxesAreRightToLeft();
     void boxesShowMarkupAsPlainText_data();
     void boxesShowMarkupAsPlainText();
+    void leadingPunctuationClosesTheSentence_data();
+    void leadingPunctuationClosesTheSentence();
+    void controlsAreNamedAsAPersonWouldName();
+    void fileDialogShowsDatesWhole();
     void balloonSitsOnItsAnchor_data();
     void balloonSitsOnItsAnchor();
     void typedDigitsFoldToLatin_data();
@@ -300,6 +316,171 @@ void TestUi::boxesShowMarkupAsPlainText()
     MessageBox::setRecording(true);
     QCOMPARE(format, int(Qt::PlainText));
     QCOMPARE(shownText, fault);
+}
+
+void TestUi::leadingPunctuationClosesTheSentence_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("period") << ".نوع پیام نمی تواند خالی باشد" << "نوع پیام نمی تواند خالی باشد.";
+    QTest::newRow("colon") << ":دقت نمایید" << "دقت نمایید:";
+    QTest::newRow("a run, in reading order") << "!!..مقادیر جدیدی وارد نشده است" << "مقادیر جدیدی وارد نشده است..!!";
+    QTest::newRow("Persian question mark") << "؟آیا ادامه می دهید" << "آیا ادامه می دهید؟";
+    QTest::newRow("a blank after the mark") << ". ارسال انجام شد" << "ارسال انجام شد.";
+    QTest::newRow("a number first") << ".5 پیام ارسال شد" << "5 پیام ارسال شد.";
+    QTest::newRow("each line, technical detail kept")
+        << ".مبلغ انتقال باید عدد صحیح باشد\n'ab' is not a valid integer value\n:علت"
+        << "مبلغ انتقال باید عدد صحیح باشد.\n'ab' is not a valid integer value\nعلت:";
+    QTest::newRow("carriage-return lines") << ".اول\r\n.دوم" << "اول.\r\nدوم.";
+    QTest::newRow("Latin after the mark stays") << ": connection refused" << ": connection refused";
+    QTest::newRow("a path stays") << "./Gateways.ini" << "./Gateways.ini";
+    QTest::newRow("already in order") << "پیام ارسال شد." << "پیام ارسال شد.";
+    QTest::newRow("marks only") << "..." << "...";
+}
+
+// The real box shows the sentence with its mark at the end; the recorded text stays as written.
+void TestUi::leadingPunctuationClosesTheSentence()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(MessageBox::displayText(text), shown);
+
+    MessageBox::setRecording(false);
+    QString labelText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        labelText = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        if (QByteArray(QTest::currentDataTag()) == "period") {
+            saveWindowPicture(box, QStringLiteral("message-box.png"));
+        }
+        box->done(0);
+    });
+    MessageBox::information(nullptr, text);
+    MessageBox::setRecording(true);
+    QCOMPARE(labelText, shown);
+    MessageBox::information(nullptr, text);
+    QCOMPARE(MessageBox::shown().last().text, text);
+}
+
+// Each control takes the name a person reads beside it, when it is first shown.
+void TestUi::controlsAreNamedAsAPersonWouldName()
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.setWindowTitle(QStringLiteral("لیست پیامها"));
+    auto* column = new QVBoxLayout(&window);
+
+    auto* form = new QFormLayout;
+    auto* user = new QLineEdit;
+    form->addRow(QStringLiteral("نام کاربری:"), user);
+    column->addLayout(form);
+
+    auto* grid = new QGridLayout;
+    auto* amount = new QComboBox;
+    amount->setEditable(true);
+    grid->addWidget(new QLabel(QStringLiteral("&مبلغ:")), 0, 0);
+    grid->addWidget(amount, 0, 1);
+    column->addLayout(grid);
+
+    auto* buddyLabel = new QLabel(QStringLiteral("شماره ارسال:"));
+    auto* sender = new QLineEdit;
+    buddyLabel->setBuddy(sender);
+    column->addWidget(sender);
+    column->addWidget(buddyLabel);
+
+    auto* single = new QRadioButton(QStringLiteral("ارسال به یک شماره"));
+    column->addWidget(single);
+    auto* singleRow = new QWidget;
+    auto* rowLayout = new QHBoxLayout(singleRow);
+    auto* number = new QLineEdit;
+    auto* unit = new QComboBox;
+    rowLayout->addWidget(number);
+    rowLayout->addWidget(unit);
+    column->addWidget(singleRow);
+
+    auto* placeholder = new QLineEdit;
+    placeholder->setPlaceholderText(QStringLiteral("جستجو"));
+    column->addWidget(placeholder);
+
+    auto* picture = new QToolButton;
+    picture->setToolTip(QStringLiteral("خروجی اکسل"));
+    column->addWidget(picture);
+    auto* named = new QPushButton(QStringLiteral("&ثبت   "));
+    named->setAccessibleName(QStringLiteral("ثبت پیام"));
+    column->addWidget(named);
+
+    auto* group = new QGroupBox(QStringLiteral(" لیست گزینه ها "));
+    auto* list = new QTableView(group);
+    (new QVBoxLayout(group))->addWidget(list);
+    column->addWidget(group);
+    auto* bare = new QTableView;
+    column->addWidget(bare);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QPair<QWidget*, QString>> expected{
+        {user, "نام کاربری"},
+        {amount, "مبلغ"},
+        {amount->lineEdit(), "مبلغ"},
+        {sender, "شماره ارسال"},
+        {number, "ارسال به یک شماره"},
+        {unit, "ارسال به یک شماره"},
+        {placeholder, "جستجو"},
+        {picture, "خروجی اکسل"},
+        {named, "ثبت پیام"}, // a name given by the window stays
+        {list, "لیست گزینه ها"},
+        {bare, "لیست پیامها"},
+    };
+    for (const auto& [control, name] : expected) {
+        QCOMPARE(control->accessibleName(), name);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), name);
+    }
+}
+
+// The file dialog's detail view shows the size, type and date columns whole on a 1366x768 screen,
+// and the name accepted comes back.
+void TestUi::fileDialogShowsDatesWhole()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("لیست_مشتریان_1403.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QStringList cut;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        seen = true;
+        dialog->setDirectory(dir.path());
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree) {
+            cut << QStringLiteral("no detail view");
+            dialog->reject();
+            return;
+        }
+        QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+        QTest::qWait(100);
+        QHeaderView* header = tree->header();
+        for (int column = 1; column < header->count(); ++column) {
+            const int needed = std::max(captionWidth(header, column), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < needed) {
+                cut << tree->model()->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    const QString chosen = FileDialog::getSaveFileName(nullptr, QStringLiteral("ذخیره"), dir.filePath(QStringLiteral("a.xlsx")),
+                                                       QStringLiteral("*.xlsx"));
+    QVERIFY(seen);
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(chosen, dir.filePath(QStringLiteral("a.xlsx"))); // the suggested name, accepted
 }
 
 void TestUi::balloonSitsOnItsAnchor_data()

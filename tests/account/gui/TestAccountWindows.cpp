@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "AccountSettingsGroup.h"
 #include "AccountWindows.h"
 #include "DataModule.h"
 #include "FakePlatform.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void chargeWithoutSupplierSectionRefuses();
     void transferWindowShowsResultsAndSwitchesTheKeyboard();
     void accountWindowShowsTheTenValues();
+    void accountPasswordShowsOnlyWhileHeld();
     void ribbonOpensTheThreeWindows();
 
 private:
@@ -147,19 +149,57 @@ void TestAccountWindows::transferWindowShowsResultsAndSwitchesTheKeyboard()
     QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("11"));
     QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(), QStringLiteral("24"));
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Edit2"))->echoMode(), QLineEdit::Password);
+    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Edit4"))->echoMode(), QLineEdit::Password);
+    // Every box has its Persian caption on its right, the office's Latin label on its left.
+    const QStringList persian{"نام کاربری حساب مبدا:", "رمز حساب مبدا:", "نام کاربری حساب مقصد:", "رمز حساب مقصد:",
+                              "مبلغ انتقال (تومان):", "قیمت پیام فارسی (تومان):", "قیمت پیام انگلیسی (تومان):"};
+    const QStringList latin{"USER1:", "PASS1:", "USER2:", "PASS2:", "Currency(T):", "Per(T):", "Per_en(T):"};
+    const QStringList names{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "ComboBox1", "ComboBox2"};
+    for (int i = 0; i < names.size(); ++i) {
+        auto* field = window.findChild<QWidget*>(names.at(i));
+        const QRect box(field->mapTo(&window, QPoint(0, 0)), field->size());
+        QLabel* persianLabel = nullptr;
+        QLabel* latinLabel = nullptr;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->text() == persian.at(i)) {
+                persianLabel = label;
+            } else if (label->text() == latin.at(i)) {
+                latinLabel = label;
+            }
+        }
+        QVERIFY2(persianLabel && latinLabel, qPrintable(names.at(i)));
+        QCOMPARE(persianLabel->buddy(), field);
+        const QRect p(persianLabel->mapTo(&window, QPoint(0, 0)), persianLabel->size());
+        const QRect l(latinLabel->mapTo(&window, QPoint(0, 0)), latinLabel->size());
+        QVERIFY2(p.left() >= box.right() && l.right() <= box.left(), qPrintable(names.at(i)));
+        QVERIFY(qAbs(p.center().y() - box.center().y()) <= 4);
+    }
     const QStringList boxes{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
     const QStringList good{"bwmhp_0000", "bwmhp_0000#", "shared_user", "shared_pass", "100"};
     for (int i = 0; i < boxes.size(); ++i) {
         window.findChild<QLineEdit*>(boxes.at(i))->setText(i == 3 ? QString() : good.at(i));
     }
-    window.BitBtn1Click(); // a password box empty
-    QCOMPARE(texts(), QStringList{"0"});
+    window.BitBtn1Click(); // a password box empty: named, and the operator is taken to it
+    QCOMPARE(texts(), QStringList{TransferWindow::emptyBoxRefusal(3)});
+    QVERIFY(texts().first().contains(QStringLiteral("رمز حساب مقصد")));
+    QCOMPARE(window.focusWidget(), window.findChild<QLineEdit*>(QStringLiteral("Edit4")));
     QVERIFY(m_sim.log().isEmpty());
     window.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(good.at(3));
+    window.findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("۲۵۰۰"));
     QVERIFY(saveWindowPicture(&window, QStringLiteral("transfer-window.png")));
+    // The question names the amount and the target account; No moves nothing.
+    MessageBox::clearShown();
+    window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Question);
+    QCOMPARE(texts().first(), QStringLiteral("2,500 تومان به حساب کاربری «shared_user» منتقل شود؟"));
+    QVERIFY(m_sim.log().isEmpty());
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
     window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(texts().last(), QStringLiteral(".عملیات انتقال با موفقیت انجام شد"));
+    QCOMPARE(m_sim.log().size(), 1);
     window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("12,5"));
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
     window.BitBtn1Click();
     QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Error);
     QCOMPARE(m_sim.log().size(), 1); // the conversion error made no call
@@ -202,6 +242,27 @@ void TestAccountWindows::accountWindowShowsTheTenValues()
     QVERIFY(saveWindowPicture(&window, QStringLiteral("account-info-window.png")));
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+void TestAccountWindows::accountPasswordShowsOnlyWhileHeld()
+{
+    RuntimeSettings s;
+    AccountSettingsGroup group(s);
+    group.resize(700, 90);
+    group.show();
+    QLineEdit* pass = group.findChild<QLineEdit*>(QStringLiteral("edtSmsPass"));
+    QVERIFY(pass);
+    pass->setText(QStringLiteral("secret#1"));
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QToolButton* show = group.findChild<QToolButton*>(QStringLiteral("btnShowSmsPass"));
+    QVERIFY(show);
+    QVERIFY(!show->accessibleName().isEmpty());
+    QTest::mousePress(show, Qt::LeftButton);
+    QCOMPARE(pass->echoMode(), QLineEdit::Normal);
+    QTest::mouseRelease(show, Qt::LeftButton);
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QCOMPARE(pass->text(), QStringLiteral("secret#1"));
+    QCOMPARE(group.editedValues().pass, QStringLiteral("secret#1"));
 }
 
 void TestAccountWindows::ribbonOpensTheThreeWindows()

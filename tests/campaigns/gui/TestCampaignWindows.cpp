@@ -19,6 +19,7 @@
 
 #include <QAbstractProxyModel>
 #include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void exportsCarryTheirSheetNames_data();
     void exportsCarryTheirSheetNames();
     void sentHistoryFilters();
+    void sentHistoryShowsStatusesInPersian();
     void sentHistoryUpdateAgainstTheSimulator();
     void sentHistoryUpdateWithAtlasSoftAsksNothing();
     void sentHistoryUpdateRefusedByTheGateway();
@@ -128,10 +130,13 @@ void TestCampaignWindows::captionsFollowTheKind_data()
     QTest::addColumn<QString>("newHeader");
     QTest::addColumn<QString>("addOption");
     QTest::addColumn<bool>("draws");
+    QTest::addColumn<QStringList>("headerWords"); // create, period, delete, delete option
     QTest::newRow("poll") << CampaignKind::Poll << "FTVote" << "سیستم هوشمند نظر سنجی پیام کوتاه" << "افزودن نظر سنجی جدید"
-                          << "ثبت گزینه نظر سنجی" << false;
+                          << "ثبت گزینه نظر سنجی" << false
+                          << QStringList{"ثبت نظر سنجی", "بازه زمانی اعتبار سنجی:", "حذف نظرسنجی", "حذف گزینه نظرسنجی"};
     QTest::newRow("competition") << CampaignKind::Competition << "FCompetition" << "سیستم هوشمند مسابقه پیام کوتاه"
-                                 << "افزودن مسابقه جدید" << "ثبت گزینه مسابقه" << true;
+                                 << "افزودن مسابقه جدید" << "ثبت گزینه مسابقه" << true
+                                 << QStringList{"ثبت مسابقه", "بازه زمانی مسابقه:", "حذف مسابقه", "حذف گزینه مسابقه"};
 }
 
 void TestCampaignWindows::captionsFollowTheKind()
@@ -142,12 +147,16 @@ void TestCampaignWindows::captionsFollowTheKind()
     QFETCH(QString, newHeader);
     QFETCH(QString, addOption);
     QFETCH(bool, draws);
+    QFETCH(QStringList, headerWords);
     CampaignWindow window(m_fx->data(), kind);
     QCOMPARE(window.objectName(), objectName);
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(child<QGroupBox>(&window, QStringLiteral("GroupBox1"))->title(), newHeader);
     QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn2"))->text(), addOption);
-    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn1"))->text(), QStringLiteral("ثبت نظر سنجی"));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn1"))->text(), headerWords.at(0));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("Label2"))->text(), headerWords.at(1));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn4"))->text(), headerWords.at(2));
+    QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn6"))->text(), headerWords.at(3));
     QCOMPARE(child<QPushButton>(&window, QStringLiteral("BitBtn8"))->text(), QStringLiteral("حذف پیام    "));
     QCOMPARE(window.findChild<QGroupBox*>(QStringLiteral("GroupBoxDraw")) != nullptr, draws);
 }
@@ -267,6 +276,7 @@ void TestCampaignWindows::deletingAHeaderAsksFirst()
 void TestCampaignWindows::drawingWinners()
 {
     CampaignWindow window(m_fx->data(), CampaignKind::Competition);
+    window.resize(1366, 768);
     window.show();
     pollWithAnswers(window);
     child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("2"));
@@ -275,6 +285,10 @@ void TestCampaignWindows::drawingWinners()
     QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Information);
     QVERIFY(MessageBox::shown().last().text.contains(QStringLiteral("99")));
     QCOMPARE(child<QTableView>(&window, QStringLiteral("DBGrid4"))->model()->rowCount(), 2);
+    // At 1366x768 every grid shows its captions ("تاریخ قرعه کشی") and short values whole.
+    for (const char* grid : {"DBGrid1", "DBGrid2", "DBGrid3", "DBGrid4"}) {
+        QCOMPARE(cutColumns(child<QTableView>(&window, QString::fromLatin1(grid))), QStringList());
+    }
     child<QLineEdit>(&window, QStringLiteral("Edit6"))->setText(QStringLiteral("7"));
     window.drawClick();
     QCOMPARE(MessageBox::shown().last().text, winners::tooFewMessage(6, 7));
@@ -336,7 +350,7 @@ void TestCampaignWindows::sentHistoryFilters()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* count = child<QLabel>(&window, QStringLiteral("Label1"));
     QCOMPARE(count->text(), QStringLiteral("2")); // today's messages of every status
-    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("Pending"));
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("رسیده به مخابرات(نامعلوم)"));
 
     child<QRadioButton>(&window, QStringLiteral("RadioGroup2_1"))->click(); // last week
     QCOMPARE(count->text(), QStringLiteral("3"));
@@ -366,6 +380,56 @@ void TestCampaignWindows::sentHistoryFilters()
     window.hide();
     window.show();
     QCOMPARE(count->text(), QStringLiteral("3"));
+}
+
+// The grid, the status box and the export speak the status filter's words; the table keeps the
+// gateway's words, and a word the filter does not know is shown as it is.
+void TestCampaignWindows::sentHistoryShowsStatusesInPersian()
+{
+    const QString today = AddZeroToDate(MiladiToShamsi(kToday));
+    m_fx->sent(QStringLiteral("09120000001"), today, QStringLiteral("a"), QStringLiteral("SentToMobile"));
+    m_fx->sent(QStringLiteral("09120000002"), today, QStringLiteral("b"), QStringLiteral("FailedToMobile"));
+    m_fx->sent(QStringLiteral("09120000003"), today, QStringLiteral("c"), QStringLiteral("Queued"));
+    m_fx->sent(QStringLiteral("09120000004"), today, QStringLiteral("d"));
+    const QStringList expected{QStringLiteral("رسیده به گوشی"), QStringLiteral("نرسیده به گوشی"), QStringLiteral("Queued"),
+                               QString()};
+    SentHistoryWindow window(m_fx->data());
+    window.resize(1366, 768);
+    window.show();
+    QAbstractItemModel* model = window.grid()->model();
+    auto* list = qobject_cast<Dataset*>(qobject_cast<QAbstractProxyModel*>(model)->sourceModel());
+    const int sts = list->columnIndex(QStringLiteral("STS"));
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        shown << model->index(r, sts).data().toString();
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), expected.first());
+    window.grid()->setCurrentIndex(model->index(2, sts));
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("Queued"));
+    QCOMPARE(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox where TO_NUM='09120000001'")).toString(),
+             QStringLiteral("SentToMobile"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sent.xlsx"));
+    DesktopExport::setOpener([](const QUrl&) { return true; });
+    FileDialog::setNextFileName(file);
+    child<QPushButton>(&window, QStringLiteral("Bxls"))->click();
+    DesktopExport::setOpener(nullptr);
+    test::XlsxReadBack book;
+    QVERIFY(book.load(file));
+    QString stsColumn;
+    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
+        if (book.cells.value(QString(c) + u'1').text == QStringLiteral("وضعیت")) {
+            stsColumn = c;
+        }
+    }
+    QVERIFY2(!stsColumn.isEmpty(), "no status column in the sheet");
+    QStringList exported;
+    for (int r = 2; r <= 5; ++r) {
+        exported << book.cells.value(stsColumn + QString::number(r)).text;
+    }
+    QCOMPARE(exported, expected);
 }
 
 void TestCampaignWindows::sentHistoryUpdateAgainstTheSimulator()
@@ -446,6 +510,14 @@ void TestCampaignWindows::reportsTabEmptyAndFilled()
     QVERIFY(reports->note()->text().isEmpty());
     auto* sentChart = child<QChartView>(reports, QStringLiteral("ChartSentPerDay"));
     QVERIFY(!sentChart->chart()->series().isEmpty());
+    // The legend names the status in the filter's words.
+    auto* stacked = qobject_cast<QAbstractBarSeries*>(sentChart->chart()->series().first());
+    QVERIFY(stacked);
+    QStringList legend;
+    for (QBarSet* set : stacked->barSets()) {
+        legend << set->label();
+    }
+    QCOMPARE(legend, QStringList{sent::statusCaption(QStringLiteral("SentToMobile"))});
 }
 
 void TestCampaignWindows::screenshots()

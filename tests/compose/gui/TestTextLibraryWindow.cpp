@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void cellClickTakesIntoTheBoxAndChooseIntoTheMainEditor();
     void limitCheckBoxStoresAndLimitsBothEditors();
     void navigatorDeleteAsks();
+    void textBoxIsRightToLeft();
     void screenshot();
 
     void mainEditorTakesAStoredText_data();
@@ -223,6 +226,21 @@ void TestTextLibraryWindow::navigatorDeleteAsks()
     child<QToolButton>("nbDelete")->click();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT TextDsc FROM P_SMS_TEXT")).toString(), QStringLiteral("الف"));
     QCOMPARE(m_window->dataset()->rowCount(), 1);
+}
+
+void TestTextLibraryWindow::textBoxIsRightToLeft()
+{
+    m_window->resize(1366, 768);
+    m_window->show();
+    auto* memo = child<QPlainTextEdit>("MEMO1");
+    memo->setPlainText(QStringLiteral("{NTH2} عزیز، زادروزتان خجسته باد.\n{SH_B} شماره بیمه نامه"));
+    // Laid out right to left against the right edge, though the text starts with a placeholder.
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    }
+    QTextCursor start(memo->document());
+    const QRect startOfText = memo->cursorRect(start);
+    QVERIFY2(startOfText.x() > memo->viewport()->width() / 2, qPrintable(QString::number(startOfText.x())));
 }
 
 void TestTextLibraryWindow::screenshot()

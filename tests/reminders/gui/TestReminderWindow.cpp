@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void enableDeleteAndHistory();
     void editingKeepsAChoiceTheListNoLongerOffers();
     void unreadableQuietHoursAreBoxedOnce();
+    void textBoxIsRightToLeft();
 
 private:
     template <typename T> T* find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
@@ -176,6 +179,20 @@ void TestReminderWindow::unreadableQuietHoursAreBoxedOnce()
     QCOMPARE(MessageBox::shown().size(), 1);
 }
 
+void TestReminderWindow::textBoxIsRightToLeft()
+{
+    m_window->BtnNewClick();
+    auto* memo = find<QPlainTextEdit>("MemoText");
+    memo->setPlainText(QStringLiteral("{NTH2} عزیز، قسط {QEST_DT} شما نزدیک است"));
+    // Laid out right to left against the right edge, though the text starts with a placeholder.
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    }
+    QTextCursor start(memo->document());
+    const QRect startOfText = memo->cursorRect(start);
+    QVERIFY2(startOfText.x() > memo->viewport()->width() / 2, qPrintable(QString::number(startOfText.x())));
+}
+
 void TestReminderWindow::enableDeleteAndHistory()
 {
     add(QStringLiteral("اقساط"), ReminderCriterion::Instalments, 3, QStringLiteral("قسط شما سه روز دیگر سررسید می شود"));
@@ -215,6 +232,9 @@ void TestReminderWindow::enableDeleteAndHistory()
 
     m_window->BtnEnableClick();
     QVERIFY(!m_window->reminders().first().enabled);
+    // At 1366x768 the grids show "غیرفعال" and every caption whole.
+    QCOMPARE(cutColumns(find<QTableWidget>("GridReminders")), QStringList());
+    QCOMPARE(cutColumns(find<QTableWidget>("GridHistory")), QStringList());
     QCOMPARE(find<QTableWidget>("GridReminders")->item(0, 4)->text(), QStringLiteral("غیرفعال"));
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("reminders-history.png")));
     m_window->BtnEnableClick();
