@@ -175,6 +175,7 @@ bool ListSend::readAndCheck()
                 m_groupOrder << key;
             }
             ++group->rows;
+            group->realRows += slot.real() ? 1 : 0;
             group->sentToday += sentToday ? 1 : 0;
         }
     } catch (const Error& e) {
@@ -233,7 +234,9 @@ bool ListSend::chooseSkips()
         if (m_skipSent) {
             group.rows -= group.sentToday;
         }
-        m_s.batches += (group.rows + SendCore::kBatchSize - 1) / SendCore::kBatchSize;
+        if (group.realRows > (m_skipSent ? group.sentToday : 0)) {
+            m_s.batches += (group.rows + SendCore::kBatchSize - 1) / SendCore::kBatchSize;
+        }
     }
     return true;
 }

@@ -45,6 +45,7 @@ private:
     struct Group
     {
         int rows = 0;
+        int realRows = 0; // rows with a number to reach (a group of masked numbers only is not sent)
         int sentToday = 0;
         QList<Slot> pending;
     };

@@ -137,7 +137,9 @@ void TestSendCommand::parametricDryRunShowsEachOwnText()
     RuntimeSettings::reset();
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral("09120000001\ta عزیز\n")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QStringLiteral("09120000***\tb عزیز\n")), qPrintable(r.out)); // black-listed
+    // The black-listed "b" has a text of its own: a batch of its masked number alone reaches
+    // nobody and is not sent (with AtlasSoft it rides along in the one batch).
+    QCOMPARE(r.out.contains(QStringLiteral("09120000***\tb عزیز\n")), key == QLatin1String("AtlasSoft"));
     QVERIFY2(r.out.contains(QStringLiteral("09120000003\tc عزیز\n")), qPrintable(r.out));
     QVERIFY(!r.out.contains(QStringLiteral("{NTH2}")));
     QVERIFY(m_sim->requests().isEmpty());

@@ -650,11 +650,17 @@ void TestSendCore::payamresanIsSentButNotLogged()
 {
     m_fx.start(QStringLiteral("payamresan"));
     SendRecorder rec;
-    // Not logged, so nothing to guard against: a second send is not questioned.
+    // Not in the sent log, but claimed in the send ledger like every send: a second send of the
+    // same text today is questioned, and sent again only when the operator says so.
     m_fx.sendList(SendFixture::rows(100), QStringLiteral("t"), rec);
-    const SendSummary s = m_fx.sendList(SendFixture::rows(100), QStringLiteral("t"), rec);
-    QVERIFY(rec.asked.isEmpty());
+    SendSummary s = m_fx.sendList(SendFixture::rows(100), QStringLiteral("t"), rec);
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(s.outcome, Outcome::Cancelled);
+    QCOMPARE(m_fx.callSizes(), (QList<int>{80, 20}));
+    rec.answer = DuplicateChoice::SendAll;
+    s = m_fx.sendList(SendFixture::rows(100), QStringLiteral("t"), rec);
     QCOMPARE(s.handedOver, 100);
+    QCOMPARE(s.resent, 100);
     QCOMPARE(m_fx.callSizes(), (QList<int>{80, 20, 80, 20}));
     QCOMPARE(m_fx.logCount(), 0);
 }
