@@ -136,7 +136,14 @@ void printSummary(const SendSummary& s, QTextStream& out)
         << "masked (black list): " << s.masked << '\n'
         << "empty slots (short numbers): " << s.emptySlots << '\n'
         << "empty texts: " << s.emptyTexts << '\n'
-        << "repeated in the list: " << s.repeated << '\n';
+        << "repeated in the list: " << s.repeated << '\n'
+        << "claimed by another send: " << s.claimedElsewhere << '\n'
+        << "resent on purpose: " << s.resent << '\n'
+        << "logged: " << s.logged << '\n'
+        << "uncertain: " << s.uncertain.size() << '\n';
+    for (const QString& number : s.uncertain) {
+        out << "uncertain\t" << number << '\n';
+    }
     out.flush();
 }
 
