@@ -42,6 +42,7 @@ private Q_SLOTS:
     void failurePagesAreNotCalledASuccess();
     void duplicateGuard_data();
     void duplicateGuard();
+    void yesterdaysSendsAreNotDuplicates();
     void stopAfterABatch();
     void hostileTextIsLoggedUnchanged_data();
     void hostileTextIsLoggedUnchanged();
@@ -541,6 +542,19 @@ void TestSendCore::duplicateGuard()
         QCOMPARE(m_fx.logCount(), 3 + sentNow);
         m_fx.stop();
     }
+}
+
+// The guard counts today's sends only: a number that got the same text yesterday is sent
+// without a question.
+void TestSendCore::yesterdaysSendsAreNotDuplicates()
+{
+    m_fx.start();
+    m_fx.db->db().exec(QStringLiteral("INSERT INTO t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, USER_ZEREV, RESPONSE_ID) "
+                                      "VALUES ('30001234567', '09120000000', 't', '1403/01/14', 'bwmhp_0000', '1')"));
+    SendRecorder rec;
+    const SendSummary s = m_fx.sendList(SendFixture::rows(1), QStringLiteral("t"), rec);
+    QVERIFY(rec.asked.isEmpty());
+    QCOMPARE(s.handedOver, 1);
 }
 
 void TestSendCore::stopAfterABatch()
