@@ -7,6 +7,8 @@
 #include "Database.h"
 #include "GatewayEndpoints.h"
 #include "GatewaySimulator.h"
+#include "Reminder.h"
+#include "ReminderStore.h"
 #include "Schema.h"
 
 #include <QProcess>
@@ -140,6 +142,7 @@ QHash<QString, int> TestSendFaults::received() const
 //                                 its second request reaches the gateway until the child has ended
 //   send-full                     a child that cannot grow the database file
 //   send2 [FLAGS]                 two child sends started at the same moment
+//   reminders2                    two "reminders run" children at once over two reminders of one text
 //   damage                        a leaf page in the middle of t_sms_sendbox damaged
 void TestSendFaults::step(const QString& line)
 {
@@ -178,6 +181,35 @@ void TestSendFaults::step(const QString& line)
     } else if (verb == QLatin1String("send2")) {
         QProcess* a = startSend(w.mid(1));
         QProcess* b = startSend(w.mid(1));
+        finish(a);
+        finish(b);
+    } else if (verb == QLatin1String("reminders2")) {
+        // Two reminders with the same text over the same people (the first 100 parties have their
+        // birthday on 1403/01/15), run by two processes at once.
+        {
+            Database db = Database::openSqlite(m_path, QStringLiteral("faults-reminders"));
+            db.exec(QStringLiteral("UPDATE P_TTHESAB SET TT = '1370/01/15' WHERE CTH <= 100"));
+            ReminderStore store(db);
+            for (const QString& name : {QStringLiteral("تولد"), QStringLiteral("تولد دوم")}) {
+                Reminder r;
+                r.name = name;
+                r.criterion = ReminderCriterion::Birthday;
+                r.text = kText;
+                r.sendTime = QTime(9, 0);
+                store.save(r);
+            }
+            db.db().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("faults-reminders"));
+        const QStringList args{"reminders", "run", "--db", m_path, "--today", "1403/01/15", "--time", "10:00"};
+        auto start = [this, &args] {
+            auto* p = new QProcess(this);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QStringLiteral(VENOR_CLI), args);
+            return p;
+        };
+        QProcess* a = start();
+        QProcess* b = start();
         finish(a);
         finish(b);
     } else if (verb == QLatin1String("damage")) {
@@ -219,6 +251,8 @@ void TestSendFaults::faults_data()
     // claims a batch (and leaves them out): every number goes once.
     QTest::newRow("two sends at once") << QStringList{"send2 --skip-sent"} << QList<int>{0, 0} << kRows << 1 << kRows << 0
                                        << "claimed by another send";
+    QTest::newRow("two reminders with one text, two processes at once")
+        << QStringList{"reminders2"} << QList<int>{0, 0} << 100 << 1 << 100 << 0 << "";
     // The claim cannot be committed: nothing may leave.
     QTest::newRow("full disk") << QStringList{"send-full", "send"} << QList<int>{1, 0} << kRows << 1 << kRows << 0 << "";
     // An unreadable sent log is never taken for "nothing was sent today".
