@@ -137,6 +137,9 @@ QString ScheduleStore::check(const ScheduleDraft& draft, const QString& today)
     if (draft.rows.isEmpty()) {
         return QStringLiteral(".لیست گیرندگان خالی است؛ ارسال زمان دار ثبت نشد");
     }
+    if (draft.rows.size() == 1 && draft.rows.first().mob.trimmed().isEmpty()) {
+        return QStringLiteral(".شماره گیرنده خالی است؛ ارسال زمان دار ثبت نشد");
+    }
     for (qsizetype i = 0; i < draft.rows.size(); ++i) {
         const ScheduleRow& row = draft.rows.at(i);
         const QString where = QStringLiteral("\n(ردیف %1، شماره %2)").arg(i + 1).arg(row.mob);

@@ -193,7 +193,7 @@ bool SendAction::Image5Click(const SendInputs& in)
     AfterSend after = AfterSend::CheckCredit;
     try {
         GatewaySession session = GatewaySession::fromSettings(m_settings);
-        if (!in.scheduledDate.isEmpty() && !session.gateway().holdsDatedSends()) {
+        if (!in.scheduledDate.isEmpty() && !session.gateway().holdsDatedSends() && mode != SendMode::NumberRange) {
             // A gateway that takes no date: the list is stored and the program sends it when due.
             std::unique_ptr<DatasetRowSource> rows;
             if (Dataset* list = mode == SendMode::Single ? nullptr : listFor(mode)) {

@@ -188,6 +188,15 @@ void TestScheduleWindow::storeFromSendKeepsEachRowsText()
                                           QStringLiteral("{NTH2} عزیز"), true, {}, &raw));
     QVERIFY(MessageBox::shown().at(0).text.contains(QStringLiteral("{NTH2}")));
     QVERIFY(!ScheduleStore(m_db->db()).find(6));
+
+    // The single number: an empty one is refused, a typed one kept with Persian digits read.
+    MessageBox::clearShown();
+    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(), *m_data, session.gateway(), QStringLiteral("1403/01/15"), {},
+                                          QStringLiteral("سلام"), false, QStringLiteral("  "), nullptr));
+    QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral(".شماره گیرنده خالی است؛ ارسال زمان دار ثبت نشد"));
+    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(), *m_data, session.gateway(), QStringLiteral("1403/01/15"), {},
+                                          QStringLiteral("سلام"), false, QStringLiteral("۰۹۱۲۰۰۰۰۰۰۹"), nullptr));
+    QCOMPARE(ScheduleStore(m_db->db()).rows(6).value(0).mob, QStringLiteral("09120000009"));
 }
 
 VENOR_GUI_TEST_MAIN(TestScheduleWindow)
