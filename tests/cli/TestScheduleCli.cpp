@@ -32,6 +32,7 @@ private Q_SLOTS:
     void nothingGoesBeforeItIsDue();
     void twoProcessesSendEachNumberOnce();
     void cancelledNeverSends();
+    void dryRunsStoreAndSendNothing();
     void quietHoursDelayIt();
     void blackListedSinceGoesMasked();
     void atlasSoftKeepsItsDateAndIsListed();
@@ -244,6 +245,22 @@ void TestScheduleCli::cancelledNeverSends()
     r = cli({"schedule", "cancel", "7", "--db", m_db});
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.contains(QStringLiteral("no schedule 7")));
+}
+
+void TestScheduleCli::dryRunsStoreAndSendNothing()
+{
+    CliResult r = schedule(QStringLiteral("1403/01/20"), QStringLiteral("10:00"), {"--dry-run"});
+    QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("would schedule 3 rows for 1403/01/20 10:00")), qPrintable(r.out + r.err));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM T_Schedule")).toInt(), 0);
+
+    QCOMPARE(schedule(QStringLiteral("1403/01/20"), QStringLiteral("10:00")).code, 0);
+    exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000003', 'c', '1403/01/16', 1)"));
+    r = cli({"schedule", "run", "--db", m_db, "--today", "1403/01/20", "--time", "10:00", "--dry-run"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("dry run, 3 rows, 1 black-listed (would go masked)")), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("\t09120000003\tblack-listed\tسلام c\n")));
+    QVERIFY(m_sim->requests().isEmpty());
+    QCOMPARE(scalar(QStringLiteral("SELECT STS FROM T_Schedule")).toString(), QStringLiteral("pending"));
 }
 
 void TestScheduleCli::quietHoursDelayIt()
