@@ -261,6 +261,14 @@ void TestSendWindow::scheduledSendReachesAtlasSoftWithItsDate()
         QVERIFY(r.body.endsWith("&date=1403-01-20"));
     }
     QVERIFY(!m_fx.window->scheduledSendBox()->isVisible());
+    // The gateway holds the date; the program lists the send among its schedules and never sends it.
+    QSqlQuery q = m_fx.window->dataModule()->database().exec(
+        QStringLiteral("SELECT STS, HELD_BY_GATEWAY, DUE_DATE, ROW_COUNT, (SELECT count(*) FROM T_Schedule_Row) FROM T_Schedule"));
+    QVERIFY(q.next());
+    QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toString()})
+                 .join(u' '),
+             QStringLiteral("sent 1 1403/01/20 2 0"));
 }
 
 // A gateway that takes no date: the list is stored for the program to send when it is due and
