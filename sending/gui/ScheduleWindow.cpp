@@ -172,10 +172,8 @@ void ScheduleWindow::updateButtons()
     m_move->setEnabled(pending);
     m_date->setEnabled(pending);
     m_time->setEnabled(pending);
-    if (pending) {
-        m_date->setText(m_schedules.at(row).dueDate);
-        m_time->setText(m_schedules.at(row).dueTime);
-    }
+    m_date->setText(pending ? m_schedules.at(row).dueDate : QString());
+    m_time->setText(pending ? m_schedules.at(row).dueTime : QString());
 }
 
 void ScheduleWindow::BtnCancelScheduleClick()

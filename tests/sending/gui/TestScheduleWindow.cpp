@@ -121,6 +121,7 @@ void TestScheduleWindow::cancelAndMoveOnlyPending()
         m_window->select(id);
         QVERIFY2(!button("BtnCancelSchedule")->isEnabled() && !button("BtnMoveSchedule")->isEnabled(), qPrintable(QString::number(id)));
     }
+    QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("schedules-held-by-gateway.png")));
     m_window->select(1);
     QVERIFY(button("BtnCancelSchedule")->isEnabled());
     QCOMPARE(edit("EditMoveDate")->text(), QStringLiteral("1403/01/20"));
