@@ -125,6 +125,16 @@ QStringList sqliteStatements()
         table("T_Reminder_Sent", {integer("REMINDER_ID", " NOT NULL"), text("RUN_DAY", 10), text("MOB", 20),
                                   text("SMS_TEXT", 400), integer("STS")}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Reminder_Sent_DAY ON T_Reminder_Sent (REMINDER_ID, RUN_DAY)"),
+        // Scheduled sends held by the program: the list as it was when scheduled (the black list
+        // is read again when due), claimed once by a conditional update of STS.
+        table("T_Schedule", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("DUE_DATE", 10), text("DUE_TIME", 5),
+                             text("PROVIDER_KEY", 50), text("MACHINE", 50), text("STS", 20), text("CREATED_DT", 20),
+                             text("MACHINE_SENT", 50), text("STARTED_DT", 20), text("ENDED_DT", 20), text("SMS_TEXT", 400),
+                             bit("HELD_BY_GATEWAY"), integer("ROW_COUNT"), integer("SENT"), integer("SKIPPED"),
+                             integer("MASKED"), text("ERROR_TEXT", 400)}),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Schedule_DUE ON T_Schedule (STS, DUE_DATE, DUE_TIME)"),
+        table("T_Schedule_Row", {integer("SCHEDULE_ID", " NOT NULL"), integer("ROW_NO"), text("MOB", 20), text("SMS_TEXT", 400)}),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Schedule_Row_ID ON T_Schedule_Row (SCHEDULE_ID, ROW_NO)"),
         // The send ledger: every message claimed before it goes to a gateway, under its key of
         // number, text digest, server day and answered message; SUPERSEDED is 0 for the live
         // claim of a key and the row's own ID once a resend or a refusal set it aside.

@@ -20,6 +20,7 @@ public:
     bool sendsLists() const override { return true; }
     bool textPerNumber() const override { return true; }
     bool logsSends() const override { return true; }
+    bool holdsDatedSends() const override { return true; }
 
     void signIn(GatewaySession& session) override;
     GatewayAnswer send(GatewaySession& session, const GatewayBatch& batch) override;

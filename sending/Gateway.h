@@ -72,6 +72,9 @@ public:
     virtual bool viaCompanion() const { return false; }
     // The zerev service answers the delivery statuses of its sends.
     virtual bool givesDeliveryStatuses() const { return false; }
+    // It holds a dated send itself (GatewayBatch::date): a scheduled send is handed over at once.
+    // For every other gateway the program holds the schedule and sends when it is due.
+    virtual bool holdsDatedSends() const { return false; }
     // Reminders can go out through it: a list send of its own, not the companion's queue.
     bool sendsReminders() const { return sendsLists() && !viaCompanion(); }
 

@@ -31,6 +31,8 @@
 #include "RibbonIcons.h"
 #include "RuntimeSettings.h"
 #include "ScheduledSendBox.h"
+#include "ScheduleCycleController.h"
+#include "ScheduleWindow.h"
 #include "SendAction.h"
 #include "TextLibraryWindow.h"
 #include "OtherGroupsWindow.h"
@@ -153,6 +155,10 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     // The reminders that are due run on their own worker thread at the same ticks.
     m_reminderCycle = new ReminderCycleController(this, m_settings);
     connect(this, &MainWindow::timerTicked, m_reminderCycle, &ReminderCycleController::tick);
+    // So do the scheduled sends, whatever the gateway; the box lists them.
+    m_scheduleCycle = new ScheduleCycleController(this, m_settings);
+    connect(this, &MainWindow::timerTicked, m_scheduleCycle, &ScheduleCycleController::tick);
+    m_scheduled->setOpenSchedules([this] { if (m_data) { ScheduleWindow w(*m_data, this); w.reload(); w.exec(); } });
     m_balloon = new BalloonHint(this);
     m_account = new AccountSettingsGroup(m_settings, this);
     connect(m_account, &AccountSettingsGroup::saved, m_status, qOverload<>(&QWidget::update)); // the user's name
@@ -266,6 +272,9 @@ void MainWindow::openDataModule(const QString& configFolder)
     try {
         setDataModule(m_startup.createDataModule(configFolder));
         m_reminderCycle->setDataModule(m_data.get(), configFolder);
+        QuietHours quiet; // the reminders' quiet hours hold the schedules too (their round boxes a bad file)
+        try { quiet = QuietHours::read(configFolder); } catch (const Error&) {}
+        m_scheduleCycle->setDataModule(m_data.get(), {quiet.start, quiet.end});
         m_dataModuleError.clear();
     } catch (const Error& e) {
         m_dataModuleError = e.message();
@@ -300,6 +309,7 @@ void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
     m_secretary = nullptr;
     m_cycle->setDataModule(nullptr);
     m_reminderCycle->setDataModule(nullptr, {});
+    m_scheduleCycle->setDataModule(nullptr);
     delete m_reminders;
     m_reminders = nullptr;
     m_data = std::move(data);
@@ -475,6 +485,7 @@ bool MainWindow::Image5Click()
     in.panels = panelState();
     in.singleNumber = m_controls.Edit5 ? m_controls.Edit5->text() : QString();
     in.scheduledDate = m_scheduled->scheduledDate();
+    in.scheduledTime = m_scheduled->scheduledTime();
     in.editor = m_editor->memo();
     in.structureChoice = m_editor->structureGroup()->button(0);
     const bool ok = m_send->Image5Click(in);

@@ -29,6 +29,7 @@ class AccountInfoWindow;
 class PeriodicCycleController;
 class ReceivedMessagesWindow;
 class ReminderCycleController;
+class ScheduleCycleController;
 class ReminderWindow;
 class CampaignWindow;
 class ReportsTab;
@@ -219,6 +220,7 @@ private:
     ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
     ReminderWindow* m_reminders = nullptr;         // created at its first opening
     ReminderCycleController* m_reminderCycle = nullptr;
+    ScheduleCycleController* m_scheduleCycle = nullptr;
     AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
     SentHistoryWindow* m_sentHistory = nullptr; // likewise
     CampaignWindow* m_competition = nullptr;    // likewise

@@ -239,6 +239,46 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Reminder_Sent_DAY' 
 CREATE INDEX IX_T_Reminder_Sent_DAY ON dbo.T_Reminder_Sent (REMINDER_ID, RUN_DAY);
 GO
 
+-- Scheduled sends held by the program: the list as it was when scheduled (each number and its
+-- own text; the black list is read again when it is due), the day and time, the gateway key and
+-- the workstation. STS: pending, sending (claimed by one workstation with a conditional update),
+-- sent, cancelled, failed. HELD_BY_GATEWAY 1: the gateway itself holds the date (listed only).
+IF OBJECT_ID(N'dbo.T_Schedule', N'U') IS NULL
+CREATE TABLE dbo.T_Schedule (
+    ID              int IDENTITY(1, 1) NOT NULL CONSTRAINT PK_T_Schedule PRIMARY KEY,
+    DUE_DATE        nvarchar(10)  NULL,
+    DUE_TIME        nvarchar(5)   NULL,
+    PROVIDER_KEY    nvarchar(50)  NULL,
+    MACHINE         nvarchar(50)  NULL,
+    STS             nvarchar(20)  NULL,
+    CREATED_DT      nvarchar(20)  NULL,
+    MACHINE_SENT    nvarchar(50)  NULL,
+    STARTED_DT      nvarchar(20)  NULL,
+    ENDED_DT        nvarchar(20)  NULL,
+    SMS_TEXT        nvarchar(400) NULL,
+    HELD_BY_GATEWAY bit           NULL,
+    ROW_COUNT       int           NULL,
+    SENT            int           NULL,
+    SKIPPED         int           NULL,
+    MASKED          int           NULL,
+    ERROR_TEXT      nvarchar(400) NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Schedule_DUE' AND object_id = OBJECT_ID(N'dbo.T_Schedule'))
+CREATE INDEX IX_T_Schedule_DUE ON dbo.T_Schedule (STS, DUE_DATE, DUE_TIME);
+GO
+IF OBJECT_ID(N'dbo.T_Schedule_Row', N'U') IS NULL
+CREATE TABLE dbo.T_Schedule_Row (
+    SCHEDULE_ID int           NOT NULL,
+    ROW_NO      int           NULL,
+    MOB         nvarchar(20)  NULL,
+    SMS_TEXT    nvarchar(400) NULL
+);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Schedule_Row_ID' AND object_id = OBJECT_ID(N'dbo.T_Schedule_Row'))
+CREATE INDEX IX_T_Schedule_Row_ID ON dbo.T_Schedule_Row (SCHEDULE_ID, ROW_NO);
+GO
+
 -- The send ledger: every message is claimed here before it goes to a gateway. The key (number,
 -- SHA-256 of the text, the day SEND_DT takes, the answered message or '') is unique, so a second
 -- workstation's claim of the same message fails on the key and it does not send. SUPERSEDED is

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "Jalali.h"
 #include "MessageBox.h"
+#include "ScheduleStore.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -20,7 +21,9 @@ const QString ScheduledSendBox::kPastDate = QStringLiteral("تاریخ ارسا�
 ScheduledSendBox::ScheduledSendBox(QWidget* parent)
     : QFrame(parent)
     , m_date(new QLineEdit(this))
+    , m_time(new QLineEdit(this))
     , m_send(new QPushButton(QStringLiteral("ارسال"), this))
+    , m_schedules(new QPushButton(QStringLiteral("ارسالهای زمان دار"), this))
 {
     setObjectName(QStringLiteral("Panel2"));
     setFrameShape(QFrame::StyledPanel);
@@ -47,19 +50,39 @@ ScheduledSendBox::ScheduledSendBox(QWidget* parent)
     cancelButton->setObjectName(QStringLiteral("BitBtn11"));
     connect(cancelButton, &QPushButton::clicked, this, &ScheduledSendBox::cancel);
 
+    auto* timeCaption = new QLabel(QStringLiteral("ساعت ارسال:"), this);
+    timeCaption->setObjectName(QStringLiteral("Label33"));
+    m_time->setObjectName(QStringLiteral("EditSendTime"));
+    m_time->setPlaceholderText(QStringLiteral("14:30"));
+    foldDigitsWhileTyping(m_time);
+    m_time->setLayoutDirection(Qt::LeftToRight);
+    auto* timeExample = new QLabel(QStringLiteral("(خالی: از آغاز روز، پس از ساعات سکوت)"), this);
+    timeExample->setObjectName(QStringLiteral("Label34"));
+    m_schedules->setObjectName(QStringLiteral("BtnSchedules"));
+    connect(m_schedules, &QPushButton::clicked, this, [this] {
+        if (m_openSchedules) {
+            m_openSchedules();
+        }
+    });
+
     auto* layout = new QGridLayout(this);
     layout->addWidget(title, 0, 0, 1, 3);
     layout->addWidget(caption, 1, 0);
     layout->addWidget(m_date, 1, 1, 1, 2);
     layout->addWidget(example, 2, 0, 1, 3);
-    layout->addWidget(m_send, 3, 1);
-    layout->addWidget(cancelButton, 3, 2);
+    layout->addWidget(timeCaption, 3, 0);
+    layout->addWidget(m_time, 3, 1, 1, 2);
+    layout->addWidget(timeExample, 4, 0, 1, 3);
+    layout->addWidget(m_send, 5, 1);
+    layout->addWidget(cancelButton, 5, 2);
+    layout->addWidget(m_schedules, 6, 0, 1, 3);
     hide();
 }
 
 void ScheduledSendBox::open()
 {
     m_date->clear();
+    m_time->clear();
     adjustSize();
     if (QWidget* host = parentWidget()) {
         move((host->width() - width()) / 2, (host->height() - height()) / 2);
@@ -72,6 +95,7 @@ void ScheduledSendBox::open()
 void ScheduledSendBox::cancel()
 {
     m_date->clear();
+    m_time->clear();
     hide();
 }
 
@@ -108,6 +132,11 @@ void ScheduledSendBox::Edit8Exit()
     }
 }
 
+QString ScheduledSendBox::scheduledTime() const
+{
+    return scheduledDate().isEmpty() ? QString() : m_time->text().trimmed();
+}
+
 QString ScheduledSendBox::scheduledDate() const
 {
     return isVisible() || !m_date->text().isEmpty() ? m_date->text() : QString();
@@ -124,10 +153,15 @@ void ScheduledSendBox::BitBtn10Click()
         MessageBox::information(this, kPastDate);
         return;
     }
+    if (const QString why = ScheduleStore::checkDue(m_date->text(), m_time->text(), todayJalali()); !why.isEmpty()) {
+        MessageBox::information(this, why); // a time that is not HH:MM
+        return;
+    }
     if (m_sendAction && !m_sendAction()) {
         return; // the failure was shown; the date stays for another try
     }
     m_date->clear();
+    m_time->clear();
     hide();
 }
 

@@ -9,8 +9,10 @@ class QPushButton;
 namespace venor {
 
 // The scheduled-send box (Panel2): hidden until the ribbon's "ارسال زمان دار" opens it over
-// the middle of the window; not modal. Its "ارسال" checks the date and runs the ordinary send
-// action while the date box holds the date; only the gateways that take a date use it.
+// the middle of the window; not modal. Its "ارسال" checks the date (and the time of day, empty for
+// the start of the day) and runs the ordinary send action while the boxes hold them: a gateway
+// that holds dated sends itself gets the date, for every other one the send action stores the list
+// as a schedule that the program sends when it is due. "ارسالهای زمان دار" lists the schedules.
 class ScheduledSendBox : public QFrame
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     // The send action that "ارسال" runs (the main window's Image5Click); it returns false when a
     // failure ended it (its error box shown).
     void setSendAction(std::function<bool()> send) { m_sendAction = std::move(send); }
+    // What "ارسالهای زمان دار" opens (the schedule window).
+    void setOpenSchedules(std::function<void()> open) { m_openSchedules = std::move(open); }
 
     // Image14Click: empties the date box, shows the box centred over its parent, focus in the date.
     void open();
@@ -38,17 +42,24 @@ public:
 
     // The date the send reads; empty whenever the box is not in use.
     QString scheduledDate() const;
+    // The time of day the send reads (HH:MM as typed; empty: the start of the day).
+    QString scheduledTime() const;
 
     QLineEdit* dateBox() const { return m_date; }
     QPushButton* sendButton() const { return m_send; }
+    QLineEdit* timeBox() const { return m_time; }
+    QPushButton* schedulesButton() const { return m_schedules; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_date;
+    QLineEdit* m_time;
     QPushButton* m_send;
+    QPushButton* m_schedules;
     std::function<bool()> m_sendAction;
+    std::function<void()> m_openSchedules;
 };
 
 } // namespace venor

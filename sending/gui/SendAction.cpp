@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "ProviderAdapters.h"
 #include "RuntimeSettings.h"
+#include "ScheduleWindow.h"
 #include "SendRows.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,15 @@ bool SendAction::Image5Click(const SendInputs& in)
     AfterSend after = AfterSend::CheckCredit;
     try {
         GatewaySession session = GatewaySession::fromSettings(m_settings);
+        if (!in.scheduledDate.isEmpty() && !session.gateway().holdsDatedSends() && mode != SendMode::NumberRange) {
+            // A gateway that takes no date: the list is stored and the program sends it when due.
+            std::unique_ptr<DatasetRowSource> rows;
+            if (Dataset* list = mode == SendMode::Single ? nullptr : listFor(mode)) {
+                rows = std::make_unique<DatasetRowSource>(*list);
+            }
+            return ScheduleWindow::storeFromSend(m_window, *m_data, session.gateway(), in.scheduledDate, in.scheduledTime,
+                                                 in.text, in.structure == 2, in.singleNumber, rows.get());
+        }
         if (session.gateway().viaCompanion()) {
             after = handOff(in, mode) ? AfterSend::CheckCredit : AfterSend::Failed;
         } else {
@@ -234,6 +244,10 @@ SendAction::AfterSend SendAction::send(const SendInputs& in, SendMode mode, Gate
     const SendSummary summary = SendCore(*m_data, session).send(request, observer);
     m_progress->hide();
     m_wentOut = summary.batchesSent > 0;
+    if (!in.scheduledDate.isEmpty() && m_wentOut) {
+        ScheduleWindow::listHeldByGateway(m_window, *m_data, session.gateway(), in.scheduledDate, in.text, summary.rows,
+                                          summary.reached());
+    }
     if (mode == SendMode::Single && m_gauge && summary.batchesSent > 0
         && summary.outcome == SendSummary::Outcome::Completed) {
         m_gauge->setValue(1);

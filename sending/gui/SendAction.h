@@ -54,6 +54,7 @@ struct SendInputs
     PanelState panels;     // the criterion panels
     QString singleNumber;  // Edit5
     QString scheduledDate; // Edit8
+    QString scheduledTime; // the scheduled send's time of day (empty: the start of the day)
     QWidget* editor = nullptr;         // focused when the text is empty
     QWidget* structureChoice = nullptr; // focused when no structure is chosen
 };

@@ -11,6 +11,7 @@
 #include "ListCommand.h"
 #include "RemindersCommand.h"
 #include "RuntimeSettings.h"
+#include "ScheduleCommand.h"
 #include "SendCommand.h"
 #include "Schema.h"
 #include "StatusCommand.h"
@@ -142,7 +143,7 @@ QString usage()
         "                               4 no day, 5 year out of range, 6 month not 1-12, 7 day out of range\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage() + groupUsage();
+        + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage() + scheduleUsage() + groupUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -181,6 +182,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("reminders")) {
             return remindersCommand(rest, out, err);
+        }
+        if (command == QLatin1String("schedule")) {
+            return scheduleCommand(rest, out, err);
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);

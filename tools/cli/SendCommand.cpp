@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "GatewaySession.h"
 #include "RuntimeSettings.h"
+#include "ScheduleCommand.h"
 #include "SendRows.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,8 @@ namespace {
 
 const QString kConnection = QStringLiteral("venor-cli-send");
 // Options of send itself; everything else belongs to the list.
-const QSet<QString> kSendValues{QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("gateways")};
+const QSet<QString> kSendValues{QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("time"),
+                                QStringLiteral("gateways")};
 const QSet<QString> kSendFlags{QStringLiteral("skip-sent"), QStringLiteral("resend"), QStringLiteral("dry-run"),
                                QStringLiteral("yes")};
 
@@ -202,6 +204,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             throw UsageError(QStringLiteral("--date must be a Jalali date YYYY/MM/DD: %1").arg(s.value(QStringLiteral("date"))));
         }
     }
+    if (s.has(QStringLiteral("time")) && date.isEmpty()) {
+        throw UsageError(QStringLiteral("--time needs --date"));
+    }
     const bool dryRun = s.has(QStringLiteral("dry-run"));
     if (!dryRun && !s.has(QStringLiteral("yes"))) {
         throw UsageError(QStringLiteral("nothing sent: add --yes to send for real (or --dry-run to see the batches)"));
@@ -229,6 +234,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         RuntimeSettings& settings = RuntimeSettings::instance();
         company::load(data, settings); // zerev when the office names no gateway
         GatewaySession session(settings.account());
+        if (!date.isEmpty() && !session.gateway().holdsDatedSends()) {
+            // The program holds the list and sends it when it is due (schedule run, or the window).
+            return storeSchedule(data, settings, date, s.value(QStringLiteral("time")), text, structure == 2,
+                                 s.value(QStringLiteral("number")), rows, dryRun, out, err);
+        }
         const bool viaCompanion = session.gateway().viaCompanion();
         if (dryRun) {
             session.signInState = 1; // nothing reaches the gateway
@@ -273,6 +283,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
                                                                 : DuplicateChoice::Ask;
         CliObserver observer(out, err, dryRun, single ? 1 : int(rows.size()));
         const SendSummary summary = SendCore(data, session).send(request, observer);
+        if (!date.isEmpty() && !dryRun && summary.batchesSent > 0) {
+            listGatewaySchedule(data, settings, date, text, summary.rows, summary.reached()); // the gateway holds it
+        }
         switch (summary.outcome) {
         case SendSummary::Outcome::Cancelled:
             err << "venor-sms-cli: " << observer.duplicates
@@ -306,11 +319,13 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
 QString sendUsage()
 {
     return QStringLiteral(
-        "  send CRITERION [the options of list] --text TEXT --structure 1|2 [--number MOBILE] [--date YYYY/MM/DD]\n"
-        "       [--skip-sent | --resend] [--dry-run] [--yes] [--gateways DIR]\n"
+        "  send CRITERION [the options of list] --text TEXT --structure 1|2 [--number MOBILE]\n"
+        "       [--date YYYY/MM/DD [--time HH:MM]] [--skip-sent | --resend] [--dry-run] [--yes] [--gateways DIR]\n"
         "                               sends the list (or --number) through the account of COMPANY; without\n"
         "                               --yes nothing is sent; --dry-run prints the batches; progress on stderr,\n"
-        "                               the counts on stdout; exit 0 all handed over, 1 failure, 2 refused\n");
+        "                               the counts on stdout; exit 0 all handed over, 1 failure, 2 refused;\n"
+        "                               with --date a gateway that takes no date sends nothing now: the list is\n"
+        "                               stored as a schedule (see schedule run); AtlasSoft holds the date itself\n");
 }
 
 int sendCommand(const QStringList& args, QTextStream& out, QTextStream& err)

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void duplicateQuestionSkipsTheSentNumbers();
     void scheduledPanelDates();
     void scheduledSendReachesAtlasSoftWithItsDate();
+    void scheduledSendThroughZerevIsHeldNotSent();
 
 private:
     // The party list as `rows` numbers with their texts, as a criterion would have opened it.
@@ -259,6 +261,46 @@ void TestSendWindow::scheduledSendReachesAtlasSoftWithItsDate()
         QVERIFY(r.body.endsWith("&date=1403-01-20"));
     }
     QVERIFY(!m_fx.window->scheduledSendBox()->isVisible());
+    // The gateway holds the date; the program lists the send among its schedules and never sends it.
+    QSqlQuery q = m_fx.window->dataModule()->database().exec(
+        QStringLiteral("SELECT STS, HELD_BY_GATEWAY, DUE_DATE, ROW_COUNT, (SELECT count(*) FROM T_Schedule_Row) FROM T_Schedule"));
+    QVERIFY(q.next());
+    QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toString()})
+                 .join(u' '),
+             QStringLiteral("sent 1 1403/01/20 2 0"));
+}
+
+// A gateway that takes no date: the list is stored for the program to send when it is due and
+// nothing goes out now; the box lists it.
+void TestSendWindow::scheduledSendThroughZerevIsHeldNotSent()
+{
+    setText(QStringLiteral("{NTH2} عزیز"), 2);
+    openList(3);
+    ScheduledSendBox* box = m_fx.window->scheduledSendBox();
+    m_fx.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+    box->dateBox()->setText(QStringLiteral("1403/01/20"));
+    box->timeBox()->setText(QStringLiteral("25:00"));
+    MessageBox::clearShown();
+    box->sendButton()->click();
+    QVERIFY2(MainWindowFixture::shownTexts().value(0).contains(QStringLiteral("ساعت ارسال باید")),
+             qPrintable(MainWindowFixture::shownTexts().join(u'|')));
+    QVERIFY(box->isVisible());
+
+    box->timeBox()->setText(QStringLiteral("۹:۰۵"));
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    box->sendButton()->click();
+    const QStringList shown = MainWindowFixture::shownTexts();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], SendCore::kConfirm);
+    QVERIFY2(shown[1].contains(QStringLiteral("برای 3 شماره ثبت شد و در 1403/01/20 ساعت 09:05 ارسال می شود")), qPrintable(shown[1]));
+    QVERIFY(m_sim.log().isEmpty()); // nothing sent, not even the credit check
+    QVERIFY(!box->isVisible());
+    Database& db = m_fx.window->dataModule()->database();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT STS, PROVIDER_KEY, ROW_COUNT FROM T_Schedule"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString(), QStringLiteral("pending zerev 3"));
 }
 
 VENOR_GUI_TEST_MAIN(TestSendWindow)
