@@ -146,8 +146,10 @@ ScheduleResult ScheduleRunner::run(const Schedule& found, bool dryRun)
         request.rows = &source;
         request.parametric = true; // every row carries the text it was scheduled with
         request.duplicates = DuplicateChoice::SkipSent;
+        request.campaign = SendLedger::CampaignKind::Schedule;
+        request.description = QStringLiteral("schedule %1").arg(s.id);
         ScheduleObserver observer;
-        const SendSummary summary = SendCore(m_data, session).send(request, observer);
+        const SendSummary summary = SendCore(m_data, session, m_machine).send(request, observer);
         session.publish(m_settings); // the clients it made serve the next round
         s.sent = summary.reached();
         s.skipped = summary.skipped;

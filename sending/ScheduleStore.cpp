@@ -46,14 +46,13 @@ QVariant nullable(const QString& text, int length)
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cutToLength(text, length));
 }
 
-// A typed time of day in the form HH:mm (Persian digits read as digits); empty when it is none.
-QString normalTime(const QString& typed)
+} // namespace
+
+QString ScheduleStore::normalTime(const QString& typed)
 {
     const QTime t = QTime::fromString(foldDigits(typed.trimmed()), QStringLiteral("H:mm"));
     return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
 }
-
-} // namespace
 
 const QString ScheduleStore::kPending = QStringLiteral("pending");
 const QString ScheduleStore::kSending = QStringLiteral("sending");

@@ -74,6 +74,9 @@ public:
     // where the script makes them, nor on a read-only file).
     explicit ScheduleStore(Database& db);
 
+    // A typed time of day in the form HH:mm (Persian digits read as digits); empty when it is none.
+    static QString normalTime(const QString& typed);
+
     // The rows of a list as they are now: the single number with the text, or every row with the
     // editor text (fixed) or its own text (parametric). Throws venor::Error when the list cannot
     // be read.

@@ -5,10 +5,12 @@
 #include "Error.h"
 #include "GatewaySession.h"
 #include "MessageBox.h"
+#include "MessageEditorRules.h"
 #include "Platform.h"
 #include "ProviderAdapters.h"
 #include "RuntimeSettings.h"
 #include "ScheduleWindow.h"
+#include "ScheduleStore.h"
 #include "SendRows.h"
 
 #include <QCoreApplication>
@@ -169,6 +171,42 @@ Dataset* SendAction::listFor(SendMode mode) const
     }
 }
 
+// The question before a send names what will happen: how many numbers, how many message parts
+// (for a parametric text the sum over the rows), which gateway and, for a scheduled send, when.
+QString SendAction::confirmation(const SendInputs& in) const
+{
+    const SendMode mode = sendModeFor(in.panels);
+    int numbers = 0;
+    int parts = 0;
+    if (mode == SendMode::Single) {
+        numbers = 1;
+        parts = editor::partCount(int(in.text.size()));
+    } else if (Dataset* list = listFor(mode); list && list->isOpen()) {
+        try {
+            DatasetRowSource rows(*list);
+            rows.rewind();
+            SendRow row;
+            while (rows.next(row)) {
+                if (row.blockSts == 1 || row.mob.size() < 10) {
+                    continue; // masked or empty: nothing reaches them
+                }
+                ++numbers;
+                parts += editor::partCount(int((in.structure == 2 ? row.paramText : in.text).size()));
+            }
+        } catch (const Error&) {
+            return SendCore::kConfirm; // the send itself reports the unreadable list
+        }
+    } else {
+        return SendCore::kConfirm;
+    }
+    QString text = SendCore::kConfirm + u'\n'
+                   + QStringLiteral("%1 شماره، %2 بخش پیام، از درگاه «%3»").arg(numbers).arg(parts).arg(m_settings.sms_company);
+    if (!in.scheduledDate.isEmpty()) {
+        text += u'\n' + QStringLiteral("زمان ارسال: %1 %2").arg(in.scheduledDate, ScheduleStore::normalTime(in.scheduledTime)).trimmed();
+    }
+    return text;
+}
+
 bool SendAction::Image5Click(const SendInputs& in)
 {
     m_wentOut = false;
@@ -179,7 +217,7 @@ bool SendAction::Image5Click(const SendInputs& in)
         }
         return true;
     }
-    if (!MessageBox::confirm(m_window, SendCore::kConfirm)) {
+    if (!MessageBox::confirm(m_window, confirmation(in))) {
         return true; // nothing else, not even the credit check
     }
     if (m_gauge) {

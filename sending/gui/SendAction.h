@@ -90,6 +90,7 @@ public:
     SendProgressBox* progressBox() const { return m_progress; }
 
 private:
+    QString confirmation(const SendInputs& inputs) const;
     // What follows a send: nothing more, the credit check, or nothing because a failure ended it.
     enum class AfterSend { Done, CheckCredit, Failed };
 

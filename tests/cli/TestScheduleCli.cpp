@@ -287,7 +287,8 @@ void TestScheduleCli::blackListedSinceGoesMasked()
     exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000002', 'b', '1403/01/16', 1)"));
     const CliResult r = runAt(QStringLiteral("1403/01/20"), QStringLiteral("10:00"));
     QVERIFY2(r.out.contains(QStringLiteral("sent, handed over 2, already sent today 0, masked (black list) 1")), qPrintable(r.out));
-    QCOMPARE(sentNumbers(), (QStringList{"09120000001", "09120000***", "09120000003"}));
+    // Its own text has no other number to go with, so its masked slot is not sent at all.
+    QCOMPARE(sentNumbers(), (QStringList{"09120000001", "09120000003"}));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox WHERE TO_NUM LIKE '09120000002%'")).toInt(), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT MASKED FROM T_Schedule")).toInt(), 1);
 }

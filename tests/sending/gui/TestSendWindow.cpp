@@ -132,7 +132,9 @@ void TestSendWindow::answeringNoLeavesProgressAndCreditAlone()
     MessageBox::clearShown();
     MessageBox::setNextAnswer(MessageBox::Button::No);
     pressSend();
-    QCOMPARE(MainWindowFixture::shownTexts(), QStringList{SendCore::kConfirm});
+    // The question names the numbers, the message parts and the gateway.
+    QCOMPARE(MainWindowFixture::shownTexts(),
+             QStringList{SendCore::kConfirm + QStringLiteral("\n3 شماره، 3 بخش پیام، از درگاه «zerev»")});
     QCOMPARE(gauge->value(), 7);
     QVERIFY(m_fx.window->hasUnsentText()); // closing would ask
     QVERIFY(m_sim.log().isEmpty()); // nothing sent, no credit asked
@@ -148,7 +150,8 @@ void TestSendWindow::listIsSentWithProgressPerBatch()
     QCOMPARE(callSizes(), (QList<int>{80, 80, 40}));
     QCOMPARE(m_fx.window->editorPane()->gauge()->value(), 200);
     QCOMPARE(m_fx.window->editorPane()->gauge()->maximum(), 200);
-    QCOMPARE(MainWindowFixture::shownTexts(), (QStringList{SendCore::kConfirm, SendCore::kListSent}));
+    QCOMPARE(MainWindowFixture::shownTexts(),
+             (QStringList{SendCore::kConfirm + QStringLiteral("\n200 شماره، 200 بخش پیام، از درگاه «zerev»"), SendCore::kListSent}));
     QCOMPARE(m_fx.window->sendAction()->progressBox()->batchLabel()->text(), QStringLiteral("ارسال دسته 3 از 3 ..."));
     QVERIFY(!m_fx.window->sendAction()->progressBox()->isVisible());
     QVERIFY(creditWasAsked()); // the credit check ends the send
@@ -232,7 +235,9 @@ void TestSendWindow::scheduledPanelDates()
     MessageBox::clearShown();
     MessageBox::setNextAnswer(MessageBox::Button::No);
     panel->sendButton()->click();
-    QCOMPARE(MainWindowFixture::shownTexts(), QStringList{SendCore::kConfirm});
+    QCOMPARE(MainWindowFixture::shownTexts().size(), 1);
+    QVERIFY(MainWindowFixture::shownTexts().first().startsWith(SendCore::kConfirm));
+    QVERIFY(MainWindowFixture::shownTexts().first().contains(QStringLiteral("زمان ارسال: 1403/01/06"))); // the date is named
     QVERIFY(!panel->isVisible());
     QVERIFY(date->text().isEmpty());
 
@@ -293,7 +298,8 @@ void TestSendWindow::scheduledSendThroughZerevIsHeldNotSent()
     box->sendButton()->click();
     const QStringList shown = MainWindowFixture::shownTexts();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0], SendCore::kConfirm);
+    QVERIFY(shown[0].startsWith(SendCore::kConfirm));
+    QVERIFY2(shown[0].contains(QStringLiteral("زمان ارسال: 1403/01/20 09:05")), qPrintable(shown[0]));
     QVERIFY2(shown[1].contains(QStringLiteral("برای 3 شماره ثبت شد و در 1403/01/20 ساعت 09:05 ارسال می شود")), qPrintable(shown[1]));
     QVERIFY(m_sim.log().isEmpty()); // nothing sent, not even the credit check
     QVERIFY(!box->isVisible());
