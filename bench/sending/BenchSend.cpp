@@ -4,7 +4,11 @@
 // For zerev a third loop sends the same batches through the SOAP client alone (no list, no log),
 // which splits the send core's cost between the gateway layer and the log's commit per batch.
 //
-//   venor-send-bench [--rows N]        (10,000 by default)
+// The send ledger's own cost (a claim and its marking as sent, each a committed transaction) is
+// timed on its own line. With --gateway-delay MS the simulator answers each SendBulkSMS after MS
+// milliseconds, as a real gateway does, and both sides wait for it.
+//
+//   venor-send-bench [--rows N] [--gateway-delay MS]   (10,000 rows, no delay by default)
 #include "BenchSupport.h"
 #include "DataModule.h"
 #include "Database.h"
@@ -16,6 +20,7 @@
 #include "Schema.h"
 #include "GatewaySession.h"
 #include "SendCore.h"
+#include "SendLedger.h"
 #include "SendRows.h"
 #include "ServiceSoapClient.h"
 
@@ -23,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -58,8 +64,12 @@ int main(int argc, char** argv)
     const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows of the list."), QStringLiteral("N"),
                                         QStringLiteral("10000"));
     parser.addOption(rowsOption);
+    const QCommandLineOption delayOption(QStringLiteral("gateway-delay"), QStringLiteral("The gateway's answer delay."),
+                                         QStringLiteral("MS"), QStringLiteral("0"));
+    parser.addOption(delayOption);
     parser.process(app);
     const int rows = qMax(1, parser.value(rowsOption).toInt());
+    const int delayMs = qMax(0, parser.value(delayOption).toInt());
 
     // The simulator answers from its own thread, as a separate server would.
     bench::SimulatorThread sim(kUser, kPass);
@@ -68,12 +78,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the simulator could not listen\n");
         return 1;
     }
-    auto clearLog = [&sim] {
-        sim.run([](GatewaySimulator& s) {
+    auto clearLog = [&sim, delayMs] {
+        sim.run([delayMs](GatewaySimulator& s) {
             s.clearRequests();
             s.clearSendCalls();
+            if (delayMs > 0) {
+                SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+                slow.delayMs = delayMs;
+                slow.count = 0; // every answer until cleared
+                s.setFault(slow);
+            }
         });
     };
+    clearLog();
     GatewayEndpoints::setCurrent(GatewayEndpoints::allAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
     RuntimeSettings& settings = RuntimeSettings::instance();
     settings.sms_user = kUser;
@@ -86,7 +103,35 @@ int main(int argc, char** argv)
     Database db = Database::openSqlite(dir.filePath(QStringLiteral("bench.sqlite")), QStringLiteral("bench"));
     schema::createSqlite(db);
     DataModule data(db);
-    std::printf("send benchmark on http://127.0.0.1:%u, %d rows, logged in SQLite\n", unsigned(port), rows);
+    QSqlQuery sync = db.exec(QStringLiteral("PRAGMA synchronous"));
+    QSqlQuery journal = db.exec(QStringLiteral("PRAGMA journal_mode"));
+    std::printf("send benchmark on http://127.0.0.1:%u, %d rows, gateway delay %d ms, logged in SQLite at %s "
+                "(synchronous=%s, journal_mode=%s)\n",
+                unsigned(port), rows, delayMs, qPrintable(dir.path()), sync.next() ? qPrintable(sync.value(0).toString()) : "?",
+                journal.next() ? qPrintable(journal.value(0).toString()) : "?");
+    sync = QSqlQuery();
+    journal = QSqlQuery();
+
+    // The ledger alone: a claim of a batch of 80 and its marking as sent, each committed.
+    {
+        SendLedger ledger(db, QStringLiteral("bench"));
+        const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("bench"), text, rows);
+        const int batches = qMax(1, rows / SendCore::kBatchSize);
+        QElapsedTimer clock;
+        clock.start();
+        for (int b = 0; b < batches; ++b) {
+            QList<LedgerEntry> entries;
+            QStringList ids;
+            for (int i = 0; i < SendCore::kBatchSize; ++i) {
+                entries.append({QStringLiteral("0935%1").arg(b * SendCore::kBatchSize + i, 7, 10, QLatin1Char('0')), text, {}});
+                ids << QString::number(i);
+            }
+            const ClaimResult claim = ledger.claim(campaign, entries);
+            ledger.markSent(claim.claimIds, ids);
+        }
+        std::printf("%-32s %.3f ms per batch of %d (claim and mark sent, %d batches)\n", "send ledger",
+                    double(clock.nsecsElapsed()) / 1e6 / batches, SendCore::kBatchSize, batches);
+    }
 
     SendObserver quiet;
     for (const QString& key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
