@@ -13,6 +13,7 @@
 #include "OccasionQueries.h"
 #include "PartyPicker.h"
 #include "PolicyQueries.h"
+#include "SentLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ int main(int argc, char* argv[])
         list(p + QStringLiteral("other-group-all"), occasion::otherGroup(ms, m, occasion::allGroupsItem()));
         list(p + QStringLiteral("expiry-exactly"), policy::expiry(ms, m, today, policy::Mode::Exactly, 30, {}, false));
         list(p + QStringLiteral("expiry-less-line-no-life"), policy::expiry(ms, m, today, policy::Mode::LessThan, 30, QStringLiteral("1"), true));
-        list(p + QStringLiteral("issue"), policy::issue(ms, m, window::baseDate(today, 30)));
+        list(p + QStringLiteral("issue"), policy::issue(ms, m, today, 30));
         instalment::Criterion exactly;
         exactly.kind = 1;
         exactly.state = 1;
@@ -122,7 +123,7 @@ int main(int argc, char* argv[])
     write(QStringLiteral("black-list"), blacklist::listSql());
     write(QStringLiteral("number-range-fill"), range::fillSql(ms));
     write(QStringLiteral("number-range"), range::showSql());
-    write(QStringLiteral("data-insert-sent"), DataModule::insertSendedMsgSql(ms));
+    write(QStringLiteral("data-insert-sent"), SentLog::insertSendedMsgSql(ms));
     write(QStringLiteral("data-insert-received"), DataModule::insertReceiveMsgSql(ms));
     write(QStringLiteral("data-insert-auto-response"), DataModule::insertAutoResponseDtSql(ms));
     write(QStringLiteral("data-company"), DataModule::companySql(ms));
