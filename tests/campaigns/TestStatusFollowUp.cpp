@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DeliveryStatusUpdate.h"
 #include "Error.h"
+#include "HttpCaller.h"
 #include "Jalali.h"
 #include "ServiceSoapClient.h"
 #include "../sending/SimFixture.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void givenUpMessagesAreNotAsked();
     void onlyAGatewayThatGivesStatusesIsAsked();
     void aRefusalChangesNothingAndWaitsItsTurn();
+    void scheduleOverTheSimulatorsControls();
     void settingsFromInboundIni_data();
     void settingsFromInboundIni();
 
@@ -223,6 +225,28 @@ void TestStatusFollowUp::aRefusalChangesNothingAndWaitsItsTurn()
     m_now = m_now.addSecs(300);
     QCOMPARE(step().changed, 1);
     QCOMPARE(status(QStringLiteral("9101")), QStringLiteral("SentToMobile"));
+}
+
+// The same course set over HTTP, as a test in another process or a person with curl sets it.
+void TestStatusFollowUp::scheduleOverTheSimulatorsControls()
+{
+    auto control = [this](const QByteArray& method, const QString& pathAndQuery, const QByteArray& form = {}) {
+        HttpCaller http(5000);
+        const QUrl url = m_sim.sim().baseUrl().resolved(QUrl(pathAndQuery));
+        const HttpReply reply = method == "GET" ? http.get(url)
+                                                : http.post(url, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+        return reply.ok() ? reply.body : QByteArray("error");
+    };
+    QCOMPARE(control("POST", QStringLiteral("/sim/status"), "id=9201&words=Pending,+FailedToMobile"), QByteArray("OK"));
+    QCOMPARE(control("POST", QStringLiteral("/sim/status"), "id=9201&words=Delivered"), QByteArray("error"));
+    QCOMPARE(control("POST", QStringLiteral("/sim/status"), "words=Pending"), QByteArray("error"));
+    m_fx->sent(QStringLiteral("09120000001"), daysAgo(0), QStringLiteral("9201"));
+    QCOMPARE(step().changed, 1);
+    QCOMPARE(status(QStringLiteral("9201")), QStringLiteral("Pending"));
+    m_now = m_now.addSecs(300);
+    step();
+    QCOMPARE(status(QStringLiteral("9201")), QStringLiteral("FailedToMobile"));
+    QCOMPARE(control("GET", QStringLiteral("/sim/status?id=9201")), QByteArray("2"));
 }
 
 void TestStatusFollowUp::settingsFromInboundIni_data()
