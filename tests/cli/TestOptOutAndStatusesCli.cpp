@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cleanup() { m_sim.reset(); GatewayEndpoints::setCurrent(GatewayEndpoints{}); }
     void twoCyclesAtOnceListAndConfirmOnceThenTheListSendMasks();
     void statusesBecomeFinalAndAreNeverAskedAgain();
+    void campaignCountsMatchTheSimulatorsStatuses();
 
 private:
     QProcess* start(const QStringList& args);
@@ -205,6 +206,44 @@ void TestOptOutAndStatusesCli::statusesBecomeFinalAndAreNeverAskedAgain()
     QCOMPARE(m_sim->statusAsks(ids[1]), 3);
     QCOMPARE(m_sim->statusAsks(QStringLiteral("old-1")), 0);
     QCOMPARE(column(QStringLiteral("select count(*) from T_Status_Given_Up")), QStringList{"1"});
+}
+
+// The secretary's three replies are one campaign; once the follow-up has their final words the
+// report counts them as the simulator answered (numbers ending in 1 fail at the phone, in 0 at the
+// centre, others arrive); an older campaign shows only for a period that reaches it.
+void TestOptOutAndStatusesCli::campaignCountsMatchTheSimulatorsStatuses()
+{
+    m_sim->setStatusStepMs(0); // each status at its end word at once
+    exec(QStringLiteral("insert into T_Send_Campaign (KIND, CREATED_DT, MACHINE, DESCRIPTION, ROW_COUNT) values "
+                        "('send', '2020-01-01 10:00:00.000', 'WS9', :d, 5)"),
+         {{QStringLiteral(":d"), QStringLiteral("old\tone")}});
+    for (const char* from : {"09124000001", "09124000002", "09124000010"}) {
+        m_sim->injectInbound(kUser, QString::fromLatin1(from), QStringLiteral("سلام"));
+    }
+    int code = -1;
+    QString out = run({"cycle", "--once"}, &code);
+    QVERIFY2(code == 0 && out.contains(QStringLiteral("statuses: asked 3")), qPrintable(out));
+
+    out = run({"campaigns", "--period", "all"}, &code);
+    QCOMPARE(code, 0);
+    QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("ID\tCREATED\tKIND\tMACHINE\tDESCRIPTION\tNUMBERS\tHANDED_OVER\tUNCERTAIN\tSentToMobile\t"
+                                      "FailedToMobile\tSentToComunicationCenter\tFailedToComunicationCenter\tPending\t"
+                                      "Indeterminate\tNO_STATUS\tDELIVERY_RATE"));
+    QCOMPARE(lines[1], QStringLiteral("1\t2020-01-01 10:00:00\tsend\tWS9\told\\tone\t5\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-"));
+    const QStringList reply = lines[2].split(u'\t');
+    QCOMPARE(reply.size(), 16);
+    QCOMPARE(reply[2], QStringLiteral("reply"));
+    QCOMPARE(reply[4], QStringLiteral("automatic replies"));
+    QCOMPARE(reply.mid(6), (QStringList{"3", "0", "1", "1", "0", "1", "0", "0", "0", "33.3%"}));
+
+    out = run({"campaigns", "--period", "today"}, &code);
+    lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].startsWith(QStringLiteral("2\t")));
+    run({"campaigns", "--period", "decade"}, &code);
+    QCOMPARE(code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestOptOutAndStatusesCli)
