@@ -8,6 +8,7 @@
 #include "Error.h"
 #include "HttpCaller.h"
 #include "Jalali.h"
+#include "SqlDialect.h"
 #include "ServiceSoapClient.h"
 #include "../sending/SimFixture.h"
 
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void onlyAGatewayThatGivesStatusesIsAsked();
     void aRefusalChangesNothingAndWaitsItsTurn();
     void scheduleOverTheSimulatorsControls();
+    void sqlServerText();
     void settingsFromInboundIni_data();
     void settingsFromInboundIni();
 
@@ -247,6 +249,24 @@ void TestStatusFollowUp::scheduleOverTheSimulatorsControls()
     step();
     QCOMPARE(status(QStringLiteral("9201")), QStringLiteral("FailedToMobile"));
     QCOMPARE(control("GET", QStringLiteral("/sim/status?id=9201")), QByteArray("2"));
+}
+
+void TestStatusFollowUp::sqlServerText()
+{
+    const SqlDialect server(SqlDialect::Kind::SqlServer);
+    const sent::FollowUpSettings settings;
+    const QString notFinal = QStringLiteral("FROM_NUM <> :private and RESPONSE_ID is not null and RESPONSE_ID <> '' and "
+                                            "(sts is null or sts not in (:sent, :failed)) and ");
+    const QString age = QStringLiteral("dbo.fn_daydiff(send_dt , dbo.fn_miladi2shamsi(getdate()) )");
+    const SqlStatement selection = sent::followUpSelection(server, settings);
+    QCOMPARE(selection.sql, QStringLiteral("select ID, RESPONSE_ID from t_sms_sendbox where ") + notFinal + age + " <= :days and "
+                                + age + " <= :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up) order by ID");
+    QCOMPARE(selection.binds.value(QStringLiteral(":days")).toInt(), 3);
+    QCOMPARE(selection.binds.value(QStringLiteral(":failed")).toString(), QStringLiteral("FailedToMobile"));
+    QCOMPARE(sent::giveUpStatement(server, settings).sql,
+             QStringLiteral("insert into T_Status_Given_Up (SENDBOX_ID, DAY, STS) select ID, dbo.fn_miladi2shamsi(getdate()), sts "
+                            "from t_sms_sendbox where ")
+                 + notFinal + age + " > :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up)");
 }
 
 void TestStatusFollowUp::settingsFromInboundIni_data()
