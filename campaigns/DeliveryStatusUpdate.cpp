@@ -4,8 +4,12 @@
 #include "Error.h"
 #include "GatewaySession.h"
 #include "RuntimeSettings.h"
+#include "Schema.h"
 #include "ServiceSoapClient.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QSqlRecord>
 
 namespace venor {
@@ -71,22 +75,30 @@ QList<int> batchSizes(int n)
     return sizes;
 }
 
-UpdateResult updateStatuses(Database& db, DeliveryStatusSource* source, const Filter& filter, const Progress& progress)
+namespace {
+
+const QString kGivenUpTable = QStringLiteral("T_Status_Given_Up");
+
+bool hasGivenUpTable(const Database& db)
 {
-    UpdateResult result;
-    const SqlStatement selection = updateSelection(db.dialect(), filter);
+    return db.db().tables().contains(kGivenUpTable, Qt::CaseInsensitive);
+}
+
+QStringList selectedIds(Database& db, const SqlStatement& selection)
+{
     QStringList ids;
-    {
-        QSqlQuery q = db.exec(selection.sql, selection.binds);
-        const int column = q.record().indexOf(QStringLiteral("RESPONSE_ID"));
-        while (q.next()) {
-            ids.append(q.value(column).toString());
-        }
+    QSqlQuery q = db.exec(selection.sql, selection.binds);
+    const int column = q.record().indexOf(QStringLiteral("RESPONSE_ID"));
+    while (q.next()) {
+        ids.append(q.value(column).toString());
     }
-    result.selected = int(ids.size());
-    if (!source || ids.isEmpty()) {
-        return result;
-    }
+    return ids;
+}
+
+// Asks source about ids in batches and stores each word; see updateStatuses.
+void askInBatches(Database& db, DeliveryStatusSource* source, const QStringList& ids, UpdateResult& result,
+                  const Progress& progress)
+{
     // Only a row whose status really changes is written (and counted).
     const QString update = QStringLiteral("update t_sms_sendbox set sts=:p1 where RESPONSE_ID=:p2 "
                                           "and (sts is null or sts <> :p3)");
@@ -125,7 +137,174 @@ UpdateResult updateStatuses(Database& db, DeliveryStatusSource* source, const Fi
             }
         }
     }
+}
+
+QString dayAge(const SqlDialect& d)
+{
+    return d.function(QStringLiteral("dbo.fn_daydiff")) + QStringLiteral("(send_dt , ")
+        + d.serverToday(QStringLiteral("dbo.fn_miladi2shamsi"), QStringLiteral("getdate()")) + QStringLiteral(" )");
+}
+
+// The rows whose status may still change: logged with a gateway id, not through AtlasSoft, not final.
+QString notFinal()
+{
+    return QStringLiteral("FROM_NUM <> :private and RESPONSE_ID is not null and RESPONSE_ID <> '' "
+                          "and (sts is null or sts not in (:sent, :failed))");
+}
+
+QVariantMap notFinalBinds()
+{
+    return {{QStringLiteral(":private"), QStringLiteral("PrivateSimCard")},
+            {QStringLiteral(":sent"), QStringLiteral("SentToMobile")},
+            {QStringLiteral(":failed"), QStringLiteral("FailedToMobile")}};
+}
+
+int settingValue(QSettings& ini, const QString& path, const char* key, int value, int lowest, int highest)
+{
+    const QString name = QStringLiteral("Statuses/") + QString::fromLatin1(key);
+    if (!ini.contains(name)) {
+        return value;
+    }
+    bool ok = false;
+    const QString text = ini.value(name).toString().trimmed();
+    const int read = text.toInt(&ok);
+    if (!ok || read < lowest || read > highest) {
+        throw Error(QStringLiteral(".مقدار %1 در %2 عدد صحیح معتبری از %3 تا %4 نیست: %5")
+                        .arg(QString::fromLatin1(key), path)
+                        .arg(lowest)
+                        .arg(highest)
+                        .arg(text));
+    }
+    return read;
+}
+
+} // namespace
+
+UpdateResult updateStatuses(Database& db, DeliveryStatusSource* source, const Filter& filter, const Progress& progress)
+{
+    UpdateResult result;
+    SqlStatement selection = updateSelection(db.dialect(), filter);
+    if (hasGivenUpTable(db)) {
+        // A message the follow-up gave up is not asked about again.
+        selection.sql += QStringLiteral(" and ID not in (select SENDBOX_ID from T_Status_Given_Up)");
+    }
+    const QStringList ids = selectedIds(db, selection);
+    result.selected = int(ids.size());
+    if (!source || ids.isEmpty()) {
+        return result;
+    }
+    askInBatches(db, source, ids, result, progress);
     return result;
+}
+
+bool isFinal(const QString& word)
+{
+    return word == QLatin1String("SentToMobile") || word == QLatin1String("FailedToMobile");
+}
+
+FollowUpSettings FollowUpSettings::read(const QString& folder)
+{
+    FollowUpSettings settings;
+    const QString path = QDir(folder).filePath(QStringLiteral("Inbound.ini"));
+    if (folder.isEmpty() || !QFile::exists(path)) {
+        return settings;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    settings.everyMinutes = settingValue(ini, path, "EveryMinutes", settings.everyMinutes, 0, 1440);
+    settings.days = settingValue(ini, path, "Days", settings.days, 0, 365);
+    settings.giveUpAfterDays = settingValue(ini, path, "GiveUpAfterDays", settings.giveUpAfterDays, 1, 3650);
+    return settings;
+}
+
+void ensureGivenUpTable(Database& db)
+{
+    if (!db.dialect().isSqlServer() && !hasGivenUpTable(db)) {
+        schema::createSqlite(db); // every object is created only when missing
+    }
+}
+
+SqlStatement followUpSelection(const SqlDialect& d, const FollowUpSettings& settings)
+{
+    SqlStatement s{QStringLiteral("select ID, RESPONSE_ID from t_sms_sendbox where ") + notFinal() + QStringLiteral(" and ")
+                       + dayAge(d) + QStringLiteral(" <= :days and ") + dayAge(d)
+                       + QStringLiteral(" <= :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up) order by ID"),
+                   notFinalBinds()};
+    s.binds.insert(QStringLiteral(":days"), settings.days);
+    s.binds.insert(QStringLiteral(":giveUp"), settings.giveUpAfterDays);
+    return s;
+}
+
+SqlStatement giveUpStatement(const SqlDialect& d, const FollowUpSettings& settings)
+{
+    SqlStatement s{QStringLiteral("insert into T_Status_Given_Up (SENDBOX_ID, DAY, STS) select ID, ")
+                       + d.serverToday(QStringLiteral("dbo.fn_miladi2shamsi"), QStringLiteral("getdate()"))
+                       + QStringLiteral(", sts from t_sms_sendbox where ") + notFinal() + QStringLiteral(" and ") + dayAge(d)
+                       + QStringLiteral(" > :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up)"),
+                   notFinalBinds()};
+    s.binds.insert(QStringLiteral(":giveUp"), settings.giveUpAfterDays);
+    return s;
+}
+
+FollowUpResult followUp(Database& db, DeliveryStatusSource* source, const FollowUpSettings& settings)
+{
+    FollowUpResult result;
+    ensureGivenUpTable(db);
+    if (!source) {
+        return result;
+    }
+    const SqlStatement giveUp = giveUpStatement(db.dialect(), settings);
+    result.givenUp = db.exec(giveUp.sql, giveUp.binds).numRowsAffected();
+    const QStringList ids = selectedIds(db, followUpSelection(db.dialect(), settings));
+    result.update.selected = int(ids.size());
+    if (!ids.isEmpty()) {
+        askInBatches(db, source, ids, result.update, {});
+    }
+    return result;
+}
+
+StatusFollowUp::StatusFollowUp(FollowUpSettings settings, Clock clock)
+    : m_settings(settings)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+{
+}
+
+bool StatusFollowUp::isDue() const
+{
+    return !m_lastRun.isValid() || m_lastRun.secsTo(m_clock()) >= qint64(m_settings.everyMinutes) * 60;
+}
+
+bool StatusFollowUp::runIfDue(Database& db, DeliveryStatusSource* source, FollowUpResult* result)
+{
+    if (!isDue()) {
+        return false;
+    }
+    m_lastRun = m_clock();
+    const FollowUpResult round = followUp(db, source, m_settings);
+    if (result) {
+        *result = round;
+    }
+    return true;
+}
+
+StatusStep statusCycleStep(const FollowUpSettings& settings, StatusFollowUp::Clock clock)
+{
+    auto followUp = std::make_shared<StatusFollowUp>(settings, std::move(clock));
+    return [followUp](Database& db, ServiceSoapClient* client, const CycleInputs& inputs) {
+        StatusRound round;
+        if (!client || !inputs.givesStatuses || !followUp->isDue()) {
+            return round;
+        }
+        // The cycle owns the client; the source only borrows it for this round.
+        ServiceSoapStatusSource source(std::shared_ptr<ServiceSoapClient>(client, [](ServiceSoapClient*) {}),
+                                       inputs.pull.user, inputs.pull.password);
+        FollowUpResult result;
+        round.ran = followUp->runIfDue(db, &source, &result);
+        round.asked = result.update.selected;
+        round.requests = result.update.requests;
+        round.changed = result.update.rowsChanged;
+        round.givenUp = result.givenUp;
+        return round;
+    };
 }
 
 } // namespace sent

@@ -150,6 +150,12 @@ QStringList sqliteStatements()
                                 QStringLiteral("SENDBOX_ID INTEGER"), QStringLiteral("SMS_TEXT TEXT")}),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_T_Send_Ledger_Key ON T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_T_Send_Ledger_DAY ON T_Send_Ledger (SEND_DAY, STS)"),
+        // Sent messages whose delivery status stayed non-final too long: no longer asked about.
+        table("T_Status_Given_Up", {QStringLiteral("SENDBOX_ID INTEGER PRIMARY KEY"), text("DAY", 20), text("STS", 200)}),
+        // Received messages that asked to hear no more (the customer's word as written), one row
+        // per message: its key decides which cycle black-lists the sender and confirms.
+        table("T_Sms_Opt_Out", {QStringLiteral("INBOX_ID INTEGER PRIMARY KEY"), text("MOB", 20), text("WORD", 250),
+                                text("OPT_DT", 20), text("OPT_SA", 20)}),
     };
 }
 

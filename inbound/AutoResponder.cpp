@@ -16,7 +16,13 @@ QString CycleReport::error() const
     if (pull.status == PullResult::Status::Failed) {
         return pull.text;
     }
-    return replies.error;
+    if (!optOut.error.isEmpty()) {
+        return optOut.error;
+    }
+    if (!replies.error.isEmpty()) {
+        return replies.error;
+    }
+    return statuses.error;
 }
 
 QString CycleReport::summary() const
@@ -25,6 +31,12 @@ QString CycleReport::summary() const
         return QStringLiteral("منشی پیام: اجرا نشد");
     }
     QString text = QStringLiteral("دریافت: %1، پاسخ: %2").arg(pull.stored).arg(replies.answered);
+    if (optOut.optedOut > 0) {
+        text += QStringLiteral("، لغو عضویت: %1").arg(optOut.optedOut);
+    }
+    if (statuses.changed > 0) {
+        text += QStringLiteral("، وضعیت تحویل: %1").arg(statuses.changed);
+    }
     if (replies.capped > 0) {
         text += QStringLiteral("، بیش از سقف روزانه: %1").arg(replies.capped);
     }
@@ -100,6 +112,7 @@ ReplyRound AutoResponder::run(Database& db, const ReplyAccount& account, const s
     try {
         ledger = std::make_unique<SendLedger>(
             db, m_workstation.isEmpty() ? Platform::instance().computerName() : m_workstation);
+        OptOut::ensureTable(db);
         const QList<AutoResponseRule> rules = repo.activeRules();
         round.rules = int(rules.size());
         if (rules.isEmpty()) {
@@ -131,6 +144,9 @@ ReplyRound AutoResponder::run(Database& db, const ReplyAccount& account, const s
                 if (message.from.trimmed().isEmpty()) {
                     skipped.insert(message.inboxId);
                     continue;
+                }
+                if (m_optOut.isOptOut(message.text)) {
+                    continue; // asked to hear no more: the opt-out round lists it, never the secretary
                 }
                 if (account.userSts != 1) {
                     waiting.insert(message.msgId);
@@ -226,6 +242,10 @@ CycleReport AutoResponder::cycle(Database& db, ServiceSoapClient* client, const 
         return report;
     }
     if (client) {
+        if (m_optOut.confirmation().trimmed().isEmpty() || m_sender) {
+            m_optOut.setWorkstation(m_workstation);
+            report.optOut = m_optOut.run(db, replyAccount, m_sender, stop);
+        }
         report.replies = run(db, replyAccount, stop);
     }
     return report;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InboxPull.h"
+#include "OptOut.h"
 
 #include <QHash>
 #include <QSet>
@@ -45,14 +46,28 @@ struct ReplyRound
     bool stopped = false;
 };
 
-// The whole of one tick: the pull, then the replies.
+// What the follow-up of delivery statuses did in one cycle.
+struct StatusRound
+{
+    bool ran = false;  // false: not due yet, or the gateway gives no statuses
+    int asked = 0;     // messages asked about
+    int requests = 0;  // GetSMSStatus calls
+    int changed = 0;   // rows whose status changed
+    int givenUp = 0;   // messages given up by this round
+    QString error;     // the failure that ended it
+};
+
+// The whole of one tick: the pull, the opt-outs, the replies, then the delivery statuses.
 struct CycleReport
 {
     PullResult pull;
+    OptOutRound optOut;
     ReplyRound replies;
+    StatusRound statuses;
     bool ran = false; // false: skipped (no client, or another cycle was running)
 
-    // The error that ended the cycle (the pull's raised error or the round's), empty when none.
+    // The error that ended the cycle (the pull's raised error, the opt-outs', the replies' or the
+    // statuses'), empty when none.
     QString error() const;
     bool failed() const { return !error().isEmpty(); }
     // One line for a status bar or a log: pulled n, answered n, limits and errors.
@@ -89,6 +104,8 @@ public:
     bool hasSender() const { return bool(m_sender); }
     void setDailyLimit(int limit) { m_dailyLimit = limit; }
     int dailyLimit() const { return m_dailyLimit; }
+    // The opt-out words and confirmation; the secretary never answers a message they match.
+    OptOut& optOut() { return m_optOut; }
 
     // One round over the rules. Never throws: an error ends the round and is reported.
     ReplyRound run(Database& db, const ReplyAccount& account, const std::atomic<bool>* stop = nullptr);
@@ -96,8 +113,8 @@ public:
     // Messages remembered as answered without a link row, for the rest of the run.
     const QSet<qint64>& remembered() const { return m_remembered; }
 
-    // The pull (dropping its text) and the round, as a tick does. Without a sender (no zerev
-    // client) nothing is asked and nothing is sent.
+    // The pull (dropping its text), the opt-outs and the round, as a tick does. Without a sender
+    // (no zerev client) nothing is asked and nothing is sent.
     CycleReport cycle(Database& db, ServiceSoapClient* client, const PullAccount& pullAccount,
                       const ReplyAccount& replyAccount, const std::atomic<bool>* stop = nullptr);
 
@@ -106,6 +123,7 @@ private:
     int m_dailyLimit = kDefaultDailyLimit;
     QString m_workstation;
     QSet<qint64> m_remembered;
+    OptOut m_optOut;
 };
 
 } // namespace venor

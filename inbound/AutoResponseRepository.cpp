@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Database.h"
+#include "OptOut.h"
 #include "SendLedger.h"
 #include "SentLog.h"
 
@@ -51,7 +52,8 @@ QString AutoResponseRepository::unansweredSql(bool exactText, const SqlDialect& 
     QString sql = QStringLiteral("select * from T_sms_Inbox where 1=1 \r\n"
                                  "and Msg_ID not in (select Receive_Msg_id from T_Auto_Response_Dt)\r\n"
                                  "and not ")
-        + SendLedger::replyClaimedCondition(d, QStringLiteral("T_sms_Inbox.ID"));
+        + SendLedger::replyClaimedCondition(d, QStringLiteral("T_sms_Inbox.ID"))
+        + QStringLiteral("\r\nand not ") + OptOut::optedOutCondition(QStringLiteral("T_sms_Inbox.ID"));
     if (exactText) {
         sql += QStringLiteral("\r\n and SMS_TEXT =") + d.longText(QStringLiteral(":p1"));
     }
@@ -95,7 +97,7 @@ QList<UnansweredMessage> AutoResponseRepository::unanswered(const AutoResponseRu
     QList<UnansweredMessage> messages;
     while (q.next()) {
         messages.append({q.value(QStringLiteral("Msg_ID")).toLongLong(), q.value(QStringLiteral("FROM_NUM")).toString(),
-                         q.value(QStringLiteral("ID")).toLongLong()});
+                         q.value(QStringLiteral("ID")).toLongLong(), q.value(QStringLiteral("SMS_TEXT")).toString()});
     }
     return messages;
 }

@@ -28,6 +28,7 @@ struct UnansweredMessage
     qint64 msgId = 0;   // the gateway's id (Msg_ID), which the link row holds
     QString from;
     qint64 inboxId = 0; // the row's own ID, which keys its reply in the send ledger
+    QString text;
 };
 
 // Every statement over T_Auto_Response and T_Auto_Response_Dt, and the reply's log row.
@@ -44,7 +45,8 @@ public:
     QList<AutoResponseRule> activeRules() const;
     // The messages no reply is linked to, that the rule matches: any text for "*", otherwise
     // the database's equality on the whole text. Of every line and date. A message whose reply
-    // is claimed in the send ledger (sent, under way or uncertain) is not among them.
+    // is claimed in the send ledger (sent, under way or uncertain) is not among them, nor one
+    // that opted out (T_Sms_Opt_Out).
     QList<UnansweredMessage> unanswered(const AutoResponseRule& rule) const;
     // Logs a reply sent to one number and returns its t_sms_sendbox ID, read back from this
     // very insert (never the table's maximum, which another workstation or the operator's own

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Gateway.h"
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
 #include "SqliteFunctions.h"
@@ -18,6 +19,7 @@ CycleInputs CycleInputs::fromSettings(const RuntimeSettings& s)
     in.pull = {s.sms_user, s.sms_pass, s.InternetLineNumber, s.Shared};
     in.reply = {s.sms_user, s.sms_pass, s.InternetLineNumber, s.user_sts};
     in.hasClient = bool(s.sms);
+    in.givesStatuses = makeGateway(s.account().key)->givesDeliveryStatuses();
     if (s.sms) {
         in.endpoint = s.sms->endpoint();
     }
@@ -86,6 +88,7 @@ public:
     }
 
     AutoResponder& responder() { return m_responder; }
+    StatusStep statusStep;
 
 private:
     QString m_main;
@@ -122,6 +125,21 @@ void CycleRunner::setDailyLimit(int limit)
     std::shared_ptr<Worker> worker = m_worker;
     QMetaObject::invokeMethod(m_context, [worker, limit] { worker->responder().setDailyLimit(limit); },
                               Qt::QueuedConnection);
+}
+
+void CycleRunner::setOptOut(const QStringList& words, const QString& confirmation)
+{
+    std::shared_ptr<Worker> worker = m_worker;
+    QMetaObject::invokeMethod(m_context, [worker, words, confirmation] {
+        worker->responder().optOut().setWords(words);
+        worker->responder().optOut().setConfirmation(confirmation);
+    }, Qt::QueuedConnection);
+}
+
+void CycleRunner::setStatusStep(StatusStep step)
+{
+    std::shared_ptr<Worker> worker = m_worker;
+    QMetaObject::invokeMethod(m_context, [worker, step] { worker->statusStep = step; }, Qt::QueuedConnection);
 }
 
 bool CycleRunner::startCycle(const CycleInputs& inputs)
@@ -175,6 +193,13 @@ bool CycleRunner::start(const CycleInputs& inputs, bool pullOnly)
                 ServiceSoapClient* client = worker->client(inputs);
                 if (client) {
                     report = worker->responder().cycle(worker->database(), client, inputs.pull, inputs.reply, stop);
+                    if (worker->statusStep && !report.failed() && !stop->load()) {
+                        try {
+                            report.statuses = worker->statusStep(worker->database(), client, inputs);
+                        } catch (const Error& e) {
+                            report.statuses.error = e.message();
+                        }
+                    }
                 } else {
                     // Without the zerev client there is nothing to pull from and nothing to reply with.
                     report.pull = {PullResult::Status::NoClient, InboxPull::noClientText(), 0};

@@ -8,10 +8,12 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace venor {
 
+class Database;
 struct RuntimeSettings;
 
 // What a cycle or a pull needs from the settings, copied on the window's thread when it starts.
@@ -21,9 +23,15 @@ struct CycleInputs
     ReplyAccount reply;
     bool hasClient = false; // the zerev client exists this run
     QUrl endpoint;          // its ServiceSoap endpoint
+    bool givesStatuses = false; // the account's gateway answers delivery statuses
 
     static CycleInputs fromSettings(const RuntimeSettings& settings);
 };
+
+// The delivery-status step of each cycle, after the replies, on the cycle's thread with its
+// connection and zerev client (null without one). Throws venor::Error on a failure. The
+// statuses' own logic lives above this folder; the program hands the step in.
+using StatusStep = std::function<StatusRound(Database& db, ServiceSoapClient* client, const CycleInputs& inputs)>;
 
 // Runs the periodic cycle and the window's inbox pull off the window's thread, one job at a
 // time, on a worker thread with its own database connection (a clone of the program's) and
@@ -43,6 +51,10 @@ public:
     ~CycleRunner() override;
 
     void setDailyLimit(int limit);
+    // The opt-out words and the confirmation text (empty: none is sent).
+    void setOptOut(const QStringList& words, const QString& confirmation);
+    // The delivery-status step; none: cycles ask no statuses.
+    void setStatusStep(StatusStep step);
     bool isBusy() const { return m_busy.load(); }
 
     // False (and nothing starts) while a job runs.

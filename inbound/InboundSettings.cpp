@@ -1,6 +1,7 @@
 #include "InboundSettings.h"
 
 #include "Error.h"
+#include "OptOut.h"
 
 #include <QDir>
 #include <QSettings>
@@ -11,6 +12,7 @@ namespace venor {
 InboundSettings InboundSettings::read(const QString& folder)
 {
     InboundSettings settings;
+    settings.optOutWords = OptOut::defaultWords();
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
     if (folder.isEmpty() || !QFile::exists(path)) {
         return settings;
@@ -34,6 +36,20 @@ InboundSettings InboundSettings::read(const QString& folder)
         }
         settings.timeZone = name;
     }
+    const QString wordsKey = QStringLiteral("OptOut/Words");
+    if (ini.contains(wordsKey)) {
+        // An unquoted list arrives as a list; a quoted one as one text with its commas.
+        QStringList words;
+        for (const QString& part : ini.value(wordsKey).toStringList()) {
+            for (const QString& word : part.split(u',')) {
+                if (!word.trimmed().isEmpty()) {
+                    words.append(word.trimmed());
+                }
+            }
+        }
+        settings.optOutWords = words;
+    }
+    settings.optOutConfirmation = ini.value(QStringLiteral("OptOut/Confirmation")).toStringList().join(QStringLiteral(",")).trimmed();
     return settings;
 }
 

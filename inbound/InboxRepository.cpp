@@ -91,10 +91,12 @@ bool InboxRepository::store(const RecSMSType& rec, const QString& line, const QS
     return true;
 }
 
-BoundStatement InboxRepository::listStatement(const InboxFilter& filter, const SqlDialect& d)
+BoundStatement InboxRepository::listStatement(const InboxFilter& filter, const SqlDialect& d, bool withOptOut)
 {
     BoundStatement s;
-    s.sql = QStringLiteral(" select * from t_sms_inbox where 1=1 ");
+    s.sql = withOptOut ? QStringLiteral(" select t_sms_inbox.*, O.WORD as OPT_OUT from t_sms_inbox left join T_Sms_Opt_Out O "
+                                        "on O.INBOX_ID = t_sms_inbox.ID where 1=1 ")
+                       : QStringLiteral(" select * from t_sms_inbox where 1=1 ");
     if (filter.days > 0) {
         s.sql += QStringLiteral("\r\n and ") + d.function(QStringLiteral("dbo.fn_daydiff")) + QStringLiteral("(receive_dt , ")
             + d.serverToday(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral(" ) <=:p2");

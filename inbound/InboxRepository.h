@@ -64,8 +64,9 @@ public:
 
     static QString positionSql();
     static QString countSql();
-    // The received-messages window's list (every line, oldest row first).
-    static BoundStatement listStatement(const InboxFilter& filter, const SqlDialect& d);
+    // The received-messages window's list (every line, oldest row first). withOptOut adds the
+    // column OPT_OUT: the word of a message that opted out (T_Sms_Opt_Out), else NULL.
+    static BoundStatement listStatement(const InboxFilter& filter, const SqlDialect& d, bool withOptOut = false);
 
 private:
     Database& m_db;

@@ -21,6 +21,7 @@
 #include "DesktopExport.h"
 #include "Error.h"
 #include "DataModule.h"
+#include "DeliveryStatusUpdate.h"
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MessageBox.h"
@@ -280,7 +281,10 @@ void MainWindow::openDataModule(const QString& configFolder)
         m_dataModuleError = e.message();
     }
     try {
-        m_cycle->setDailyLimit(InboundSettings::read(configFolder).repliesPerNumberPerDay);
+        const InboundSettings inbound = InboundSettings::read(configFolder);
+        m_cycle->setDailyLimit(inbound.repliesPerNumberPerDay);
+        m_cycle->setOptOut(inbound.optOutWords, inbound.optOutConfirmation);
+        m_cycle->setStatusStep(sent::statusCycleStep(sent::FollowUpSettings::read(configFolder)));
     } catch (const Error& e) {
         m_cycle->statusLabel()->setText(e.message()); // the default limit stays
     }

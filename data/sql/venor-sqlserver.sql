@@ -322,6 +322,27 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_T_Send_Ledger_DAY' AN
 CREATE INDEX IX_T_Send_Ledger_DAY ON dbo.T_Send_Ledger (SEND_DAY, STS);
 GO
 
+-- Sent messages whose delivery status stayed non-final past the set age: the periodic follow-up
+-- and the window's update no longer ask about them.
+IF OBJECT_ID(N'dbo.T_Status_Given_Up', N'U') IS NULL
+CREATE TABLE dbo.T_Status_Given_Up (
+    SENDBOX_ID bigint        NOT NULL CONSTRAINT PK_T_Status_Given_Up PRIMARY KEY,
+    DAY        nvarchar(20)  NULL,
+    STS        nvarchar(200) NULL
+);
+GO
+-- Received messages that asked to hear no more; the key on the message decides which cycle
+-- black-lists the sender and sends the confirmation.
+IF OBJECT_ID(N'dbo.T_Sms_Opt_Out', N'U') IS NULL
+CREATE TABLE dbo.T_Sms_Opt_Out (
+    INBOX_ID bigint        NOT NULL CONSTRAINT PK_T_Sms_Opt_Out PRIMARY KEY,
+    MOB      nvarchar(20)  NULL,
+    WORD     nvarchar(250) NULL,
+    OPT_DT   nvarchar(20)  NULL,
+    OPT_SA   nvarchar(20)  NULL
+);
+GO
+
 /*
   The SMS columns of the office software's COMPANY table. Office databases of recent versions
   carry them already; for an older one they are added here (nothing else of COMPANY is touched).

@@ -35,6 +35,12 @@ void PeriodicCycleController::setDataModule(DataModule* data)
     }
     m_runner = std::make_unique<CycleRunner>(data->database().db().connectionName());
     m_runner->setDailyLimit(m_dailyLimit);
+    if (m_optOutSet) {
+        m_runner->setOptOut(m_optOutWords, m_optOutConfirmation);
+    }
+    if (m_statusStep) {
+        m_runner->setStatusStep(m_statusStep);
+    }
     connect(m_runner.get(), &CycleRunner::cycleFinished, this, &PeriodicCycleController::onCycleFinished);
 }
 
@@ -43,6 +49,24 @@ void PeriodicCycleController::setDailyLimit(int limit)
     m_dailyLimit = limit;
     if (m_runner) {
         m_runner->setDailyLimit(limit);
+    }
+}
+
+void PeriodicCycleController::setOptOut(const QStringList& words, const QString& confirmation)
+{
+    m_optOutSet = true;
+    m_optOutWords = words;
+    m_optOutConfirmation = confirmation;
+    if (m_runner) {
+        m_runner->setOptOut(words, confirmation);
+    }
+}
+
+void PeriodicCycleController::setStatusStep(StatusStep step)
+{
+    m_statusStep = std::move(step);
+    if (m_runner) {
+        m_runner->setStatusStep(m_statusStep);
     }
 }
 

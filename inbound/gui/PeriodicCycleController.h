@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CycleErrorGate.h"
+#include "CycleRunner.h"
+
+#include <QStringList>
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +38,10 @@ public:
     void setDataModule(DataModule* data);
     // Automatic replies one number may get per day; -1 for no limit.
     void setDailyLimit(int limit);
+    // The opt-out words and confirmation (see OptOut).
+    void setOptOut(const QStringList& words, const QString& confirmation);
+    // The delivery-status step of each cycle.
+    void setStatusStep(StatusStep step);
 
     // The timer's tick (Timer1Timer).
     void tick();
@@ -57,6 +64,10 @@ private:
     std::unique_ptr<CycleRunner> m_runner;
     CycleErrorGate m_gate;
     int m_dailyLimit = 5;
+    bool m_optOutSet = false;
+    QStringList m_optOutWords;
+    QString m_optOutConfirmation;
+    StatusStep m_statusStep;
 };
 
 } // namespace venor

@@ -36,7 +36,8 @@ namespace {
 const QList<GridColumn> kColumns{{QStringLiteral("ID"), 50},        {QStringLiteral("FROM_NUM"), 110},
                                           {QStringLiteral("SMS_TEXT"), 230}, {QStringLiteral("Receive_DT"), 85},
                                           {QStringLiteral("Receive_SA"), 75}, {QStringLiteral("Msg_ID"), 80},
-                                          {QStringLiteral("USER_ZEREV"), 100}, {QStringLiteral("TO_NUM"), 110}};
+                                          {QStringLiteral("USER_ZEREV"), 100}, {QStringLiteral("TO_NUM"), 110},
+                                          {QStringLiteral("OPT_OUT"), 80}};
 const int kDays[] = {7, 30, 90, 365, 0};
 } // namespace
 
@@ -173,6 +174,11 @@ void ReceivedMessagesWindow::showEvent(QShowEvent* event)
 void ReceivedMessagesWindow::applyColumns()
 {
     showGridColumns(m_grid, m_data.QT_sms_Inbox->record(), kColumns);
+    const int optOut = m_data.QT_sms_Inbox->record().indexOf(QStringLiteral("OPT_OUT"));
+    if (optOut >= 0) {
+        // The customer's own word when the message asked to hear no more.
+        m_data.QT_sms_Inbox->setHeaderData(optOut, Qt::Horizontal, QStringLiteral("لغو عضویت"));
+    }
 }
 
 void ReceivedMessagesWindow::BSearchClick()
@@ -183,7 +189,8 @@ void ReceivedMessagesWindow::BSearchClick()
     filter.byDate = m_byDate->isChecked();
     filter.from = m_from->text().trimmed();
     filter.to = m_to->text().trimmed();
-    const BoundStatement s = InboxRepository::listStatement(filter, m_data.dialect());
+    const bool optOuts = m_data.database().db().tables().contains(QStringLiteral("T_Sms_Opt_Out"), Qt::CaseInsensitive);
+    const BoundStatement s = InboxRepository::listStatement(filter, m_data.dialect(), optOuts);
     try {
         m_sorted->sort(-1); // the statement's own order until a title is clicked
         m_data.QT_sms_Inbox->open(m_data.database(), s.sql, s.binds);

@@ -66,6 +66,7 @@ private:
 
 void TestInboundCli::pullThenCycle()
 {
+    m_fx.sim().setStatusStepMs(0); // every status final at once
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09121111111"), QStringLiteral("سلام"));
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09122222222"), QStringLiteral("قیمت"));
     const CliResult pull = runCli({"inbox", "pull", "--db", m_path});
@@ -76,10 +77,13 @@ void TestInboundCli::pullThenCycle()
     m_fx.sim().injectInbound(QStringLiteral("bwmhp_0000"), QStringLiteral("09123333333"), QStringLiteral("سلام"));
     const CliResult cycle = runCli({"cycle", "--once", "--db", m_path});
     QCOMPARE(cycle.code, 0);
-    QCOMPARE(cycle.out, QStringLiteral("pulled 1, answered 3, over the daily limit 0, waiting for sign-in 0\n"));
+    // The three replies are asked about at once (the follow-up's first round is due), and are final.
+    QCOMPARE(cycle.out, QStringLiteral("pulled 1, answered 3, over the daily limit 0, waiting for sign-in 0\n"
+                                       "statuses: asked 3 in 1 requests, changed 3, given up 0\n"));
     QCOMPARE(count(QStringLiteral("T_Auto_Response_Dt")), 3);
     const CliResult again = runCli({"cycle", "--db", m_path});
-    QCOMPARE(again.out, QStringLiteral("pulled 0, answered 0, over the daily limit 0, waiting for sign-in 0\n"));
+    QCOMPARE(again.out, QStringLiteral("pulled 0, answered 0, over the daily limit 0, waiting for sign-in 0\n"
+                                       "statuses: asked 0 in 0 requests, changed 0, given up 0\n"));
 }
 
 void TestInboundCli::everyStopsCleanlyOnSigterm()

@@ -10,6 +10,9 @@
 #include "sending/SimFixture.h"
 #include "TempDatabase.h"
 
+#include "Error.h"
+#include "RuntimeSettings.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -66,6 +69,8 @@ private Q_SLOTS:
     void windowSendBesideACycleLosesNothing();
     void errorGate();
     void lostDatabaseIsReportedAndTheNextCycleRecovers();
+    void optOutAndStatusStepRunOnTheWorker();
+    void onlyZerevGivesStatuses();
 
 private:
     QUrl endpoint() const { return GatewayEndpoints::current().serviceSoapEndpoint(); }
@@ -234,6 +239,55 @@ void TestCycleRunner::lostDatabaseIsReportedAndTheNextCycleRecovers()
     QVERIFY2(!back.failed(), qPrintable(back.error()));
     QCOMPARE(back.pull.stored, 1);
     QCOMPARE(back.replies.answered, 1);
+}
+
+// The window's cycle black-lists an opt-out and confirms it, then runs the status step on its
+// own thread with its own connection; a failing step is the cycle's error.
+void TestCycleRunner::optOutAndStatusStepRunOnTheWorker()
+{
+    m_fx.sim().injectInbound(kUser, QStringLiteral("+989121234567"), QStringLiteral("لغو 11"));
+    m_runner->setOptOut({QStringLiteral("لغو11")}, QStringLiteral("حذف شدید"));
+    QThread* stepThread = nullptr;
+    QString stepConnection;
+    bool fail = false;
+    m_runner->setStatusStep([&](Database& db, ServiceSoapClient* client, const CycleInputs& in) {
+        stepThread = QThread::currentThread();
+        stepConnection = db.db().connectionName();
+        if (fail) {
+            throw Error(QStringLiteral("وضعیتها خوانده نشد"));
+        }
+        StatusRound round;
+        round.ran = client && in.givesStatuses;
+        round.changed = 7;
+        return round;
+    });
+    CycleInputs in = inputs(endpoint());
+    in.givesStatuses = true;
+    CycleReport report = runCycle(in);
+    QVERIFY2(!report.failed(), qPrintable(report.error()));
+    QCOMPARE(report.optOut.optedOut, 1);
+    QCOMPARE(report.optOut.confirmed, 1);
+    QVERIFY(report.statuses.ran);
+    QCOMPARE(report.statuses.changed, 7);
+    QVERIFY(stepThread && stepThread != QThread::currentThread());
+    QVERIFY(stepConnection != m_db->db().db().connectionName());
+    QCOMPARE(m_db->scalar(QStringLiteral("select MOB from T_SMS_BlackList")).toString(), QStringLiteral("09121234567"));
+    QVERIFY(report.summary().contains(QStringLiteral("لغو عضویت: 1")));
+
+    fail = true;
+    report = runCycle(in);
+    QVERIFY(report.failed());
+    QCOMPARE(report.error(), QStringLiteral("وضعیتها خوانده نشد"));
+}
+
+void TestCycleRunner::onlyZerevGivesStatuses()
+{
+    RuntimeSettings& s = RuntimeSettings::instance();
+    for (const auto& [key, gives] : {std::pair{"zerev", true}, std::pair{"payamresan", false}, std::pair{"AtlasSoft", false},
+                                     std::pair{"ParsGreen", false}, std::pair{"Ghasedak", false}}) {
+        s.sms_company = QString::fromLatin1(key);
+        QCOMPARE(CycleInputs::fromSettings(s).givesStatuses, gives);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCycleRunner)

@@ -363,7 +363,8 @@ void TestInboxPull::statementsInTheOfficeDatabaseText()
     QCOMPARE(AutoResponseRepository::unansweredSql(true, server),
              QStringLiteral("select * from T_sms_Inbox where 1=1 \r\nand Msg_ID not in (select Receive_Msg_id from "
                             "T_Auto_Response_Dt)\r\nand not exists (select 1 from T_Send_Ledger L where L.REPLY_TO = "
-                            "CAST(T_sms_Inbox.ID AS nvarchar(20)) and L.SUPERSEDED = 0)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
+                            "CAST(T_sms_Inbox.ID AS nvarchar(20)) and L.SUPERSEDED = 0)\r\nand not T_sms_Inbox.ID in (select INBOX_ID "
+                            "from T_Sms_Opt_Out)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
     // The reply's log row gives back its own identity on both databases.
     QVERIFY(AutoResponseRepository::logReplySql(server).contains(QStringLiteral(" output inserted.ID values(")));
     QVERIFY(AutoResponseRepository::logReplySql(SqlDialect()).endsWith(QStringLiteral(" returning ID")));

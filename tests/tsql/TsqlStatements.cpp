@@ -14,6 +14,7 @@
 #include "OccasionQueries.h"
 #include "PartyPicker.h"
 #include "PolicyQueries.h"
+#include "SentLog.h"
 
 #include <QDir>
 #include <QFile>

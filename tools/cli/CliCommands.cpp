@@ -143,7 +143,8 @@ QString usage()
         "                               4 no day, 5 year out of range, 6 month not 1-12, 7 day out of range\n"
         "  db init PATH [--demo] [--parties N] [--seed S]\n"
         "                               a new SQLite database with the schema, and a generated agency\n")
-        + listUsage() + statusUsage() + sendUsage() + inboundUsage() + remindersUsage() + scheduleUsage() + groupUsage();
+        + listUsage() + statusUsage() + campaignsUsage() + sendUsage() + inboundUsage() + remindersUsage() + scheduleUsage()
+        + groupUsage();
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -188,6 +189,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         if (command == QLatin1String("status")) {
             return statusCommand(rest, out);
+        }
+        if (command == QLatin1String("campaigns")) {
+            return campaignsCommand(rest, out);
         }
         if (command == QLatin1String("group")) {
             return groupCommand(rest, out);

@@ -1,8 +1,11 @@
 #include "InboundCommand.h"
 
 #include "AutoResponder.h"
+#include "CycleRunner.h"
 #include "CycleSignIn.h"
 #include "CliArguments.h"
+#include "DeliveryStatusUpdate.h"
+#include "Error.h"
 #include "DataModule.h"
 #include "Database.h"
 #include "GatewayEndpoints.h"
@@ -110,7 +113,8 @@ QString inboundUsage()
         "  inbox pull (--db PATH | --config DIR)\n"
         "                               pulls the gateway's new received messages once, prints the result\n"
         "  cycle (--db PATH | --config DIR) [--once | --every SECONDS]\n"
-        "                               the periodic cycle without a window: pull, then the automatic replies;\n"
+        "                               the periodic cycle without a window: pull, opt-outs, the automatic replies,\n"
+        "                               then the delivery statuses (Inbound.ini [Statuses]);\n"
         "                               one line per cycle; --every repeats until SIGINT or SIGTERM\n");
 }
 
@@ -150,7 +154,11 @@ int cycleCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     open(session, a, err);
     const RuntimeSettings& s = RuntimeSettings::instance();
     AutoResponder responder;
-    responder.setDailyLimit(InboundSettings::read(session.folder).repliesPerNumberPerDay);
+    const InboundSettings inbound = InboundSettings::read(session.folder);
+    responder.setDailyLimit(inbound.repliesPerNumberPerDay);
+    responder.optOut().setWords(inbound.optOutWords);
+    responder.optOut().setConfirmation(inbound.optOutConfirmation);
+    const StatusStep statuses = sent::statusCycleStep(sent::FollowUpSettings::read(session.folder));
     if (s.sms) {
         responder.setSender(AutoResponder::soapSender(*s.sms));
     } else {
@@ -168,12 +176,32 @@ int cycleCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         first = false;
         const ReplyAccount reply{s.sms_user, s.sms_pass, s.InternetLineNumber, s.user_sts};
-        const CycleReport report =
-            responder.cycle(session.data->database(), s.sms.get(), pullAccount(session), reply, &g_stop);
+        CycleReport report = responder.cycle(session.data->database(), s.sms.get(), pullAccount(session), reply, &g_stop);
+        if (!report.failed() && !g_stop) {
+            try {
+                report.statuses = statuses(session.data->database(), s.sms.get(), CycleInputs::fromSettings(s));
+            } catch (const Error& e) {
+                report.statuses.error = e.message();
+            }
+        }
         out << "pulled " << report.pull.stored << ", answered " << report.replies.answered << ", over the daily limit "
             << report.replies.capped << ", waiting for sign-in " << report.replies.waiting << Qt::endl;
         if (!report.pull.ok() && report.pull.status != PullResult::Status::Stopped) {
             out << "pull: " << oneLine(report.pull.text) << Qt::endl;
+        }
+        if (report.optOut.optedOut > 0 || report.optOut.confirmed > 0 || report.optOut.notMobile > 0) {
+            out << "opted out " << report.optOut.optedOut << ", confirmed " << report.optOut.confirmed;
+            if (report.optOut.notMobile > 0) {
+                out << ", not a mobile " << report.optOut.notMobile;
+            }
+            out << Qt::endl;
+        }
+        for (const QString& refusal : report.optOut.gatewayErrors) {
+            out << "gateway: " << oneLine(refusal) << Qt::endl;
+        }
+        if (report.statuses.ran) {
+            out << "statuses: asked " << report.statuses.asked << " in " << report.statuses.requests << " requests, changed "
+                << report.statuses.changed << ", given up " << report.statuses.givenUp << Qt::endl;
         }
         if (report.replies.skipped > 0) {
             out << "skipped " << report.replies.skipped << " messages without a sender" << Qt::endl;

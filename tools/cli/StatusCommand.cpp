@@ -1,6 +1,8 @@
 #include "StatusCommand.h"
 
+#include "CampaignReport.h"
 #include "CliArguments.h"
+#include "Clock.h"
 #include "CompanySettings.h"
 #include "DataModule.h"
 #include "Database.h"
@@ -60,6 +62,41 @@ int update(const CliArguments& a, QTextStream& out)
 }
 
 } // namespace
+
+QString campaignsUsage()
+{
+    return QStringLiteral(
+        "  campaigns (--db PATH | --config DIR) [--period today|week|month|quarter|year|all]\n"
+        "                               one tab-separated line per campaign of the period (default all): when,\n"
+        "                               kind, workstation, description, numbers, handed over, uncertain, the\n"
+        "                               messages by delivery status and the delivery rate (SentToMobile of logged)\n");
+}
+
+int campaignsCommand(const QStringList& args, QTextStream& out)
+{
+    const CliArguments a(args, {QStringLiteral("db"), QStringLiteral("config"), QStringLiteral("period")}, {});
+    if (!a.positional().isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected word %1").arg(a.positional().first()));
+    }
+    requireOneDatabase(a);
+    const int period = a.choice(QStringLiteral("period"), kPeriods, int(kPeriods.size()) - 1);
+    const std::optional<int> days = sent::periodItems().at(period).days;
+    QList<campaigns::CampaignFigures> rows;
+    runOnConnection(kConnection, [&] {
+        Database db = openDatabase(a, kConnection);
+        // A file older than the send ledger has no campaigns yet.
+        if (db.dialect().isSqlServer() || db.db().tables().contains(QStringLiteral("T_Send_Campaign"), Qt::CaseInsensitive)) {
+            rows = campaigns::report(db, days, Clock::today());
+        }
+        db.db().close();
+        return 0;
+    });
+    out << campaigns::headerLine() << Qt::endl;
+    for (const campaigns::CampaignFigures& c : rows) {
+        out << campaigns::line(c) << Qt::endl;
+    }
+    return 0;
+}
 
 QString statusUsage()
 {

@@ -12,4 +12,10 @@ int statusCommand(const QStringList& args, QTextStream& out);
 
 QString statusUsage();
 
+// venor-sms-cli campaigns ...: one tab-separated line per campaign of the send ledger created in
+// the period (default all), with its messages counted by delivery status and the delivery rate.
+int campaignsCommand(const QStringList& args, QTextStream& out);
+
+QString campaignsUsage();
+
 } // namespace venor::cli

@@ -284,6 +284,18 @@ QString GatewaySimulator::statusOf(const QString& id) const
     return failsAtMobile ? QStringLiteral("FailedToMobile") : QStringLiteral("SentToMobile");
 }
 
+QString GatewaySimulator::askStatus(const QString& rawId)
+{
+    const QString id = rawId.trimmed();
+    const int asked = m_statusAsks.value(id);
+    m_statusAsks.insert(id, asked + 1);
+    const auto schedule = m_schedules.constFind(id);
+    if (schedule != m_schedules.constEnd() && !schedule->isEmpty()) {
+        return schedule->at(std::min<qsizetype>(asked, schedule->size() - 1));
+    }
+    return statusOf(id);
+}
+
 bool GatewaySimulator::takeFault(const QString& target, SimFault* fault)
 {
     if (m_fault.kind == SimFault::Kind::None || (!m_fault.target.isEmpty() && m_fault.target != target)) {
@@ -492,6 +504,24 @@ GatewaySimulator::Answer GatewaySimulator::control(const SimHttpRequest& request
         }
         m_fault = fault;
         return plain(200, "OK");
+    }
+    if (path == QLatin1String("/sim/status") && request.method == "POST") {
+        const QString id = field(form, QStringLiteral("id")).trimmed();
+        if (id.isEmpty()) {
+            return plain(400, "id is missing");
+        }
+        QStringList words = field(form, QStringLiteral("words")).split(u',', Qt::SkipEmptyParts);
+        for (QString& word : words) {
+            word = word.trimmed();
+            if (!kStatusWords.contains(word)) {
+                return plain(400, "unknown status word " + word.toUtf8());
+            }
+        }
+        setStatusSchedule(id, words);
+        return plain(200, "OK");
+    }
+    if (path == QLatin1String("/sim/status") && request.method == "GET") {
+        return plain(200, QByteArray::number(statusAsks(QUrlQuery(request.url).queryItemValue(QStringLiteral("id")))));
     }
     if (path == QLatin1String("/sim/log") && request.method == "GET") {
         QJsonArray entries;

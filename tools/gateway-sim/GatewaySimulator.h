@@ -111,6 +111,9 @@ struct SimLoggedRequest
 //   POST /sim/block       form number: the number is blocked (as a destination that refuses SMS)
 //   GET  /sim/sends       the send calls as JSON: operation and count of numbers of each;
 //                         POST /sim/sends/clear empties them
+//   POST /sim/status      form id, words (comma-separated status words): the id's schedule of
+//                         answers, one word per GetSMSStatus that asks about it, the last kept
+//   GET  /sim/status?id=  how many times GetSMSStatus asked about the id
 //
 // Credit. ServiceSoap's credit is money: SendBulkSMS charges kPartPrice per part of the text for
 // every number it can deliver, so GetRemainingCredit / 16.9 (the messages-left figure of the
@@ -186,6 +189,12 @@ public:
     void setStatusStepMs(int ms) { m_statusStepMs = ms; }
     // Moves the simulator's clock forward without waiting.
     void advanceClock(qint64 ms) { m_clockOffsetMs += ms; }
+    // A fixed course for one id, whatever the clock: the first ask answers words[0], the second
+    // words[1] and so on; once past the end, the last word. Works for any id, sent or not.
+    void setStatusSchedule(const QString& id, const QStringList& words) { m_schedules.insert(id, words); }
+    // How many times GetSMSStatus asked about the id (ids of every request counted).
+    int statusAsks(const QString& id) const { return m_statusAsks.value(id); }
+    void clearStatusAsks() { m_statusAsks.clear(); }
 
     // Descriptions name this base instead of the simulator itself (to prove a client follows them).
     void setDescribedBase(const QUrl& base) { m_describedBase = base; }
@@ -229,6 +238,8 @@ private:
     QString nextMessageId();
     qint64 nowMs() const { return m_clock.elapsed() + m_clockOffsetMs; }
     QString statusOf(const QString& id) const;
+    // The answer to one ask about id: its schedule's next word, or statusOf.
+    QString askStatus(const QString& id);
     bool takeFault(const QString& target, SimFault* fault);
 
     std::unique_ptr<SimHttpServer> m_server;
@@ -246,6 +257,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_clockOffsetMs = 0;
     int m_statusStepMs = 5000;
+    QHash<QString, QStringList> m_schedules; // by id
+    QHash<QString, int> m_statusAsks;        // by id
     QUrl m_describedBase;
     QList<SimLoggedRequest> m_log;
 };

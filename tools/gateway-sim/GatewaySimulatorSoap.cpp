@@ -263,7 +263,7 @@ QList<SimSoapValue> GatewaySimulator::serviceSoap(const SimSoapRequest& r, const
             error = QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
         } else {
             for (const auto& id : r.list(QStringLiteral("SMSIDs"))) {
-                statuses.append(statusOf(id));
+                statuses.append(askStatus(id));
             }
             if (fewerIds && !statuses.isEmpty()) {
                 statuses.removeLast();

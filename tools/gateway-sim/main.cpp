@@ -32,6 +32,8 @@ int main(int argc, char** argv)
         "                            code, text, after: fail the next matching request\n"
         "  POST /sim/credit          user, credit: set an account's credit\n"
         "  POST /sim/block           number: block a destination\n"
+        "  POST /sim/status          id, words (comma-separated status words): the id's answers, one per ask\n"
+        "  GET  /sim/status?id=ID    how many times GetSMSStatus asked about the id\n"
         "  GET  /sim/log             the requests; POST /sim/log/clear empties it\n"
         "  GET  /sim/sends           each send call with its count of numbers"));
     parser.addHelpOption();

@@ -138,7 +138,7 @@ void TestInboundWindows::receivedFilters()
     w.show();
     QCOMPARE(w.countLabel()->text(), QStringLiteral("4"));
     QCOMPARE(shownFields(w.findChild<QTableView*>(), m_data->QT_sms_Inbox->record()),
-             (QStringList{"ID", "FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM"}));
+             (QStringList{"ID", "FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM", "OPT_OUT"}));
     QCOMPARE(child<QLineEdit>(&w, "Edit3")->text(), kLine);
     auto* edit1 = child<QLineEdit>(&w, "Edit1");
     auto* edit2 = child<QLineEdit>(&w, "Edit2");
@@ -213,9 +213,20 @@ void TestInboundWindows::receivedPicture()
     for (int i = 0; i < 12; ++i) {
         addMessage(100 + i, QStringLiteral("1403/01/01"), QStringLiteral("پیام شماره ") + QString::number(i));
     }
+    // Two of them asked to hear no more: the column shows the customer's word beside them.
+    addMessage(200, QStringLiteral("1403/01/01"), QStringLiteral("لغو ۱۱"), QStringLiteral("+989124444444"));
+    addMessage(201, QStringLiteral("1403/01/01"), QStringLiteral("Stop"), QStringLiteral("09125555555"));
+    m_db->db().exec(QStringLiteral("insert into T_Sms_Opt_Out (INBOX_ID, MOB, WORD, OPT_DT) select ID, '0912', SMS_TEXT, "
+                                   "Receive_DT from T_sms_Inbox where Msg_ID >= 200"));
     ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
-    w.resize(1000, 600);
+    w.resize(1366, 768);
     w.show();
+    QCOMPARE(w.shownRows(), 14);
+    QVERIFY(w.shownValue(0, QStringLiteral("OPT_OUT")).toString().isEmpty()); // an ordinary message
+    QCOMPARE(w.shownValue(12, QStringLiteral("OPT_OUT")).toString(), QStringLiteral("لغو ۱۱"));
+    QCOMPARE(w.shownValue(13, QStringLiteral("OPT_OUT")).toString(), QStringLiteral("Stop"));
+    const int column = m_data->QT_sms_Inbox->record().indexOf(QStringLiteral("OPT_OUT"));
+    QCOMPARE(w.findChild<QTableView*>()->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("لغو عضویت"));
     QVERIFY(saveWindowPicture(&w, QStringLiteral("received-messages.png")));
 }
 
