@@ -1,20 +1,34 @@
 // tsql_statements OUT_DIR: writes statements in their SQL Server form, one file per statement, for
-// the T-SQL parser: every recipient criterion with its options under both message structures, each
-// list's count, the statements of the black list, the number range and the party search, and the
-// data module's inserts and company row. Bound values are written as @NAME, as SQL Server names
-// its parameters.
+// the T-SQL parser: every statement a feature renders from a function of its own. Each recipient
+// criterion with its options under both message structures and each list's count, the black list,
+// the number range, the party search and the other groups; the data module's; the send ledger's,
+// the sent log's, scheduled sends' and the companion outbox's; the inbox's and the automatic
+// replies'; the sent history's and its status update's, the polls', competitions' and reports';
+// each reminder criterion's list; the text library's. Bound values are written as @NAME, as SQL
+// Server names its parameters.
 #include "AdvancedQuery.h"
+#include "AutoResponseRepository.h"
 #include "BlackList.h"
+#include "CompanionHandoff.h"
 #include "DataModule.h"
-#include "SentLog.h"
 #include "DateWindow.h"
+#include "InboxRepository.h"
 #include "InstalmentQuery.h"
 #include "ListCounter.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
+#include "OtherGroups.h"
 #include "PartyPicker.h"
 #include "PolicyQueries.h"
+#include "PollStore.h"
+#include "ReminderQueries.h"
+#include "ReportQueries.h"
+#include "ScheduleStore.h"
+#include "SendLedger.h"
+#include "SentHistory.h"
 #include "SentLog.h"
+#include "TextLibrary.h"
+#include "WinnerDraw.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +143,112 @@ int main(int argc, char* argv[])
     write(QStringLiteral("data-insert-auto-response"), DataModule::insertAutoResponseDtSql(ms));
     write(QStringLiteral("data-company"), DataModule::companySql(ms));
     write(QStringLiteral("data-update-company"), DataModule::updateCompanySql(ms, QStringLiteral("sms_user = :sms_user")));
+
+    // Sending: the ledger's claims, the sent log, scheduled sends and the companion's outbox.
+    write(QStringLiteral("ledger-claim"), SendLedger::claimSql(ms));
+    write(QStringLiteral("ledger-supersede"), SendLedger::supersedeSql());
+    write(QStringLiteral("ledger-campaign"), SendLedger::campaignSql(ms));
+    write(QStringLiteral("ledger-sent-today"), SendLedger::sentTodaySql(ms));
+    write(QStringLiteral("ledger-uncertain"), SendLedger::uncertainSql(ms));
+    write(QStringLiteral("ledger-replies-today"), SendLedger::repliesTodaySql(ms));
+    write(QStringLiteral("ledger-reply-claimed"),
+          QStringLiteral("select i.ID from T_sms_Inbox i where ") + SendLedger::replyClaimedCondition(ms, QStringLiteral("i.ID")));
+    write(QStringLiteral("schedule-due"), ScheduleStore::dueSql(ms));
+    write(QStringLiteral("schedule-rows"), ScheduleStore::rowsSql());
+    write(QStringLiteral("companion-pending"), CompanionHandoff::pendingSql(ms));
+    write(QStringLiteral("companion-insert"), CompanionHandoff::insertSql(ms));
+
+    // Inbound: the inbox and the automatic replies.
+    write(QStringLiteral("inbox-position"), InboxRepository::positionSql());
+    write(QStringLiteral("inbox-count"), InboxRepository::countSql());
+    write(QStringLiteral("inbox-list-all"), InboxRepository::listStatement(InboxFilter{}, ms).sql);
+    write(QStringLiteral("inbox-list-days"), InboxRepository::listStatement(InboxFilter{7, false, {}, {}}, ms).sql);
+    write(QStringLiteral("inbox-list-dates"),
+          InboxRepository::listStatement(InboxFilter{0, true, QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")}, ms).sql);
+    write(QStringLiteral("inbox-list-from"), InboxRepository::listStatement(InboxFilter{0, true, QStringLiteral("1402/01/01"), {}}, ms).sql);
+    write(QStringLiteral("auto-rules-all"), AutoResponseRepository::rulesStatement({}, {}).sql);
+    write(QStringLiteral("auto-rules-filtered"), AutoResponseRepository::rulesStatement(QStringLiteral("1"), QStringLiteral("s")).sql);
+    write(QStringLiteral("auto-replies"), AutoResponseRepository::repliesStatement(1).sql);
+    write(QStringLiteral("auto-active-rules"), AutoResponseRepository::activeRulesSql(ms));
+    write(QStringLiteral("auto-unanswered-exact"), AutoResponseRepository::unansweredSql(true, ms));
+    write(QStringLiteral("auto-unanswered-contains"), AutoResponseRepository::unansweredSql(false, ms));
+    write(QStringLiteral("auto-log-reply"), AutoResponseRepository::logReplySql(ms));
+    write(QStringLiteral("auto-replies-today"), AutoResponseRepository::repliesTodaySql(ms));
+
+    // Campaigns: the sent history and its status update, polls and competitions, the reports.
+    const struct
+    {
+        const char* name;
+        sent::Filter filter;
+    } histories[] = {
+        {"all", {}},
+        {"status-days", {QStringLiteral("SentToMobile"), 30, false, {}, {}}},
+        {"today", {{}, 0, false, {}, {}}},
+        {"dates", {QStringLiteral("Failed"), {}, true, QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")}},
+        {"to-date", {{}, 7, true, {}, QStringLiteral("1402/02/01")}},
+    };
+    for (const auto& h : histories) {
+        const QString name = QString::fromLatin1(h.name);
+        write(QStringLiteral("sent-history-") + name, sent::search(ms, h.filter).sql);
+        write(QStringLiteral("status-update-") + name, sent::updateSelection(ms, h.filter).sql);
+    }
+    polls::Header header{1, QStringLiteral("t"), QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")};
+    write(QStringLiteral("poll-headers"), polls::headerList(CampaignKind::Poll).sql);
+    write(QStringLiteral("competition-headers"), polls::headerList(CampaignKind::Competition).sql);
+    write(QStringLiteral("poll-options"), polls::options(1).sql);
+    write(QStringLiteral("poll-undated-answers"), polls::undatedAnswers(1).sql);
+    write(QStringLiteral("poll-dated-answers"), polls::datedAnswers(header).sql);
+    write(QStringLiteral("poll-dated-answers-open"), polls::datedAnswers(polls::Header{1, QStringLiteral("t"), {}, {}}).sql);
+    write(QStringLiteral("poll-results"), polls::results(ms, 1).sql);
+    write(QStringLiteral("poll-eligible"), polls::eligibleNumbers(1).sql);
+    write(QStringLiteral("poll-overlap"), polls::overlapCount(ms, QStringLiteral("a"), QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
+    write(QStringLiteral("poll-overlap-open"), polls::overlapCount(ms, QStringLiteral("a"), {}, {}).sql);
+    write(QStringLiteral("competition-winners"), winners::list(1).sql);
+    write(QStringLiteral("report-sent-per-day"), reports::sentPerDay(QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
+    write(QStringLiteral("report-received-per-day"), reports::receivedPerDay(QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
+    write(QStringLiteral("report-top-rules"), reports::topRules(ms).sql);
+    write(QStringLiteral("report-latest-poll"), reports::latestPollResults(ms).sql);
+    write(QStringLiteral("report-latest-poll-title"), reports::latestPollTitle(ms).sql);
+
+    // Reminders: each criterion's list for a day, under both structures, and its count.
+    const QDate day(2023, 8, 1);
+    for (int structure : {1, 2}) {
+        const QString p = structure == 1 ? QStringLiteral("fixed-") : QStringLiteral("param-");
+        Reminder r;
+        r.structure = structure;
+        r.text = QStringLiteral("x");
+        r.daysAhead = 3;
+        r.criterion = ReminderCriterion::Birthday;
+        list(p + QStringLiteral("reminder-birthday"), reminder::listQuery(ms, r, day));
+        r.criterion = ReminderCriterion::PolicyExpiry;
+        list(p + QStringLiteral("reminder-expiry-all"), reminder::listQuery(ms, r, day));
+        r.lineCode = QStringLiteral("1");
+        list(p + QStringLiteral("reminder-expiry-line"), reminder::listQuery(ms, r, day));
+        r.criterion = ReminderCriterion::Instalments;
+        list(p + QStringLiteral("reminder-instalments-all"), reminder::listQuery(ms, r, day));
+        r.instalmentKind = 3;
+        r.instalmentState = 1;
+        list(p + QStringLiteral("reminder-instalments-kind-state"), reminder::listQuery(ms, r, day));
+        r.criterion = ReminderCriterion::OtherGroupBirthday;
+        list(p + QStringLiteral("reminder-other-groups"), reminder::listQuery(ms, r, day));
+        r.group = QStringLiteral("g");
+        list(p + QStringLiteral("reminder-other-group"), reminder::listQuery(ms, r, day));
+    }
+
+    // Compose: the text library.
+    QVariantMap binds;
+    write(QStringLiteral("text-library-all"), textlibrary::listSql({}, &binds));
+    write(QStringLiteral("text-library-type"), textlibrary::listSql(textlibrary::types().value(0), &binds));
+    write(QStringLiteral("text-library-insert"), textlibrary::insertSql(ms));
+
+    // Recipients not covered above: other groups, and the columns of a list.
+    write(QStringLiteral("other-group-names"), othergroups::groupNamesSql(false));
+    write(QStringLiteral("other-group-names-no-domain"), othergroups::groupNamesSql(true));
+    write(QStringLiteral("other-groups-all"), othergroups::listSql(false, {}, &binds));
+    write(QStringLiteral("other-groups-one"), othergroups::listSql(false, QStringLiteral("g"), &binds));
+    write(QStringLiteral("other-groups-new"), othergroups::listSql(true, {}, &binds));
+    write(QStringLiteral("list-columns"), columnsSql(occasion::singleNumber(ms, structures[0].message).sql()));
+
     if (failed) {
         std::fprintf(stderr, "cannot write into %s\n", argv[1]);
         return 1;
