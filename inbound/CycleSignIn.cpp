@@ -1,12 +1,13 @@
 #include "CycleSignIn.h"
 
+#include "Gateway.h"
 #include "RuntimeSettings.h"
 
 namespace venor {
 
 bool CycleSignIn::needed(const RuntimeSettings& settings)
 {
-    if (settings.sms_company != QLatin1String("zerev")) {
+    if (!makeGateway(settings.sms_company)->signInGivesTheLine()) {
         return false;
     }
     // 0: never answered (-4000 and -5000 are the gateway's clear refusals).

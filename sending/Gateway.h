@@ -72,6 +72,9 @@ public:
     virtual bool viaCompanion() const { return false; }
     // The zerev service answers the delivery statuses of its sends.
     virtual bool givesDeliveryStatuses() const { return false; }
+    // Its sign-in reads the line that received messages are pulled for (the cycle signs in again
+    // while it has none).
+    virtual bool signInGivesTheLine() const { return false; }
     // It holds a dated send itself (GatewayBatch::date): a scheduled send is handed over at once.
     // For every other gateway the program holds the schedule and sends when it is due.
     virtual bool holdsDatedSends() const { return false; }

@@ -26,6 +26,7 @@ public:
     bool sendsLists() const override { return true; }
     bool logsSends() const override { return true; }
     bool givesDeliveryStatuses() const override { return true; }
+    bool signInGivesTheLine() const override { return true; }
 
     void signIn(GatewaySession& session) override;
     CreditReading credit(GatewaySession& session) override;
