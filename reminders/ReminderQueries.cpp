@@ -71,7 +71,8 @@ RecipientQuery listQuery(const SqlDialect& d, const Reminder& r, const QDate& to
             .addParamText(ParamForm::Policy, message)
             .add(QStringLiteral(" FROM SUDUR S , P_TTHESAB T "))
             .addBlackListJoin(QStringLiteral("T"))
-            .add(QStringLiteral(" WHERE S.CTH=T.CTH AND QURTULUSH = :D1 "));
+            // SUDUR.CTH is the holder's code; an insurer or a marketer may share it.
+            .add(QStringLiteral(" WHERE S.CTH=T.CTH AND T.CG=2 AND QURTULUSH = :D1 "));
         q.bind(QStringLiteral(":D1"), targetDay(today, r.daysAhead));
         if (!r.lineCode.isEmpty()) {
             q.add(QStringLiteral(" AND S.CB=:P2 ")).bind(QStringLiteral(":P2"), r.lineCode);

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
     void dailyWindow_data();
     void dailyWindow();
+    void policyExpiryReachesOnlyTheHolder();
     void checksInPersian_data();
     void checksInPersian();
     void quietHours_data();
@@ -106,6 +107,18 @@ void TestReminders::dailyWindow_data()
     QTest::newRow("other groups' birthdays, never Domain") << int(ReminderCriterion::OtherGroupBirthday)
                                                            << jalaliDay(1403, 1, 1) << 0 << 0 << "1403/01/01"
                                                            << QStringList{"09350000001"};
+}
+
+// A policy's expiry reaches its holder only, never the insurer or the marketer with the same code.
+void TestReminders::policyExpiryReachesOnlyTheHolder()
+{
+    m_fx.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) VALUES (1, 1, 'بیمه گر', '09130000001'),"
+                                      " (3, 1, 'بازاریاب', '09140000001')"));
+    QStringList got;
+    for (const ReminderRow& row : runner().preview(reminderOf(ReminderCriterion::PolicyExpiry, 30), jalaliDay(1402, 12, 25))) {
+        got << row.mob;
+    }
+    QCOMPARE(got, QStringList{"09120000001"});
 }
 
 void TestReminders::dailyWindow()
