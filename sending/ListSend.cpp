@@ -445,9 +445,9 @@ void ListSend::countIds(const QList<Slot>& slots, const QStringList& ids, qsizet
     }
 }
 
-// Marks the real numbers among the first `numbers` slots sent in the ledger, then logs them with
-// their ids in one transaction. A log that cannot be written leaves them sent in the ledger (they
-// are never sent again) and ends the send saying so.
+// Marks the real numbers among the first `numbers` slots sent in the ledger and logs them with
+// their ids, in one transaction. When that cannot be written they stay claimed (pending, so
+// uncertain once this process is gone): never sent again by themselves; the send ends saying so.
 void ListSend::record(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims,
                       const QStringList& ids, qsizetype numbers)
 {
@@ -463,22 +463,27 @@ void ListSend::record(const SendBatch& batch, const QList<Slot>& slots, const QL
             sent << claims.value(i);
         }
     }
-    try {
-        m_ledger.markSent(sent, refs);
-    } catch (const Error&) {
-        m_s.uncertain << to; // still pending: uncertain once this process is gone
-        throw;
-    }
     if (!m_gateway.logsSends()) {
+        try {
+            m_ledger.markSent(sent, refs);
+        } catch (const Error&) {
+            m_s.uncertain << to; // still pending: uncertain once this process is gone
+            throw;
+        }
         return;
     }
+    // The claims become sent and the log rows are written, linked, in one transaction.
     const SentBy by = m_gateway.sentBy(m_session);
     try {
-        m_log.database().transaction([&] { m_log.log_sended_msg2(by.from, to, texts, by.user, refs); });
+        m_log.database().transaction([&] {
+            const QList<qint64> rows = m_log.log_sended_msg2(by.from, to, texts, by.user, refs);
+            m_ledger.markSentInTransaction(sent, refs, rows);
+        });
         m_s.logged += int(to.size());
     } catch (const Error& e) {
-        throw Error(QStringLiteral(".دسته %1 به درگاه تحویل شد و در دفتر ارسال ثبت است، ولی نوشتن آن در دفتر پیام های ارسالی "
-                                   "ناموفق بود؛ این شماره ها دوباره ارسال نمی شوند\n%2")
+        m_s.uncertain << to; // still pending: uncertain once this process is gone, never sent again
+        throw Error(QStringLiteral(".دسته %1 به درگاه تحویل شد ولی ثبت آن در دفتر پیام های ارسالی ناموفق بود؛ "
+                                   "این شماره ها نامعلوم ماندند و دوباره خودبه خود ارسال نمی شوند\n%2")
                         .arg(batch.index)
                         .arg(e.message()));
     }

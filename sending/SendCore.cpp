@@ -222,13 +222,17 @@ SendSummary SendCore::sendSingle(const SendRequest& request, SendObserver& obser
         s.batchesSent = 1;
         const QString id = answer.ids.first();
         ListSend::count(gateway.idKind(id), s);
-        ledger.markSent(claim, {id});
         if (gateway.logsSends()) {
             const SentBy by = gateway.sentBy(m_session);
             SentLog log(m_data);
-            log.log_sended_msg(by.from, batch.numbers, text, by.user, answer.ids);
+            m_data.database().transaction([&] {
+                const QList<qint64> rows = log.log_sended_msg2(by.from, batch.numbers, batch.texts, by.user, answer.ids);
+                ledger.markSentInTransaction(claim, {id}, rows);
+            });
             m_lastLoggedId = log.now_sended_msg_id;
             s.logged = 1;
+        } else {
+            ledger.markSent(claim, {id});
         }
         s.messages << gateway.singleSentNotice(id);
     } catch (const Error& e) {

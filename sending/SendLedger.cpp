@@ -308,22 +308,26 @@ ClaimResult SendLedger::claim(qint64 campaign, const QList<LedgerEntry>& entries
 
 void SendLedger::markSent(const QList<qint64>& claimIds, const QStringList& responseIds, const QList<qint64>& sendboxIds)
 {
-    m_db.transaction([&] {
-        QSqlQuery update = prepared(m_db, QStringLiteral("update T_Send_Ledger set STS = 'sent', RESPONSE_ID = :R, SENDBOX_ID = :B "
-                                                         "where ID = :ID"));
-        for (qsizetype i = 0; i < claimIds.size(); ++i) {
-            if (claimIds.at(i) <= 0) {
-                continue;
-            }
-            update.bindValue(QStringLiteral(":R"), SentLog::fittedResponseId(responseIds.value(i)));
-            update.bindValue(QStringLiteral(":B"), i < sendboxIds.size() ? QVariant(sendboxIds.at(i))
-                                                                         : QVariant(QMetaType(QMetaType::LongLong)));
-            update.bindValue(QStringLiteral(":ID"), claimIds.at(i));
-            if (!update.exec()) {
-                fail(update);
-            }
+    m_db.transaction([&] { markSentInTransaction(claimIds, responseIds, sendboxIds); });
+}
+
+void SendLedger::markSentInTransaction(const QList<qint64>& claimIds, const QStringList& responseIds,
+                                       const QList<qint64>& sendboxIds)
+{
+    QSqlQuery update = prepared(m_db, QStringLiteral("update T_Send_Ledger set STS = 'sent', RESPONSE_ID = :R, SENDBOX_ID = :B "
+                                                     "where ID = :ID"));
+    for (qsizetype i = 0; i < claimIds.size(); ++i) {
+        if (claimIds.at(i) <= 0) {
+            continue;
         }
-    });
+        update.bindValue(QStringLiteral(":R"), SentLog::fittedResponseId(responseIds.value(i)));
+        update.bindValue(QStringLiteral(":B"), i < sendboxIds.size() && sendboxIds.at(i) > 0 ? QVariant(sendboxIds.at(i))
+                                                                                           : QVariant(QMetaType(QMetaType::LongLong)));
+        update.bindValue(QStringLiteral(":ID"), claimIds.at(i));
+        if (!update.exec()) {
+            fail(update);
+        }
+    }
 }
 
 void SendLedger::release(const QList<qint64>& claimIds)

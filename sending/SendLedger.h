@@ -80,6 +80,9 @@ public:
     ClaimResult claim(qint64 campaign, const QList<LedgerEntry>& entries, bool resend = false, int reminderId = 0);
     // The gateway took these: responseIds[i] and sendboxIds[i] (when given) belong to claimIds[i].
     void markSent(const QList<qint64>& claimIds, const QStringList& responseIds = {}, const QList<qint64>& sendboxIds = {});
+    // The same inside the caller's transaction (the send marks its claims and logs its rows in one).
+    void markSentInTransaction(const QList<qint64>& claimIds, const QStringList& responseIds,
+                               const QList<qint64>& sendboxIds);
     // The gateway clearly refused: the claims no longer block their keys.
     void release(const QList<qint64>& claimIds);
     // The answer was lost: the claims stay and are never sent again automatically.

@@ -5,6 +5,7 @@
 #include "TextCut.h"
 #include "DataModule.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -47,22 +48,27 @@ void SentLog::log_sended_msg(const QString& from, const QStringList& toList, con
     logSent(from, toList, [&smsText](qsizetype) { return smsText; }, user, responseIds);
 }
 
-void SentLog::log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
-                              const QString& user, const QStringList& responseIds)
+QList<qint64> SentLog::log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
+                                       const QString& user, const QStringList& responseIds)
 {
-    logSent(from, toList, [&texts](qsizetype i) { return i < texts.size() ? texts.at(i) : QString(); }, user,
+    return logSent(from, toList, [&texts](qsizetype i) { return i < texts.size() ? texts.at(i) : QString(); }, user,
             responseIds);
 }
 
-void SentLog::logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
-                      const QString& user, const QStringList& responseIds)
+QList<qint64> SentLog::logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
+                               const QString& user, const QStringList& responseIds)
 {
+    QList<qint64> ids;
+    ids.reserve(toList.size());
+    const bool sqlServer = m_db.dialect().isSqlServer();
     // Many rows per statement (every value bound): a list of thousands is logged in a fraction
     // of the time that one statement per row takes.
     constexpr qsizetype kRowsPerStatement = 50;
     const QString today = m_db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
-    auto statement = [&today](qsizetype rows) {
-        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) values");
+    auto statement = [&today, sqlServer](qsizetype rows) {
+        // SQL Server names the new rows in no fixed order: each comes with its place in the list.
+        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID])")
+                      + (sqlServer ? QStringLiteral(" output inserted.ID, inserted.TO_NUM") : QString()) + QStringLiteral(" values");
         for (qsizetype r = 0; r < rows; ++r) {
             sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
         }
@@ -90,8 +96,24 @@ void SentLog::logSent(const QString& from, const QStringList& toList, const std:
         if (!query.exec()) {
             throw Error(Database::errorText(query.lastError()));
         }
+        if (sqlServer) {
+            QHash<QString, qint64> byNumber;
+            while (query.next()) {
+                byNumber.insert(query.value(1).toString(), query.value(0).toLongLong());
+            }
+            for (qsizetype r = 0; r < rows; ++r) {
+                ids << byNumber.value(toList.at(first + r));
+            }
+        } else {
+            // One statement's rows get consecutive ids, the last one reported.
+            const qint64 last = query.lastInsertId().toLongLong();
+            for (qsizetype r = 0; r < rows; ++r) {
+                ids << last - rows + 1 + r;
+            }
+        }
     }
     now_sended_msg_id = m_db.maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
+    return ids;
 }
 
 QSet<QString> SentLog::sentToday() const

@@ -43,11 +43,11 @@ public:
     void log_sended_msg(const QString& from, const QStringList& toList, const QString& smsText, const QString& user,
                         const QStringList& responseIds);
     // The same with one text per number: row i holds texts[i].
-    void log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
-                         const QString& user, const QStringList& responseIds);
+    QList<qint64> log_sended_msg2(const QString& from, const QStringList& toList, const QStringList& texts,
+                                  const QString& user, const QStringList& responseIds);
 
-    // The same with the text of row i given by textAt(i).
-    void logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
+    // The same with the text of row i given by textAt(i). Returns the new rows' ids, row i's at i.
+    QList<qint64> logSent(const QString& from, const QStringList& toList, const std::function<QString(qsizetype)>& textAt,
                  const QString& user, const QStringList& responseIds);
 
     // The highest t_sms_sendbox id, read after the last rows were logged.

@@ -78,6 +78,11 @@ void TestSendCore::listIsCutIntoBatchesOf80()
     QCOMPARE(s.batches, int(calls.size()));
     QCOMPARE(s.handedOver, rows);
     QCOMPARE(m_fx.logCount(), rows);
+    // Each claim of the ledger is sent and linked to its own log row.
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Send_Ledger L JOIN t_sms_sendbox S ON S.ID = L.SENDBOX_ID "
+                                            "AND S.TO_NUM = L.MOB AND S.RESPONSE_ID = L.RESPONSE_ID WHERE L.STS = 'sent'"))
+                 .toInt(),
+             rows);
     // An empty list says so instead of reporting the messages sent.
     QCOMPARE(s.messages, QStringList{rows == 0 ? QStringLiteral(".لیست گیرندگان خالی است؛ پیامی ارسال نشد") : SendCore::kListSent});
     // Progress moves once per batch, to the rows done so far.
