@@ -1,4 +1,6 @@
 #include "SentHistoryWindow.h"
+
+#include "CampaignsWindow.h"
 #include "DigitInput.h"
 #include "TextDirection.h"
 
@@ -175,6 +177,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     m_gauge->setValue(0);
     auto* update = button(QStringLiteral("به روز رسانی"), "BitBtn2", this);
     auto* xls = button(QStringLiteral("اکسل"), "Bxls", this);
+    auto* campaignsButton = button(QStringLiteral("کمپینها"), "BCampaigns", this);
     auto* search = button(QStringLiteral("جستجو              "), "BSearch", this);
 
     auto* sidePanel = new QWidget(this);
@@ -194,6 +197,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     side->addWidget(search);
     side->addWidget(update);
     side->addWidget(xls);
+    side->addWidget(campaignsButton);
     side->addStretch(1);
 
     auto* memos = new QHBoxLayout;
@@ -210,6 +214,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     connect(search, &QPushButton::clicked, this, &SentHistoryWindow::BSearchClick);
     connect(update, &QPushButton::clicked, this, &SentHistoryWindow::BitBtn2Click);
     connect(xls, &QPushButton::clicked, this, &SentHistoryWindow::BxlsClick);
+    connect(campaignsButton, &QPushButton::clicked, this, &SentHistoryWindow::openCampaigns);
     connect(m_statusGroup, &QButtonGroup::idClicked, this, &SentHistoryWindow::RadioGroup1Click);
     connect(m_periodGroup, &QButtonGroup::idClicked, this, &SentHistoryWindow::RadioGroup2Click);
     connect(m_byDates, &QCheckBox::clicked, this, &SentHistoryWindow::CheckBox1Click);
@@ -311,6 +316,14 @@ void SentHistoryWindow::BitBtn2Click()
     repaint();
     BSearchClick();
     MessageBox::information(this, sent::doneMessage());
+}
+
+void SentHistoryWindow::openCampaigns()
+{
+    if (!m_campaigns) {
+        m_campaigns = new CampaignsWindow(m_data.database(), this);
+    }
+    m_campaigns->exec();
 }
 
 void SentHistoryWindow::BxlsClick()

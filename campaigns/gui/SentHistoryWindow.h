@@ -16,6 +16,7 @@ class QTableView;
 
 namespace venor {
 
+class CampaignsWindow;
 class DataModule;
 class Dataset;
 
@@ -33,6 +34,8 @@ public:
     void BSearchClick();
     void BitBtn2Click(); // delivery-status update
     void BxlsClick();
+    // "کمپینها": the report per campaign.
+    void openCampaigns();
     void RadioGroup1Click(int item);
     void RadioGroup2Click(int item);
     void CheckBox1Click(bool checked);
@@ -62,6 +65,7 @@ private:
     QCheckBox* m_byDates;
     QLineEdit* m_from;
     QLineEdit* m_to;
+    CampaignsWindow* m_campaigns = nullptr;
 };
 
 } // namespace venor

@@ -3,6 +3,9 @@
 #include "../../sending/SimFixture.h"
 #include "../../export/XlsxReadBack.h"
 #include "CampaignWindow.h"
+#include "CampaignsWindow.h"
+#include "SendLedger.h"
+#include "SentLog.h"
 #include "DeliveryStatusUpdate.h"
 #include "DesktopExport.h"
 #include "FileDialog.h"
@@ -18,6 +21,9 @@
 #include "ServiceSoapClient.h"
 
 #include <QAbstractProxyModel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QScopeGuard>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -70,6 +76,7 @@ class TestCampaignWindows : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void campaignsViewCountsEachSendsStatuses();
     void captionsFollowTheKind_data();
     void captionsFollowTheKind();
     void creatingAHeaderThroughTheBoxes();
@@ -336,6 +343,56 @@ void TestCampaignWindows::exportsCarryTheirSheetNames()
     QCOMPARE(book.sheetName, sheet);
     QCOMPARE(book.cells.value(QStringLiteral("A1")).text, firstCaption);
     QCOMPARE(book.lastRowWithValue, rows + 1);
+}
+
+// One row per campaign with its counts by delivery status and its rate, a chart of the chosen one
+// and the export of its messages; opened from the sent-messages window.
+void TestCampaignWindows::campaignsViewCountsEachSendsStatuses()
+{
+    // A send of three numbers through the ledger: claimed, logged and linked as the send does.
+    SendLedger ledger(m_fx->db(), QStringLiteral("WS1"));
+    const QStringList numbers{"09120000001", "09120000002", "09120000003"};
+    const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("تولد امروز"), QStringLiteral("t"), 3);
+    const ClaimResult claim = ledger.claim(campaign, {{numbers[0], "t", {}}, {numbers[1], "t", {}}, {numbers[2], "t", {}}});
+    const QList<qint64> rows = SentLog(m_fx->db()).log_sended_msg2(QStringLiteral("3000"), numbers, {"t", "t", "t"},
+                                                                  QStringLiteral("u"), {"11", "12", "13"});
+    ledger.markSent(claim.claimIds, {"11", "12", "13"}, rows);
+    m_fx->db().exec(QStringLiteral("UPDATE t_sms_sendbox SET STS = CASE TO_NUM WHEN '09120000003' THEN 'FailedToMobile' ELSE 'SentToMobile' END"));
+
+    SentHistoryWindow history(m_fx->data());
+    history.show();
+    QTimer::singleShot(0, [&] {
+        auto* view = history.findChild<CampaignsWindow*>(QStringLiteral("FCampaigns"));
+        QVERIFY(view);
+        const auto close = qScopeGuard([view] { view->accept(); }); // a failed check must not leave it open
+        view->resize(1366, 768);
+        const QTableWidget* grid = view->grid();
+        QCOMPARE(grid->rowCount(), 1);
+        const QStringList captions = CampaignsWindow::captions();
+        auto cell = [&](const QString& caption) { return grid->item(0, int(captions.indexOf(caption)))->text(); };
+        QCOMPARE(cell(QStringLiteral("شرح")), QStringLiteral("تولد امروز"));
+        QCOMPARE(cell(QStringLiteral("تعداد شماره")), QStringLiteral("3"));
+        QCOMPARE(cell(QStringLiteral("تحویل به درگاه")), QStringLiteral("3"));
+        QCOMPARE(cell(sent::statusCaption(QStringLiteral("SentToMobile"))), QStringLiteral("2"));
+        QCOMPARE(cell(sent::statusCaption(QStringLiteral("FailedToMobile"))), QStringLiteral("1"));
+        QCOMPARE(cell(QStringLiteral("نرخ تحویل")), QStringLiteral("66.7٪"));
+        auto* chart = view->findChild<QChartView*>(QStringLiteral("ChartCampaign"));
+        QVERIFY(chart && !chart->chart()->series().isEmpty());
+        saveWindowPicture(view, QStringLiteral("campaigns.png"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("campaign.xlsx"));
+        DesktopExport::setOpener([](const QUrl&) { return true; });
+        FileDialog::setNextFileName(file);
+        view->exportChosen();
+        DesktopExport::setOpener(nullptr);
+        QCOMPARE(MessageBox::shown().value(0).text, DesktopExport::savedMessage(file));
+        test::XlsxReadBack book;
+        QVERIFY(book.load(file));
+        QCOMPARE(book.lastRowWithValue, 4); // the header and the three messages
+        QCOMPARE(book.cells.value(QStringLiteral("A2")).text, numbers[0]);
+    });
+    child<QPushButton>(&history, QStringLiteral("BCampaigns"))->click();
 }
 
 void TestCampaignWindows::sentHistoryFilters()
