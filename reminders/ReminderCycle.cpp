@@ -2,123 +2,42 @@
 
 #include "Clock.h"
 #include "DataModule.h"
-#include "Database.h"
-#include "Error.h"
 
-#include <QPointer>
-#include <QSqlDatabase>
-#include <QUuid>
+#include <memory>
 
 namespace venor {
 
-namespace {
-// The worker's own connection, opened by its first round and kept for the next: a round comes
-// every 30 seconds, and opening a connection each time means a new login on SQL Server. A round
-// that fails drops it, so the next one starts on a fresh connection. The lists of a round live in
-// a data module of that round only, so no statement outlives it holding an old snapshot.
-class RoundConnection : public QObject
-{
-public:
-    using QObject::QObject;
-    ~RoundConnection() override { drop(); }
-
-    Database& open(const QString& source, const SqlDialect& dialect)
-    {
-        if (!m_db.isOpen()) {
-            drop();
-            m_name = QStringLiteral("venor-reminders-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            m_db = Database::openCopy(source, dialect, m_name);
-        }
-        return m_db;
-    }
-
-    void drop()
-    {
-        if (m_name.isEmpty()) {
-            return;
-        }
-        m_db.db().close();
-        m_db = Database();
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
-    }
-
-private:
-    Database m_db;
-    QString m_name;
-};
-} // namespace
-
 ReminderCycle::ReminderCycle(const Database& source, const QString& machine, QObject* parent)
     : QObject(parent)
-    , m_connection(source.db().connectionName())
-    , m_dialect(source.dialect())
+    , m_worker(source, QStringLiteral("venor-reminders"))
     , m_machine(machine)
 {
     qRegisterMetaType<QList<venor::ReminderResult>>();
-    m_thread.setObjectName(QStringLiteral("venor-reminders"));
-    m_context = new RoundConnection;
-    m_context->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    m_thread.start();
-}
-
-ReminderCycle::~ReminderCycle()
-{
-    // A round under way finishes its current send first: a batch is never cut in half.
-    m_thread.quit();
-    m_thread.wait();
 }
 
 bool ReminderCycle::start(const RuntimeSettings& settings)
 {
-    bool idle = false;
-    if (!m_busy.compare_exchange_strong(idle, true)) {
-        return false;
-    }
     RuntimeSettings copy = settings;
     copy.sms.reset(); // a client belongs to the thread that made it
     copy.smsV1.reset();
-    QPointer<ReminderCycle> self(this);
-    const QString source = m_connection;
-    const QString machine = m_machine;
-    const QuietHours quiet = m_quiet;
+    auto results = std::make_shared<QList<ReminderResult>>();
     const QDate today = Clock::today();
     const QTime now = Clock::now().time();
-    const SqlDialect dialect = m_dialect;
-    auto* connection = static_cast<RoundConnection*>(m_context);
-    QMetaObject::invokeMethod(
-        m_context,
-        [self, connection, source, machine, quiet, today, now, dialect, copy]() mutable {
-            QList<ReminderResult> results;
-            QString error;
-            try {
-                DataModule data(connection->open(source, dialect));
-                ReminderRunner runner(data, copy, machine);
-                runner.setQuietHours(quiet);
-                for (const ReminderResult& r : runner.runDue(today, now)) {
-                    if (r.outcome == ReminderResult::Outcome::Done || r.outcome == ReminderResult::Outcome::Failed
-                        || r.outcome == ReminderResult::Outcome::Unsupported) {
-                        results.append(r);
-                    }
+    return m_worker.start(
+        [results, copy, machine = m_machine, quiet = m_quiet, today, now](Database& db) mutable {
+            DataModule data(db);
+            ReminderRunner runner(data, copy, machine);
+            runner.setQuietHours(quiet);
+            for (const ReminderResult& r : runner.runDue(today, now)) {
+                if (r.outcome == ReminderResult::Outcome::Done || r.outcome == ReminderResult::Outcome::Failed
+                || r.outcome == ReminderResult::Outcome::Unsupported) {
+                    results->append(r);
                 }
-            } catch (const Error& e) {
-                error = e.message();
             }
-            if (!error.isEmpty()) {
-                connection->drop();
-            }
-            copy.sms.reset();
+            copy.sms.reset(); // made on the worker, gone with it
             copy.smsV1.reset();
-            QMetaObject::invokeMethod(self, [self, results, error] {
-                if (self) {
-                    self->m_busy = false;
-                    Q_EMIT self->finished(results, error);
-                }
-            }, Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
-    return true;
+        [this, results](const QString& error) { Q_EMIT finished(*results, error); });
 }
 
 } // namespace venor

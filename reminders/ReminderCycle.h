@@ -3,12 +3,9 @@
 #include "Reminder.h"
 #include "ReminderRunner.h"
 #include "RuntimeSettings.h"
-#include "SqlDialect.h"
+#include "RoundWorker.h"
 
 #include <QObject>
-#include <QThread>
-
-#include <atomic>
 
 namespace venor {
 
@@ -25,10 +22,9 @@ public:
     // source: the program's connection, copied with its dialect (and so its catalog) on the
     // worker thread by its first round and kept for the next ones.
     ReminderCycle(const Database& source, const QString& machine, QObject* parent = nullptr);
-    ~ReminderCycle() override;
 
     void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
-    bool isBusy() const { return m_busy.load(); }
+    bool isBusy() const { return m_worker.isBusy(); }
 
     // One round for today at the clock's time, with a copy of the settings (its gateway clients
     // are made anew on the worker). False while a round runs.
@@ -40,13 +36,9 @@ Q_SIGNALS:
     void finished(const QList<venor::ReminderResult>& results, const QString& error);
 
 private:
-    QThread m_thread;
-    QObject* m_context = nullptr; // lives on the worker thread
-    QString m_connection;
-    SqlDialect m_dialect;
+    RoundWorker m_worker;
     QString m_machine;
     QuietHours m_quiet;
-    std::atomic<bool> m_busy{false};
 };
 
 } // namespace venor

@@ -2,12 +2,9 @@
 
 #include "RuntimeSettings.h"
 #include "ScheduleRunner.h"
-#include "SqlDialect.h"
+#include "RoundWorker.h"
 
 #include <QObject>
-#include <QThread>
-
-#include <atomic>
 
 namespace venor {
 
@@ -22,10 +19,9 @@ class ScheduleCycle : public QObject
 
 public:
     ScheduleCycle(const Database& source, const QString& machine, QObject* parent = nullptr);
-    ~ScheduleCycle() override;
 
-    void setQuietHours(const ScheduleQuietHours& quiet) { m_quiet = quiet; }
-    bool isBusy() const { return m_busy.load(); }
+    void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
+    bool isBusy() const { return m_worker.isBusy(); }
 
     // One round for today at the clock's time, with a copy of the settings. False while a round runs.
     bool start(const RuntimeSettings& settings);
@@ -36,13 +32,9 @@ Q_SIGNALS:
     void finished(const QList<venor::ScheduleResult>& results, const QString& error);
 
 private:
-    QThread m_thread;
-    QObject* m_context = nullptr; // lives on the worker thread
-    QString m_connection;
-    SqlDialect m_dialect;
+    RoundWorker m_worker;
     QString m_machine;
-    ScheduleQuietHours m_quiet;
-    std::atomic<bool> m_busy{false};
+    QuietHours m_quiet;
 };
 
 } // namespace venor

@@ -20,17 +20,6 @@ public:
 };
 } // namespace
 
-bool ScheduleQuietHours::contains(const QTime& t) const
-{
-    if (start == end) {
-        return false; // no quiet hours
-    }
-    if (start < end) {
-        return t >= start && t < end;
-    }
-    return t >= start || t < end;
-}
-
 QString ScheduleResult::summary() const
 {
     const QString head = QStringLiteral("schedule %1 (%2 %3, %4 rows): ")

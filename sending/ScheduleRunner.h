@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuietHours.h"
+
 #include "ScheduleStore.h"
 #include "SendCore.h"
 
@@ -14,16 +16,6 @@ namespace venor {
 class DataModule;
 class Gateway;
 struct RuntimeSettings;
-
-// The hours in which no scheduled send goes out (from start to end, across midnight when
-// start > end); a schedule due in them waits for their end. The window and the command line
-// give the reminders' quiet hours (Reminders.ini).
-struct ScheduleQuietHours
-{
-    QTime start{21, 0};
-    QTime end{8, 0};
-    bool contains(const QTime& t) const;
-};
 
 // The outcome of one due schedule at one call of the runner.
 struct ScheduleResult
@@ -59,7 +51,7 @@ public:
     // Why a send with a date cannot be scheduled through this gateway (Persian), empty if it can.
     static QString cannotSchedule(const Gateway& gateway);
 
-    void setQuietHours(const ScheduleQuietHours& quiet) { m_quiet = quiet; }
+    void setQuietHours(const QuietHours& quiet) { m_quiet = quiet; }
 
     // The pending schedules that are due at now of today (the workstation's day).
     QList<Schedule> due(const QDate& today, const QTime& now) const;
@@ -76,7 +68,7 @@ private:
     DataModule& m_data;
     RuntimeSettings& m_settings;
     QString m_machine;
-    ScheduleQuietHours m_quiet;
+    QuietHours m_quiet;
 };
 
 } // namespace venor

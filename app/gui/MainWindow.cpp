@@ -275,7 +275,7 @@ void MainWindow::openDataModule(const QString& configFolder)
         m_reminderCycle->setDataModule(m_data.get(), configFolder);
         QuietHours quiet; // the reminders' quiet hours hold the schedules too (their round boxes a bad file)
         try { quiet = QuietHours::read(configFolder); } catch (const Error&) {}
-        m_scheduleCycle->setDataModule(m_data.get(), {quiet.start, quiet.end});
+        m_scheduleCycle->setDataModule(m_data.get(), quiet);
         m_dataModuleError.clear();
     } catch (const Error& e) {
         m_dataModuleError = e.message();

@@ -18,7 +18,7 @@ ScheduleCycleController::ScheduleCycleController(QWidget* window, RuntimeSetting
 
 ScheduleCycleController::~ScheduleCycleController() = default;
 
-void ScheduleCycleController::setDataModule(DataModule* data, const ScheduleQuietHours& quiet)
+void ScheduleCycleController::setDataModule(DataModule* data, const QuietHours& quiet)
 {
     m_cycle.reset();
     if (!data) {

@@ -28,7 +28,7 @@ public:
     ~ScheduleCycleController() override;
 
     // The database the rounds work on (a copy of its connection on the worker); null stops them.
-    void setDataModule(DataModule* data, const ScheduleQuietHours& quiet = {});
+    void setDataModule(DataModule* data, const QuietHours& quiet = {});
     void tick();
     ScheduleCycle* cycle() const { return m_cycle.get(); }
 

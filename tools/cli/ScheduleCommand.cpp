@@ -49,7 +49,7 @@ int runCommand(const QStringList& args, QTextStream& out)
         RuntimeSettings& settings = RuntimeSettings::instance();
         company::load(data, settings); // zerev when the office names no gateway
         ScheduleRunner runner(data, settings, Platform::instance().computerName());
-        runner.setQuietHours({quiet.start, quiet.end});
+        runner.setQuietHours(quiet);
         const QDate today = Clock::today();
         // Sign in only when something is due to go out: a scheduler may call this every minute.
         if (!dryRun && !quiet.contains(now) && !runner.due(today, now).isEmpty()) {
