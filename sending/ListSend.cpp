@@ -82,6 +82,7 @@ SendSummary ListSend::run()
         }
     }
     sendRows();
+    flushRecord();
     sumUp();
     return m_s;
 }
@@ -347,7 +348,22 @@ QList<qint64> ListSend::claim(QList<Slot>& slots)
             entries.append({slot.number, slot.text, {}});
         }
     }
-    const ClaimResult result = m_ledger.claim(m_campaign, entries, m_resend, m_request.reminderId);
+    // The previous batch's answer is written in the same transaction: one commit per batch.
+    ClaimResult result;
+    if (m_unrecorded) {
+        try {
+            result = m_ledger.claim(m_campaign, entries, m_resend, m_request.reminderId, [this] { writeRecord(); });
+        } catch (const Error& e) {
+            m_s.uncertain << m_unrecorded->to; // still pending: uncertain once this process is gone
+            const QString why = recordFailed(e.message());
+            m_unrecorded.reset();
+            throw Error(why);
+        }
+        m_s.logged += m_gateway.logsSends() ? int(m_unrecorded->to.size()) : 0;
+        m_unrecorded.reset();
+    } else {
+        result = m_ledger.claim(m_campaign, entries, m_resend, m_request.reminderId);
+    }
     m_s.resent += result.resent;
     QList<Slot> kept;
     QList<qint64> claims;
@@ -446,47 +462,75 @@ void ListSend::countIds(const QList<Slot>& slots, const QStringList& ids, qsizet
 }
 
 // Marks the real numbers among the first `numbers` slots sent in the ledger and logs them with
-// their ids, in one transaction. When that cannot be written they stay claimed (pending, so
-// uncertain once this process is gone): never sent again by themselves; the send ends saying so.
+// their ids, in one transaction, together with the next batch's claims (or alone at the end).
+// When that cannot be written they stay claimed (pending, so uncertain once this process is
+// gone): never sent again by themselves; the send ends saying so.
 void ListSend::record(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims,
                       const QStringList& ids, qsizetype numbers)
 {
-    QStringList to;
-    QStringList texts;
-    QStringList refs;
-    QList<qint64> sent;
+    flushRecord(); // only one answer waits to be written
+    Unrecorded u;
+    u.batch = batch.index;
     for (qsizetype i = 0; i < numbers; ++i) {
         if (slots.at(i).real()) {
-            to << slots.at(i).number;
-            texts << slots.at(i).text;
-            refs << ids.value(i);
-            sent << claims.value(i);
+            u.to << slots.at(i).number;
+            u.texts << slots.at(i).text;
+            u.refs << ids.value(i);
+            u.claims << claims.value(i);
         }
     }
+    m_unrecorded = std::move(u);
+}
+
+// The claims become sent and the log rows are written, linked, inside the caller's transaction.
+void ListSend::writeRecord()
+{
+    const Unrecorded& u = *m_unrecorded;
     if (!m_gateway.logsSends()) {
-        try {
-            m_ledger.markSent(sent, refs);
-        } catch (const Error&) {
-            m_s.uncertain << to; // still pending: uncertain once this process is gone
-            throw;
-        }
+        m_ledger.markSentInTransaction(u.claims, u.refs, {});
         return;
     }
-    // The claims become sent and the log rows are written, linked, in one transaction.
     const SentBy by = m_gateway.sentBy(m_session);
-    try {
-        m_log.database().transaction([&] {
-            const QList<qint64> rows = m_log.log_sended_msg2(by.from, to, texts, by.user, refs);
-            m_ledger.markSentInTransaction(sent, refs, rows);
-        });
-        m_s.logged += int(to.size());
-    } catch (const Error& e) {
-        m_s.uncertain << to; // still pending: uncertain once this process is gone, never sent again
-        throw Error(QStringLiteral(".دسته %1 به درگاه تحویل شد ولی ثبت آن در دفتر پیام های ارسالی ناموفق بود؛ "
-                                   "این شماره ها نامعلوم ماندند و دوباره خودبه خود ارسال نمی شوند\n%2")
-                        .arg(batch.index)
-                        .arg(e.message()));
+    const QList<qint64> rows = m_log.log_sended_msg2(by.from, u.to, u.texts, by.user, u.refs);
+    m_ledger.markSentInTransaction(u.claims, u.refs, rows);
+}
+
+// Writes the waiting answer in a transaction of its own; false (and the send failed) when it
+// cannot be written.
+bool ListSend::flushRecord()
+{
+    if (!m_unrecorded) {
+        return true;
     }
+    try {
+        m_log.database().transaction([this] { writeRecord(); });
+        m_s.logged += m_gateway.logsSends() ? int(m_unrecorded->to.size()) : 0;
+        m_unrecorded.reset();
+        return true;
+    } catch (const Error& e) {
+        m_s.uncertain << m_unrecorded->to; // still pending: uncertain once this process is gone
+        const QString why = recordFailed(e.message());
+        m_unrecorded.reset();
+        if (m_s.outcome == SendSummary::Outcome::Failed && !m_s.error.isEmpty()) {
+            m_s.error += u'\n' + why; // the failure that ended the send stays first
+            return false;
+        }
+        return fail(SendSummary::Outcome::Failed, why);
+    }
+}
+
+QString ListSend::recordFailed(const QString& why) const
+{
+    if (!m_gateway.logsSends()) {
+        return QStringLiteral(".دسته %1 به درگاه تحویل شد ولی ثبت آن در دفتر ارسال ناموفق بود؛ "
+                              "این شماره ها نامعلوم ماندند و دوباره خودبه خود ارسال نمی شوند\n%2")
+            .arg(m_unrecorded->batch)
+            .arg(why);
+    }
+    return QStringLiteral(".دسته %1 به درگاه تحویل شد ولی ثبت آن در دفتر پیام های ارسالی ناموفق بود؛ "
+                          "این شماره ها نامعلوم ماندند و دوباره خودبه خود ارسال نمی شوند\n%2")
+        .arg(m_unrecorded->batch)
+        .arg(why);
 }
 
 void ListSend::sumUp()

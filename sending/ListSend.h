@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "Gateway.h"
 #include "SendCore.h"
 #include "SendRows.h"
@@ -64,6 +66,9 @@ private:
     void countIds(const QList<Slot>& slots, const QStringList& ids, qsizetype numbers);
     void record(const SendBatch& batch, const QList<Slot>& slots, const QList<qint64>& claims, const QStringList& ids,
                 qsizetype numbers);
+    void writeRecord();
+    bool flushRecord();
+    QString recordFailed(const QString& why) const;
     void sumUp();
 
     Slot slotOf(const SendRow& row) const;
@@ -89,6 +94,17 @@ private:
     bool m_resend = false;
     qint64 m_campaign = 0;
     int m_rowsDone = 0;
+    // The last batch's answer, written with the next batch's claims in one transaction (or alone
+    // when no batch follows), always before another request leaves.
+    struct Unrecorded
+    {
+        int batch = 0;
+        QStringList to;
+        QStringList texts;
+        QStringList refs;
+        QList<qint64> claims;
+    };
+    std::optional<Unrecorded> m_unrecorded;
 };
 
 } // namespace venor

@@ -167,9 +167,13 @@ QString SendLedger::claimSql(const SqlDialect& d)
     return QStringLiteral("insert into T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED, STS, CAMPAIGN_ID, "
                           "REMINDER_ID, MACHINE, PROCESS_ID, CLAIMED_DT, SMS_TEXT)")
         + (d.isSqlServer() ? QStringLiteral(" output inserted.ID") : QString())
-        + QStringLiteral(" values (:MOB, :SHA, ") + serverDay(d)
-        + QStringLiteral(", :REPLY, 0, 'pending', :CAMPAIGN, :REMINDER, :MACHINE, :PID, ") + serverNow(d) + QStringLiteral(", ")
+        + QStringLiteral(" values (:MOB, :SHA, :DAY, :REPLY, 0, 'pending', :CAMPAIGN, :REMINDER, :MACHINE, :PID, :NOW, ")
         + d.longText(QStringLiteral(":TEXT")) + u')';
+}
+
+QString SendLedger::claimMomentSql(const SqlDialect& d)
+{
+    return QStringLiteral("select ") + serverDay(d) + QStringLiteral(", ") + serverNow(d);
 }
 
 QString SendLedger::supersedeSql()
@@ -236,33 +240,65 @@ qint64 SendLedger::openCampaign(CampaignKind kind, const QString& description, c
     return query.lastInsertId().toLongLong();
 }
 
-ClaimResult SendLedger::claim(qint64 campaign, const QList<LedgerEntry>& entries, bool resend, int reminderId)
+ClaimResult SendLedger::claim(qint64 campaign, const QList<LedgerEntry>& entries, bool resend, int reminderId,
+                              const std::function<void()>& first)
 {
     ClaimResult result;
     result.claimIds.fill(0, entries.size());
     const SqlDialect& d = m_db.dialect();
     ClaimTransaction transaction(m_db);
+    if (first) {
+        first(); // committed with the claims, or rolled back with them
+    }
 
+    // The server's day and time, read once: every claim of a batch carries the same day, also
+    // across midnight.
     QString day;
+    QVariant now;
     {
-        QSqlQuery q = m_db.exec(QStringLiteral("select ") + serverDay(d));
+        QSqlQuery q = m_db.exec(claimMomentSql(d));
         if (!q.next()) {
             fail(q);
         }
         day = q.value(0).toString();
+        now = q.value(1);
     }
-    QSqlQuery supersede = resend ? prepared(m_db, supersedeSql()) : QSqlQuery();
-    QSqlQuery insert = prepared(m_db, claimSql(d));
+    // Prepared once per ledger: a list's batches reuse them.
+    if (resend && !m_supersede) {
+        m_supersede = prepared(m_db, supersedeSql());
+    }
+    if (!m_claimInsert) {
+        m_claimInsert = prepared(m_db, claimSql(d));
+    }
+    QSqlQuery& insert = *m_claimInsert;
+    // What every claim of the call shares is bound once; bound values stay for the next exec.
+    insert.bindValue(QStringLiteral(":CAMPAIGN"), campaign);
+    insert.bindValue(QStringLiteral(":REMINDER"), reminderId > 0 ? QVariant(reminderId) : QVariant(QMetaType(QMetaType::Int)));
+    insert.bindValue(QStringLiteral(":MACHINE"), m_workstation);
+    insert.bindValue(QStringLiteral(":PID"), m_processId);
+    insert.bindValue(QStringLiteral(":DAY"), day);
+    insert.bindValue(QStringLiteral(":NOW"), now);
+    QString lastText;
+    QString digest;
+    bool firstEntry = true;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const LedgerEntry& entry = entries.at(i);
         if (entry.number.trimmed().isEmpty()) {
             continue; // an empty slot is never sent, so never claimed
         }
-        const QString digest = textDigest(entry.text);
+        // A list of one text hashes it once.
+        if (firstEntry || entry.text != lastText) {
+            digest = textDigest(entry.text);
+            lastText = entry.text;
+            firstEntry = false;
+            insert.bindValue(QStringLiteral(":SHA"), digest);
+            insert.bindValue(QStringLiteral(":TEXT"), entry.text);
+        }
         // A null text binds as NULL, which the key refuses: "no answered message" is ''.
         const QString replyTo = entry.replyTo.isEmpty() ? QStringLiteral("") : entry.replyTo;
         bool setAside = false;
         if (resend) {
+            QSqlQuery& supersede = *m_supersede;
             supersede.bindValue(QStringLiteral(":MOB"), entry.number);
             supersede.bindValue(QStringLiteral(":SHA"), digest);
             supersede.bindValue(QStringLiteral(":DAY"), day);
@@ -273,13 +309,7 @@ ClaimResult SendLedger::claim(qint64 campaign, const QList<LedgerEntry>& entries
             setAside = supersede.numRowsAffected() > 0;
         }
         insert.bindValue(QStringLiteral(":MOB"), entry.number);
-        insert.bindValue(QStringLiteral(":SHA"), digest);
         insert.bindValue(QStringLiteral(":REPLY"), replyTo);
-        insert.bindValue(QStringLiteral(":CAMPAIGN"), campaign);
-        insert.bindValue(QStringLiteral(":REMINDER"), reminderId > 0 ? QVariant(reminderId) : QVariant(QMetaType(QMetaType::Int)));
-        insert.bindValue(QStringLiteral(":MACHINE"), m_workstation);
-        insert.bindValue(QStringLiteral(":PID"), m_processId);
-        insert.bindValue(QStringLiteral(":TEXT"), entry.text);
         if (!insert.exec()) {
             if (isDuplicateKey(insert.lastError())) {
                 continue; // claimed already, by this or another process
@@ -292,10 +322,10 @@ ClaimResult SendLedger::claim(qint64 campaign, const QList<LedgerEntry>& entries
                 fail(insert);
             }
             id = insert.value(0).toLongLong();
+            insert.finish(); // the output row read, the statement is free for the next claim
         } else {
             id = insert.lastInsertId().toLongLong();
         }
-        insert.finish();
         result.claimIds[i] = id;
         ++result.claimed;
         if (setAside) {

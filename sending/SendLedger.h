@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QSqlQuery>
+#include <functional>
+#include <optional>
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -77,7 +81,8 @@ public:
     // Claims the entries not yet claimed under their key today, in one committed transaction.
     // resend sets earlier live claims of the same keys aside in that transaction and claims anew.
     // reminderId > 0 is written beside each claim.
-    ClaimResult claim(qint64 campaign, const QList<LedgerEntry>& entries, bool resend = false, int reminderId = 0);
+    ClaimResult claim(qint64 campaign, const QList<LedgerEntry>& entries, bool resend = false, int reminderId = 0,
+                      const std::function<void()>& first = {});
     // The gateway took these: responseIds[i] and sendboxIds[i] (when given) belong to claimIds[i].
     void markSent(const QList<qint64>& claimIds, const QStringList& responseIds = {}, const QList<qint64>& sendboxIds = {});
     // The same inside the caller's transaction (the send marks its claims and logs its rows in one).
@@ -104,6 +109,8 @@ public:
 
     // The statements, in their SQL Server text when the dialect is SQL Server.
     static QString claimSql(const SqlDialect& d);
+    // The server's day and time a claim is stamped with.
+    static QString claimMomentSql(const SqlDialect& d);
     static QString supersedeSql();
     static QString campaignSql(const SqlDialect& d);
     static QString sentTodaySql(const SqlDialect& d);
@@ -120,6 +127,8 @@ private:
 
     Database& m_db;
     QString m_workstation;
+    std::optional<QSqlQuery> m_claimInsert; // prepared on the first claim
+    std::optional<QSqlQuery> m_supersede;
     qint64 m_processId = 0;
 };
 

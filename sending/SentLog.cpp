@@ -32,6 +32,22 @@ QString SentLog::insertSendedMsgSql(const SqlDialect& d)
         + QStringLiteral(",:USER_ZEREV,:RESPONSE_ID )");
 }
 
+QString SentLog::logRowsSql(const SqlDialect& d, qsizetype rows)
+{
+    // SQL Server names the new rows in no fixed order: each comes with its place in the list.
+    QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID])")
+                  + (d.isSqlServer() ? QStringLiteral(" output inserted.ID, inserted.TO_NUM") : QString()) + QStringLiteral(" values");
+    for (qsizetype r = 0; r < rows; ++r) {
+        sql += r == 0 ? QStringLiteral("(?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?)");
+    }
+    return sql;
+}
+
+QString SentLog::todaySql(const SqlDialect& d)
+{
+    return QStringLiteral("select ") + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
+}
+
 QString SentLog::fittedResponseId(const QString& id)
 {
     return cutToLength(id, kResponseIdLength);
@@ -64,34 +80,37 @@ QList<qint64> SentLog::logSent(const QString& from, const QStringList& toList, c
     // Many rows per statement (every value bound): a list of thousands is logged in a fraction
     // of the time that one statement per row takes.
     constexpr qsizetype kRowsPerStatement = 50;
-    const QString today = m_db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
-    auto statement = [&today, sqlServer](qsizetype rows) {
-        // SQL Server names the new rows in no fixed order: each comes with its place in the list.
-        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID])")
-                      + (sqlServer ? QStringLiteral(" output inserted.ID, inserted.TO_NUM") : QString()) + QStringLiteral(" values");
-        for (qsizetype r = 0; r < rows; ++r) {
-            sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
+    // The server's day, read once: every row of the call carries the same day, also across
+    // midnight, and the day function does not run once per row.
+    QString today;
+    {
+        QSqlQuery q = m_db.exec(todaySql(m_db.dialect()));
+        if (!q.next()) {
+            throw Error(Database::errorText(q.lastError()));
         }
-        return sql;
-    };
-    QSqlQuery query(m_db.db());
-    qsizetype prepared = 0;
+        today = q.value(0).toString();
+    }
     for (qsizetype first = 0; first < toList.size(); first += kRowsPerStatement) {
         const qsizetype rows = qMin(kRowsPerStatement, toList.size() - first);
-        if (rows != prepared) {
-            if (!query.prepare(statement(rows))) {
-                throw Error(Database::errorText(query.lastError()));
+        // Prepared once per size and kept: batch after batch reuses its statements.
+        auto cached = m_logStatements.find(rows);
+        if (cached == m_logStatements.end()) {
+            QSqlQuery fresh(m_db.db());
+            if (!fresh.prepare(logRowsSql(m_db.dialect(), rows))) {
+                throw Error(Database::errorText(fresh.lastError()));
             }
-            prepared = rows;
+            cached = m_logStatements.insert(rows, fresh);
         }
+        QSqlQuery& query = *cached;
         for (qsizetype r = 0; r < rows; ++r) {
             const qsizetype i = first + r;
-            const QString n = QString::number(r);
-            query.bindValue(QStringLiteral(":F") + n, from);
-            query.bindValue(QStringLiteral(":T") + n, toList.at(i));
-            query.bindValue(QStringLiteral(":S") + n, textAt(i));
-            query.bindValue(QStringLiteral(":U") + n, user);
-            query.bindValue(QStringLiteral(":R") + n, fittedResponseId(i < responseIds.size() ? responseIds.at(i) : QString()));
+            const int p = int(r) * 6;
+            query.bindValue(p, from);
+            query.bindValue(p + 1, toList.at(i));
+            query.bindValue(p + 2, textAt(i));
+            query.bindValue(p + 3, today);
+            query.bindValue(p + 4, user);
+            query.bindValue(p + 5, fittedResponseId(i < responseIds.size() ? responseIds.at(i) : QString()));
         }
         if (!query.exec()) {
             throw Error(Database::errorText(query.lastError()));
@@ -111,6 +130,7 @@ QList<qint64> SentLog::logSent(const QString& from, const QStringList& toList, c
                 ids << last - rows + 1 + r;
             }
         }
+        query.finish();
     }
     now_sended_msg_id = m_db.maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
     return ids;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -64,8 +66,14 @@ public:
     // The reference as it fits the column.
     static QString fittedResponseId(const QString& id);
 
+    // A multi-row insert of `rows` log rows, every value bound in order (from, to, text, day,
+    // user, reference per row); the server's day for them.
+    static QString logRowsSql(const SqlDialect& d, qsizetype rows);
+    static QString todaySql(const SqlDialect& d);
+
 private:
     Database& m_db;
+    QHash<qsizetype, QSqlQuery> m_logStatements; // prepared multi-row inserts, by rows
 };
 
 } // namespace venor

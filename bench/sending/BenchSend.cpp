@@ -117,8 +117,8 @@ int main(int argc, char** argv)
         SendLedger ledger(db, QStringLiteral("bench"));
         const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("bench"), text, rows);
         const int batches = qMax(1, rows / SendCore::kBatchSize);
-        QElapsedTimer clock;
-        clock.start();
+        qint64 claimNs = 0;
+        qint64 markNs = 0;
         for (int b = 0; b < batches; ++b) {
             QList<LedgerEntry> entries;
             QStringList ids;
@@ -126,11 +126,17 @@ int main(int argc, char** argv)
                 entries.append({QStringLiteral("0935%1").arg(b * SendCore::kBatchSize + i, 7, 10, QLatin1Char('0')), text, {}});
                 ids << QString::number(i);
             }
+            QElapsedTimer clock;
+            clock.start();
             const ClaimResult claim = ledger.claim(campaign, entries);
+            claimNs += clock.nsecsElapsed();
+            clock.restart();
             ledger.markSent(claim.claimIds, ids);
+            markNs += clock.nsecsElapsed();
         }
-        std::printf("%-32s %.3f ms per batch of %d (claim and mark sent, %d batches)\n", "send ledger",
-                    double(clock.nsecsElapsed()) / 1e6 / batches, SendCore::kBatchSize, batches);
+        std::printf("%-32s %.3f ms per batch of %d (claim %.3f ms, mark sent %.3f ms; %d batches)\n", "send ledger",
+                    double(claimNs + markNs) / 1e6 / batches, SendCore::kBatchSize, double(claimNs) / 1e6 / batches,
+                    double(markNs) / 1e6 / batches, batches);
     }
 
     SendObserver quiet;

@@ -249,9 +249,10 @@ void TestSendLedger::sqlServerStatements()
     const SqlDialect server(SqlDialect::Kind::SqlServer);
     QCOMPARE(SendLedger::claimSql(server),
              QStringLiteral("insert into T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED, STS, CAMPAIGN_ID, REMINDER_ID, "
-                            "MACHINE, PROCESS_ID, CLAIMED_DT, SMS_TEXT) output inserted.ID values (:MOB, :SHA, "
-                            "dbo.FN_Miladi2shamsi(GETDATE()), :REPLY, 0, 'pending', :CAMPAIGN, :REMINDER, :MACHINE, :PID, GETDATE(), "
-                            "CAST(:TEXT AS nvarchar(max)))"));
+                            "MACHINE, PROCESS_ID, CLAIMED_DT, SMS_TEXT) output inserted.ID values (:MOB, :SHA, :DAY, :REPLY, 0, "
+                            "'pending', :CAMPAIGN, :REMINDER, :MACHINE, :PID, :NOW, CAST(:TEXT AS nvarchar(max)))"));
+    // The day and moment of a claim are the server's, read once per batch.
+    QCOMPARE(SendLedger::claimMomentSql(server), QStringLiteral("select dbo.FN_Miladi2shamsi(GETDATE()), GETDATE()"));
     QCOMPARE(SendLedger::sentTodaySql(server),
              QStringLiteral("select MOB, SMS_TEXT from T_Send_Ledger where SEND_DAY = dbo.FN_Miladi2shamsi(GETDATE()) and "
                             "SUPERSEDED = 0 union all select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT = "

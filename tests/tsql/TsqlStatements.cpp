@@ -46,6 +46,13 @@ QString tsql(const QString& sql)
     static const QRegularExpression named(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
     QString text = sql;
     text.replace(named, QStringLiteral("@\\1"));
+    // Positional markers become numbered parameters, as the ODBC driver sends them.
+    int position = 0;
+    for (qsizetype i = text.indexOf(u'?'); i >= 0; i = text.indexOf(u'?', i)) {
+        const QString parameter = QStringLiteral("@p%1").arg(++position);
+        text.replace(i, 1, parameter);
+        i += parameter.size();
+    }
     return text;
 }
 
@@ -146,6 +153,9 @@ int main(int argc, char* argv[])
 
     // Sending: the ledger's claims, the sent log, scheduled sends and the companion's outbox.
     write(QStringLiteral("ledger-claim"), SendLedger::claimSql(ms));
+    write(QStringLiteral("ledger-claim-moment"), SendLedger::claimMomentSql(ms));
+    write(QStringLiteral("sent-log-rows"), SentLog::logRowsSql(ms, 3));
+    write(QStringLiteral("sent-log-today"), SentLog::todaySql(ms));
     write(QStringLiteral("ledger-supersede"), SendLedger::supersedeSql());
     write(QStringLiteral("ledger-campaign"), SendLedger::campaignSql(ms));
     write(QStringLiteral("ledger-sent-today"), SendLedger::sentTodaySql(ms));
