@@ -154,6 +154,27 @@ QString SendLedger::kindText(CampaignKind kind)
     return {};
 }
 
+QString SendLedger::serverDaySql(const SqlDialect& d)
+{
+    return serverDay(d);
+}
+
+QString SendLedger::selectServerDaySql(const SqlDialect& d)
+{
+    return QStringLiteral("select ") + serverDay(d);
+}
+
+QString SendLedger::markSentSql()
+{
+    return QStringLiteral("update T_Send_Ledger set STS = 'sent', RESPONSE_ID = :R, SENDBOX_ID = :B where ID = :ID");
+}
+
+QString SendLedger::setStateSql(bool setAside)
+{
+    return QStringLiteral("update T_Send_Ledger set STS = :S") + (setAside ? QStringLiteral(", SUPERSEDED = ID") : QString())
+        + QStringLiteral(" where ID = :ID and SUPERSEDED = 0");
+}
+
 QString SendLedger::campaignSql(const SqlDialect& d)
 {
     return QStringLiteral("insert into T_Send_Campaign (KIND, CREATED_DT, MACHINE, DESCRIPTION, SMS_TEXT, ROW_COUNT)")
@@ -245,7 +266,7 @@ ClaimResult SendLedger::claim(qint64 campaign, const QList<LedgerEntry>& entries
 
     QString day;
     {
-        QSqlQuery q = m_db.exec(QStringLiteral("select ") + serverDay(d));
+        QSqlQuery q = m_db.exec(selectServerDaySql(d));
         if (!q.next()) {
             fail(q);
         }
@@ -314,8 +335,7 @@ void SendLedger::markSent(const QList<qint64>& claimIds, const QStringList& resp
 void SendLedger::markSentInTransaction(const QList<qint64>& claimIds, const QStringList& responseIds,
                                        const QList<qint64>& sendboxIds)
 {
-    QSqlQuery update = prepared(m_db, QStringLiteral("update T_Send_Ledger set STS = 'sent', RESPONSE_ID = :R, SENDBOX_ID = :B "
-                                                     "where ID = :ID"));
+    QSqlQuery update = prepared(m_db, markSentSql());
     for (qsizetype i = 0; i < claimIds.size(); ++i) {
         if (claimIds.at(i) <= 0) {
             continue;
@@ -343,9 +363,7 @@ void SendLedger::markUncertain(const QList<qint64>& claimIds)
 void SendLedger::setState(const QList<qint64>& claimIds, const QString& state, bool setAside)
 {
     m_db.transaction([&] {
-        QSqlQuery update = prepared(m_db, QStringLiteral("update T_Send_Ledger set STS = :S")
-                                              + (setAside ? QStringLiteral(", SUPERSEDED = ID") : QString())
-                                              + QStringLiteral(" where ID = :ID and SUPERSEDED = 0"));
+        QSqlQuery update = prepared(m_db, setStateSql(setAside));
         for (qint64 id : claimIds) {
             if (id <= 0) {
                 continue;

@@ -32,6 +32,29 @@ QString SentLog::insertSendedMsgSql(const SqlDialect& d)
         + QStringLiteral(",:USER_ZEREV,:RESPONSE_ID )");
 }
 
+QString SentLog::insertRowsSql(const SqlDialect& d, qsizetype rows)
+{
+    const QString today = d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
+    // SQL Server names the new rows in no fixed order: each comes with its place in the list.
+    QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID])")
+        + (d.isSqlServer() ? QStringLiteral(" output inserted.ID, inserted.TO_NUM") : QString()) + QStringLiteral(" values");
+    for (qsizetype r = 0; r < rows; ++r) {
+        sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
+    }
+    return sql;
+}
+
+QString SentLog::lastIdSql()
+{
+    return QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1");
+}
+
+QString SentLog::sentTodaySql(const SqlDialect& d)
+{
+    return QStringLiteral("select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT=")
+        + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
+}
+
 QString SentLog::fittedResponseId(const QString& id)
 {
     return cutToLength(id, kResponseIdLength);
@@ -64,22 +87,13 @@ QList<qint64> SentLog::logSent(const QString& from, const QStringList& toList, c
     // Many rows per statement (every value bound): a list of thousands is logged in a fraction
     // of the time that one statement per row takes.
     constexpr qsizetype kRowsPerStatement = 50;
-    const QString today = m_db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
-    auto statement = [&today, sqlServer](qsizetype rows) {
-        // SQL Server names the new rows in no fixed order: each comes with its place in the list.
-        QString sql = QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID])")
-                      + (sqlServer ? QStringLiteral(" output inserted.ID, inserted.TO_NUM") : QString()) + QStringLiteral(" values");
-        for (qsizetype r = 0; r < rows; ++r) {
-            sql += QStringLiteral("%1(:F%2,:T%2,:S%2,%3,:U%2,:R%2)").arg(r == 0 ? QString() : QStringLiteral(",")).arg(r).arg(today);
-        }
-        return sql;
-    };
+    const SqlDialect& dialect = m_db.dialect();
     QSqlQuery query(m_db.db());
     qsizetype prepared = 0;
     for (qsizetype first = 0; first < toList.size(); first += kRowsPerStatement) {
         const qsizetype rows = qMin(kRowsPerStatement, toList.size() - first);
         if (rows != prepared) {
-            if (!query.prepare(statement(rows))) {
+            if (!query.prepare(insertRowsSql(dialect, rows))) {
                 throw Error(Database::errorText(query.lastError()));
             }
             prepared = rows;
@@ -112,15 +126,14 @@ QList<qint64> SentLog::logSent(const QString& from, const QStringList& toList, c
             }
         }
     }
-    now_sended_msg_id = m_db.maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
+    now_sended_msg_id = m_db.maxId(lastIdSql());
     return ids;
 }
 
 QSet<QString> SentLog::sentToday() const
 {
     const Database& db = m_db;
-    QSqlQuery query = db.exec(QStringLiteral("select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT=")
-                              + db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()")));
+    QSqlQuery query = db.exec(sentTodaySql(db.dialect()));
     QSet<QString> pairs;
     while (query.next()) {
         pairs.insert(pairKey(query.value(0).toString(), query.value(1).toString()));

@@ -55,6 +55,11 @@ public:
 
     // One row's insert, in the dialect's form (SQL Server: the office database's own text).
     static QString insertSendedMsgSql(const SqlDialect& d);
+    // The insert of `rows` rows at once (:F0, :T0, :S0, :U0, :R0, ...); on SQL Server it gives
+    // each new row's ID with its number.
+    static QString insertRowsSql(const SqlDialect& d, qsizetype rows);
+    static QString lastIdSql();
+    static QString sentTodaySql(const SqlDialect& d);
 
     // The (number, text) pairs logged today, by the database server's date, as pairKey() texts.
     // Throws venor::Error when the table cannot be read to its end, never a partial set.
