@@ -71,8 +71,8 @@ void AccountSettings::save(DataModule& data, const AccountValues& edited, Runtim
                                                                     "sms_company = :sms_company, sms_sender = :sms_sender")),
         binds);
     if (update.numRowsAffected() == 0) {
-        data.database().exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company, sms_sender) "
-                                            "VALUES (:sms_user, :sms_pass, :sms_company, :sms_sender)"),
+        data.database().exec(DataModule::insertCompanySql({QStringLiteral("sms_user"), QStringLiteral("sms_pass"),
+                                                           QStringLiteral("sms_company"), QStringLiteral("sms_sender")}),
                              binds);
     }
     settings.sms_user = edited.user;

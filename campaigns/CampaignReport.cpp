@@ -71,6 +71,14 @@ SqlStatement countsStatement(const SqlDialect& d, std::optional<int> days, const
     return s;
 }
 
+SqlStatement messagesStatement(qint64 campaignId)
+{
+    return {QStringLiteral("select L.MOB, S.SMS_TEXT, S.SEND_DT, S.STS, L.RESPONSE_ID from T_Send_Ledger L "
+                           "left join t_sms_sendbox S on S.ID = L.SENDBOX_ID "
+                           "where L.CAMPAIGN_ID = :id and L.SUPERSEDED = 0 order by L.ID"),
+            {{QStringLiteral(":id"), campaignId}}};
+}
+
 QList<CampaignFigures> report(Database& db, std::optional<int> days, const QDate& today)
 {
     QList<CampaignFigures> rows;

@@ -43,6 +43,10 @@ SqlStatement headerStatement(const SqlDialect& d, std::optional<int> days, const
 // Their ledger rows counted by claim state and delivery status.
 SqlStatement countsStatement(const SqlDialect& d, std::optional<int> days, const QDate& today);
 
+// One campaign's live ledger rows in claim order: number, text, send day, delivery status and
+// the gateway's id (the log's columns empty for a row not logged).
+SqlStatement messagesStatement(qint64 campaignId);
+
 // Throws venor::Error with the database's text.
 QList<CampaignFigures> report(Database& db, std::optional<int> days, const QDate& today);
 

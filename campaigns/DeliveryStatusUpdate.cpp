@@ -99,9 +99,7 @@ QStringList selectedIds(Database& db, const SqlStatement& selection)
 void askInBatches(Database& db, DeliveryStatusSource* source, const QStringList& ids, UpdateResult& result,
                   const Progress& progress)
 {
-    // Only a row whose status really changes is written (and counted).
-    const QString update = QStringLiteral("update t_sms_sendbox set sts=:p1 where RESPONSE_ID=:p2 "
-                                          "and (sts is null or sts <> :p3)");
+    const QString update = statusWriteSql();
     int done = 0;
     int start = 0;
     for (int size : batchSizes(int(ids.size()))) {
@@ -180,13 +178,24 @@ int settingValue(QSettings& ini, const QString& path, const char* key, int value
 
 } // namespace
 
+QString statusWriteSql()
+{
+    // Only a row whose status really changes is written (and counted).
+    return QStringLiteral("update t_sms_sendbox set sts=:p1 where RESPONSE_ID=:p2 and (sts is null or sts <> :p3)");
+}
+
+QString notGivenUpCondition()
+{
+    return QStringLiteral(" and ID not in (select SENDBOX_ID from T_Status_Given_Up)");
+}
+
 UpdateResult updateStatuses(Database& db, DeliveryStatusSource* source, const Filter& filter, const Progress& progress)
 {
     UpdateResult result;
     SqlStatement selection = updateSelection(db.dialect(), filter);
     if (hasGivenUpTable(db)) {
         // A message the follow-up gave up is not asked about again.
-        selection.sql += QStringLiteral(" and ID not in (select SENDBOX_ID from T_Status_Given_Up)");
+        selection.sql += notGivenUpCondition();
     }
     const QStringList ids = selectedIds(db, selection);
     result.selected = int(ids.size());

@@ -68,6 +68,12 @@ using Progress = std::function<void(int done, int total)>;
 UpdateResult updateStatuses(Database& db, DeliveryStatusSource* source, const Filter& filter,
                             const Progress& progress = {});
 
+// The statement storing one status word on the rows of one RESPONSE_ID (:p1 the word, :p2 the
+// id, :p3 the word again), and the condition appended to a selection that leaves out the
+// messages the follow-up gave up.
+QString statusWriteSql();
+QString notGivenUpCondition();
+
 // The batch sizes for a selection of n rows: 25 -> 10, 10, 5; 20 -> 10, 10, 0; 0 -> none.
 QList<int> batchSizes(int n);
 

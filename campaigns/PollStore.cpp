@@ -179,6 +179,48 @@ QString checkHeader(const QString& title, const QString& begin, const QString& e
     return {};
 }
 
+QString nextHeaderIdSql()
+{
+    return QStringLiteral("select max(vote_id) as my_id from t_sms_vote where 1=1");
+}
+
+QString insertHeaderSql()
+{
+    return QStringLiteral("insert into T_Sms_Vote (VOTE_ID, VOTE_TITLE, BEGIN_DT, END_DT, IS_COMPETITION) "
+                          "values (:VOTE_ID, :VOTE_TITLE, :BEGIN_DT, :END_DT, :IS_COMPETITION)");
+}
+
+QString nextOptionIdSql()
+{
+    return QStringLiteral("select max(id) as my_id from t_sms_vote_dt where 1=1");
+}
+
+QString insertOptionSql()
+{
+    return QStringLiteral("insert into T_Sms_Vote_Dt (ID, VOTE_ID, SMS_OPTION, SMS_OPTION_SYNONYM, IS_Correct) "
+                          "values (:ID, :VOTE_ID, :SMS_OPTION, :SMS_OPTION_SYNONYM, :IS_Correct)");
+}
+
+QStringList deleteHeaderSql()
+{
+    return {QStringLiteral("delete from t_sms_vote_dt where vote_id=:p1"), QStringLiteral("delete from t_sms_vote where vote_id=:p1")};
+}
+
+QString deleteOptionSql()
+{
+    return QStringLiteral("delete from t_sms_vote_dt where id=:p1");
+}
+
+QString deleteAnswerSql()
+{
+    return QStringLiteral("delete from T_sms_Inbox where ID=:p1");
+}
+
+QString correctOptionsSql()
+{
+    return QStringLiteral("select count(*) from T_Sms_Vote_Dt where VOTE_ID=:p1 and IS_Correct = 1");
+}
+
 qint64 createHeader(Database& db, CampaignKind kind, const QString& title, const QString& begin, const QString& end)
 {
     const QString from = normalDate(begin);
@@ -189,9 +231,8 @@ qint64 createHeader(Database& db, CampaignKind kind, const QString& title, const
     }
     qint64 voteId = 0;
     db.transaction([&] {
-        voteId = db.maxId(QStringLiteral("select max(vote_id) as my_id from t_sms_vote where 1=1")) + 1;
-        db.exec(QStringLiteral("insert into T_Sms_Vote (VOTE_ID, VOTE_TITLE, BEGIN_DT, END_DT, IS_COMPETITION) "
-                               "values (:VOTE_ID, :VOTE_TITLE, :BEGIN_DT, :END_DT, :IS_COMPETITION)"),
+        voteId = db.maxId(nextHeaderIdSql()) + 1;
+        db.exec(insertHeaderSql(),
                 {{QStringLiteral(":VOTE_ID"), voteId},
                  {QStringLiteral(":VOTE_TITLE"), title.trimmed()},
                  {QStringLiteral(":BEGIN_DT"), from},
@@ -220,9 +261,8 @@ qint64 addOption(Database& db, CampaignKind kind, const Header* header, const QS
     }
     qint64 id = 0;
     db.transaction([&] {
-        id = db.maxId(QStringLiteral("select max(id) as my_id from t_sms_vote_dt where 1=1")) + 1;
-        db.exec(QStringLiteral("insert into T_Sms_Vote_Dt (ID, VOTE_ID, SMS_OPTION, SMS_OPTION_SYNONYM, IS_Correct) "
-                               "values (:ID, :VOTE_ID, :SMS_OPTION, :SMS_OPTION_SYNONYM, :IS_Correct)"),
+        id = db.maxId(nextOptionIdSql()) + 1;
+        db.exec(insertOptionSql(),
                 {{QStringLiteral(":ID"), id},
                  {QStringLiteral(":VOTE_ID"), header->voteId},
                  {QStringLiteral(":SMS_OPTION"), title},
@@ -235,24 +275,25 @@ qint64 addOption(Database& db, CampaignKind kind, const Header* header, const QS
 void deleteHeader(Database& db, qint64 voteId)
 {
     db.transaction([&] {
-        db.exec(QStringLiteral("delete from t_sms_vote_dt where vote_id=:p1"), {{QStringLiteral(":p1"), voteId}});
-        db.exec(QStringLiteral("delete from t_sms_vote where vote_id=:p1"), {{QStringLiteral(":p1"), voteId}});
+        for (const QString& statement : deleteHeaderSql()) {
+            db.exec(statement, {{QStringLiteral(":p1"), voteId}});
+        }
     });
 }
 
 void deleteOption(Database& db, qint64 optionId)
 {
-    db.exec(QStringLiteral("delete from t_sms_vote_dt where id=:p1"), {{QStringLiteral(":p1"), optionId}});
+    db.exec(deleteOptionSql(), {{QStringLiteral(":p1"), optionId}});
 }
 
 void deleteAnswer(Database& db, qint64 inboxId)
 {
-    db.exec(QStringLiteral("delete from T_sms_Inbox where ID=:p1"), {{QStringLiteral(":p1"), inboxId}});
+    db.exec(deleteAnswerSql(), {{QStringLiteral(":p1"), inboxId}});
 }
 
 bool hasCorrectOption(Database& db, qint64 voteId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select count(*) from T_Sms_Vote_Dt where VOTE_ID=:p1 and IS_Correct = 1"),
+    QSqlQuery q = db.exec(correctOptionsSql(),
                           {{QStringLiteral(":p1"), voteId}});
     return q.next() && q.value(0).toLongLong() > 0;
 }

@@ -57,6 +57,17 @@ Statement eligibleNumbers(qint64 voteId);
 // header's period overlaps begin..end (the header being edited included).
 Statement overlapCount(const SqlDialect& d, const QString& synonym, const QString& begin, const QString& end);
 
+// The statements that store and delete headers, options and answers (:p1 the key), and the count
+// of a header's correct options.
+QString nextHeaderIdSql();
+QString insertHeaderSql();
+QString nextOptionIdSql();
+QString insertOptionSql();
+QStringList deleteHeaderSql(); // its options first, then the header
+QString deleteOptionSql();
+QString deleteAnswerSql();
+QString correctOptionsSql();
+
 // A typed period date in normal form yyyy/mm/dd; empty when it is no Jalali date.
 QString normalDate(const QString& typed);
 

@@ -148,14 +148,11 @@ Draw draw(Database& db, qint64 voteId, int k, quint32 seed)
     const QString date = AddZeroToDate(MiladiToShamsi(now.date()));
     const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
     db.transaction([&] {
-        result.drawId = db.maxId(QStringLiteral("select max(DRAW_ID) as my_id from T_Sms_Vote_Winner where 1=1")) + 1;
-        qint64 id = db.maxId(QStringLiteral("select max(ID) as my_id from T_Sms_Vote_Winner where 1=1"));
+        result.drawId = db.maxId(lastDrawIdSql()) + 1;
+        qint64 id = db.maxId(lastWinnerIdSql());
         int rank = 0;
         for (const Candidate& w : result.winners) {
-            db.exec(QStringLiteral("insert into T_Sms_Vote_Winner (ID, VOTE_ID, DRAW_ID, DRAW_SEED, DRAW_DT, DRAW_SA,"
-                                   " WIN_RANK, FROM_NUM, Inbox_ID, SMS_TEXT, Receive_DT)"
-                                   " values (:ID, :VOTE_ID, :DRAW_ID, :DRAW_SEED, :DRAW_DT, :DRAW_SA,"
-                                   " :WIN_RANK, :FROM_NUM, :Inbox_ID, :SMS_TEXT, :Receive_DT)"),
+            db.exec(insertWinnerSql(),
                     {{QStringLiteral(":ID"), ++id},
                      {QStringLiteral(":VOTE_ID"), voteId},
                      {QStringLiteral(":DRAW_ID"), result.drawId},
@@ -170,6 +167,24 @@ Draw draw(Database& db, qint64 voteId, int k, quint32 seed)
         }
     });
     return result;
+}
+
+QString lastDrawIdSql()
+{
+    return QStringLiteral("select max(DRAW_ID) as my_id from T_Sms_Vote_Winner where 1=1");
+}
+
+QString lastWinnerIdSql()
+{
+    return QStringLiteral("select max(ID) as my_id from T_Sms_Vote_Winner where 1=1");
+}
+
+QString insertWinnerSql()
+{
+    return QStringLiteral("insert into T_Sms_Vote_Winner (ID, VOTE_ID, DRAW_ID, DRAW_SEED, DRAW_DT, DRAW_SA,"
+                          " WIN_RANK, FROM_NUM, Inbox_ID, SMS_TEXT, Receive_DT)"
+                          " values (:ID, :VOTE_ID, :DRAW_ID, :DRAW_SEED, :DRAW_DT, :DRAW_SA,"
+                          " :WIN_RANK, :FROM_NUM, :Inbox_ID, :SMS_TEXT, :Receive_DT)");
 }
 
 polls::Statement list(qint64 voteId)

@@ -61,6 +61,10 @@ Draw draw(Database& db, qint64 voteId, int k, quint32 seed);
 
 // The stored winners of a competition, newest draw first, by rank.
 polls::Statement list(qint64 voteId);
+// The statements a draw writes with: the last draw and row keys, and one winner's row.
+QString lastDrawIdSql();
+QString lastWinnerIdSql();
+QString insertWinnerSql();
 
 } // namespace winners
 } // namespace venor

@@ -85,9 +85,14 @@ void save(const Database& db, const QString& text, const QString& type)
     db.exec(insertSql(db.dialect()), {{QStringLiteral(":P1"), text}, {QStringLiteral(":P2"), type}});
 }
 
+QString removeSql()
+{
+    return QStringLiteral("DELETE FROM P_SMS_TEXT WHERE TextID=:p1");
+}
+
 void remove(const Database& db, const QVariant& textId)
 {
-    db.exec(QStringLiteral("DELETE FROM P_SMS_TEXT WHERE TextID=:p1"), {{QStringLiteral(":p1"), textId}});
+    db.exec(removeSql(), {{QStringLiteral(":p1"), textId}});
 }
 
 int maxLengthFor(int smsTextLimit)

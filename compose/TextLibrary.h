@@ -43,6 +43,7 @@ QString appendField(const QString& text, int item);
 QString saveRefusal(const QString& text, int typeIndex);
 // The insert of a new text, its TextID the largest present plus 1 (1 in an empty table).
 QString insertSql(const SqlDialect& d);
+QString removeSql(); // :p1 the TextID
 // Adds the text as a new row. Throws venor::Error with the database's text.
 void save(const Database& db, const QString& text, const QString& type);
 

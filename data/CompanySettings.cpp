@@ -28,8 +28,8 @@ void load(DataModule& data, RuntimeSettings& settings)
                                      data.dialect(), QStringLiteral("sms_user = :sms_user, sms_pass = :sms_pass, sms_company = :sms_company")),
                                  binds);
         } else {
-            data.database().exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company) "
-                                                "VALUES (:sms_user, :sms_pass, :sms_company)"),
+            data.database().exec(DataModule::insertCompanySql({QStringLiteral("sms_user"), QStringLiteral("sms_pass"),
+                                                               QStringLiteral("sms_company")}),
                                  binds);
         }
         q.open(data.database(), DataModule::companySql(data.dialect()));

@@ -60,6 +60,14 @@ public:
     static QString insertReceiveMsgSql(const SqlDialect& d);
     static QString insertAutoResponseDtSql(const SqlDialect& d);
     static QString companySql(const SqlDialect& d);
+    // The statement of a fixed dataset by its name (QP_TTHesab, QP_SMS_TEXT, QT_sms_Inbox, ...).
+    static QString datasetSql(const QString& name);
+    static QStringList datasetNames();
+    static QString lastAutoResponseIdSql();
+    static QString lastVoteIdSql();
+    static QString lastVoteDtIdSql();
+    // The first COMPANY row's insert, each column bound as :column.
+    static QString insertCompanySql(const QStringList& columns);
     // UPDATE of the first COMPANY row as companySql reads it (the agency's settings row; the
     // table has no key of its own), with assignments such as "sms_user = :sms_user".
     static QString updateCompanySql(const SqlDialect& d, const QString& assignments);

@@ -112,7 +112,8 @@ QStringList sqliteStatements()
         table("P_Others_sms", {text("NTH", 50), text("MOB", 20), text("TT", 20), text("Group_Name", 50)}),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_P_Others_sms_Group ON P_Others_sms (Group_Name)"),
         // Event reminders: the saved reminders, one run row per reminder and day (its key is the
-        // claim that lets one workstation only run it), and the numbers each run handed over.
+        // claim that lets one workstation only run it), and where the previous version kept the
+        // numbers each run handed over (moved into the send ledger by the reminders' start).
         table("T_Reminder", {QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), text("NAME", 100), integer("CRITERION"),
                              integer("DAYS_AHEAD"), text("LINE_CODE", 10), integer("AQSAT_KIND"), integer("AQSAT_STATE"),
                              text("GROUP_NAME", 50), integer("STRUCTURE"), text("MSG_TEXT", 400), text("SEND_TIME", 5),

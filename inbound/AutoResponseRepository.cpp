@@ -163,28 +163,46 @@ QList<AutoResponseRule> AutoResponseRepository::rules(const QString& status, con
     return rules;
 }
 
+QString AutoResponseRepository::lastRuleIdSql()
+{
+    return QStringLiteral("select max(id) as my_id from T_Auto_Response where 1=1");
+}
+
+QString AutoResponseRepository::insertRuleSql()
+{
+    return QStringLiteral("insert into T_Auto_Response(ID,Receive_Text,Response_Text,BEGIN_DT,END_DT,Sts) "
+                          "values(:ID,:Receive_Text,:Response_Text,:BEGIN_DT,:END_DT,:Sts)");
+}
+
+QString AutoResponseRepository::updateRuleSql()
+{
+    return QStringLiteral("update T_Auto_Response set Receive_Text=:Receive_Text,Response_Text=:Response_Text,"
+                          "BEGIN_DT=:BEGIN_DT,END_DT=:END_DT,Sts=:Sts where ID=:ID");
+}
+
+QString AutoResponseRepository::deleteRuleSql()
+{
+    return QStringLiteral("delete from T_Auto_Response where ID=:p1");
+}
+
 qint64 AutoResponseRepository::newRuleId() const
 {
-    return m_db.maxId(QStringLiteral("select max(id) as my_id from T_Auto_Response where 1=1")) + 1;
+    return m_db.maxId(lastRuleIdSql()) + 1;
 }
 
 void AutoResponseRepository::insertRule(const AutoResponseRule& rule) const
 {
-    m_db.exec(QStringLiteral("insert into T_Auto_Response(ID,Receive_Text,Response_Text,BEGIN_DT,END_DT,Sts) "
-                             "values(:ID,:Receive_Text,:Response_Text,:BEGIN_DT,:END_DT,:Sts)"),
-              ruleBinds(rule));
+    m_db.exec(insertRuleSql(), ruleBinds(rule));
 }
 
 void AutoResponseRepository::updateRule(const AutoResponseRule& rule) const
 {
-    m_db.exec(QStringLiteral("update T_Auto_Response set Receive_Text=:Receive_Text,Response_Text=:Response_Text,"
-                             "BEGIN_DT=:BEGIN_DT,END_DT=:END_DT,Sts=:Sts where ID=:ID"),
-              ruleBinds(rule));
+    m_db.exec(updateRuleSql(), ruleBinds(rule));
 }
 
 void AutoResponseRepository::deleteRule(qint64 id) const
 {
-    m_db.exec(QStringLiteral("delete from T_Auto_Response where ID=:p1"), {{QStringLiteral(":p1"), id}});
+    m_db.exec(deleteRuleSql(), {{QStringLiteral(":p1"), id}});
 }
 
 } // namespace venor

@@ -72,6 +72,11 @@ public:
     static QString unansweredSql(bool exactText, const SqlDialect& d);
     static QString logReplySql(const SqlDialect& d);
     static QString repliesTodaySql(const SqlDialect& d);
+    // A rule's key, insert, update and delete (:p1 the ID).
+    static QString lastRuleIdSql();
+    static QString insertRuleSql();
+    static QString updateRuleSql();
+    static QString deleteRuleSql();
 
 private:
     Database& m_db;

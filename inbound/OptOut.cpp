@@ -128,6 +128,24 @@ QString OptOut::optedOutCondition(const QString& inboxIdColumn)
     return inboxIdColumn + QStringLiteral(" in (select INBOX_ID from T_Sms_Opt_Out)");
 }
 
+QString OptOut::candidatesSql(const SqlDialect& d)
+{
+    return QStringLiteral("select ID, FROM_NUM, SMS_TEXT from T_sms_Inbox where ") + d.function(QStringLiteral("dbo.fn_daydiff"))
+        + QStringLiteral("(receive_dt , ") + d.serverToday(QStringLiteral("dbo.fn_miladi2shamsi"))
+        + QStringLiteral(" ) <= :days and len(SMS_TEXT) <= :longest and not ") + optedOutCondition(QStringLiteral("T_sms_Inbox.ID"))
+        + QStringLiteral(" order by ID");
+}
+
+QString OptOut::insertSql()
+{
+    return QStringLiteral("insert into T_Sms_Opt_Out (INBOX_ID, MOB, WORD, OPT_DT, OPT_SA) values (:id, :mob, :word, :day, :time)");
+}
+
+QString OptOut::blackListedSql()
+{
+    return QStringLiteral("select count(*) from T_SMS_BlackList where MOB = :mob");
+}
+
 OptOutRound OptOut::run(Database& db, const ReplyAccount& account, const OptOutSender& sender,
                         const std::atomic<bool>* stop) const
 {
@@ -141,11 +159,7 @@ OptOutRound OptOut::run(Database& db, const ReplyAccount& account, const OptOutS
     try {
         ensureTable(db);
         const SqlDialect& d = db.dialect();
-        const QString sql = QStringLiteral("select ID, FROM_NUM, SMS_TEXT from T_sms_Inbox where ")
-            + d.function(QStringLiteral("dbo.fn_daydiff")) + QStringLiteral("(receive_dt , ")
-            + d.serverToday(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral(" ) <= :days and ")
-            + QStringLiteral("len(SMS_TEXT) <= :longest and not ") + optedOutCondition(QStringLiteral("T_sms_Inbox.ID"))
-            + QStringLiteral(" order by ID");
+        const QString sql = candidatesSql(d);
         QList<Candidate> candidates;
         {
             QSqlQuery q = db.exec(sql, {{QStringLiteral(":days"), m_days}, {QStringLiteral(":longest"), kLongestCandidate}});
@@ -157,8 +171,7 @@ OptOutRound OptOut::run(Database& db, const ReplyAccount& account, const OptOutS
             }
         }
         const bool confirm = !m_confirmation.trimmed().isEmpty() && sender;
-        const QString insert = QStringLiteral("insert into T_Sms_Opt_Out (INBOX_ID, MOB, WORD, OPT_DT, OPT_SA) "
-                                              "values (:id, :mob, :word, :day, :time)");
+        const QString insert = insertSql();
         qint64 campaign = 0;
         for (const Candidate& c : candidates) {
             if (stop && stop->load()) {
@@ -186,7 +199,7 @@ OptOutRound OptOut::run(Database& db, const ReplyAccount& account, const OptOutS
                         throw Error(Database::errorText(q.lastError()));
                     }
                     if (!number.isEmpty()) {
-                        QSqlQuery listed = db.exec(QStringLiteral("select count(*) from T_SMS_BlackList where MOB = :mob"),
+                        QSqlQuery listed = db.exec(blackListedSql(),
                                                    {{QStringLiteral(":mob"), number}});
                         listedBefore = listed.next() && listed.value(0).toInt() > 0;
                         listed = QSqlQuery();

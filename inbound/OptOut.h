@@ -8,6 +8,8 @@
 
 namespace venor {
 
+class SqlDialect;
+
 class Database;
 struct ReplyAccount;
 
@@ -68,6 +70,11 @@ public:
     static void ensureTable(Database& db);
     // The condition, for a statement over T_sms_Inbox, that a message opted out.
     static QString optedOutCondition(const QString& inboxIdColumn);
+    // The received messages of the last :days days no longer than :longest, not yet recorded;
+    // one message's record (:id, :mob, :word, :day, :time); whether :mob is black-listed.
+    static QString candidatesSql(const SqlDialect& d);
+    static QString insertSql();
+    static QString blackListedSql();
 
     // One round over the received messages of the last days not yet recorded. Never throws: an
     // error ends the round and is reported. Without a sender nothing is confirmed.

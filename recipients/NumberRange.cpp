@@ -30,9 +30,14 @@ QString groupName()
     return QStringLiteral("Domain");
 }
 
+QString removeSql()
+{
+    return QStringLiteral("delete from p_others_sms where Group_Name=:p1");
+}
+
 void remove(Database& db)
 {
-    db.exec(QStringLiteral("delete from p_others_sms where Group_Name=:p1"), {{QStringLiteral(":p1"), groupName()}});
+    db.exec(removeSql(), {{QStringLiteral(":p1"), groupName()}});
 }
 
 QString showSql()

@@ -36,6 +36,8 @@ void remove(Database& db);
 // The stored range as a list: every column of the group table, ParamText "-" and BlockSts 0
 // (a range is never compared with the black list). Bind ":p1" to groupName().
 QString showSql();
+// The range's rows deleted (:p1 the group).
+QString removeSql();
 QString groupName(); // "Domain"
 
 } // namespace range

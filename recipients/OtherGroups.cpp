@@ -68,14 +68,24 @@ QString existingNameRefusal(const Database& db, const QString& name)
         .arg(name.trimmed());
 }
 
+QString deleteGroupSql()
+{
+    return QStringLiteral("delete from p_others_sms where group_name=:p1");
+}
+
+QString groupRowCountSql()
+{
+    return QStringLiteral("select count(*) from p_others_sms where group_name=:p1");
+}
+
 void deleteGroup(const Database& db, const QString& name)
 {
-    db.exec(QStringLiteral("delete from p_others_sms where group_name=:p1"), {{QStringLiteral(":p1"), name}});
+    db.exec(deleteGroupSql(), {{QStringLiteral(":p1"), name}});
 }
 
 int groupRowCount(const Database& db, const QString& name)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select count(*) from p_others_sms where group_name=:p1"), {{QStringLiteral(":p1"), name}});
+    QSqlQuery q = db.exec(groupRowCountSql(), {{QStringLiteral(":p1"), name}});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -133,34 +143,48 @@ QVariant valueOf(const QString& text)
 
 } // namespace
 
+QString updateRowSql(const SqlDialect& d, const Row& old, int column, QVariantMap* binds)
+{
+    const QString where = matchRow(old, *binds);
+    return oneRow(d, QStringLiteral("UPDATE"),
+                  QStringLiteral("SET ") + QString::fromLatin1(kColumns[std::size_t(column)]) + QStringLiteral(" = :v"), where);
+}
+
+QString deleteRowSql(const SqlDialect& d, const Row& old, QVariantMap* binds)
+{
+    const QString where = matchRow(old, *binds);
+    if (d.isSqlServer()) {
+        return QStringLiteral("DELETE TOP (1) FROM P_Others_sms WHERE ") + where;
+    }
+    return QStringLiteral("DELETE FROM P_Others_sms WHERE rowid = (SELECT rowid FROM P_Others_sms WHERE ") + where
+        + QStringLiteral(" LIMIT 1)");
+}
+
+QString insertRowSql()
+{
+    return QStringLiteral("Insert into P_OTHERS_SMS (NTH , MOB , TT , Group_Name) values (:NTH, :MOB, :TT, :GRP)");
+}
+
 void updateRow(const Database& db, const Row& old, int column, const QVariant& value)
 {
     if (column < 0 || column >= int(kColumns.size())) {
         return;
     }
     QVariantMap binds{{QStringLiteral(":v"), value}};
-    const QString where = matchRow(old, binds);
-    db.exec(oneRow(db.dialect(), QStringLiteral("UPDATE"),
-                   QStringLiteral("SET ") + QString::fromLatin1(kColumns[std::size_t(column)]) + QStringLiteral(" = :v"), where),
-            binds);
+    const QString sql = updateRowSql(db.dialect(), old, column, &binds);
+    db.exec(sql, binds);
 }
 
 void deleteRow(const Database& db, const Row& old)
 {
     QVariantMap binds;
-    const QString where = matchRow(old, binds);
-    if (db.dialect().isSqlServer()) {
-        db.exec(QStringLiteral("DELETE TOP (1) FROM P_Others_sms WHERE ") + where, binds);
-    } else {
-        db.exec(QStringLiteral("DELETE FROM P_Others_sms WHERE rowid = (SELECT rowid FROM P_Others_sms WHERE ") + where
-                    + QStringLiteral(" LIMIT 1)"),
-                binds);
-    }
+    const QString sql = deleteRowSql(db.dialect(), old, &binds);
+    db.exec(sql, binds);
 }
 
 void insertRow(const Database& db, const Row& row)
 {
-    db.exec(QStringLiteral("Insert into P_OTHERS_SMS (NTH , MOB , TT , Group_Name) values (:NTH, :MOB, :TT, :GRP)"),
+    db.exec(insertRowSql(),
             {{QStringLiteral(":NTH"), row[0]}, {QStringLiteral(":MOB"), row[1]}, {QStringLiteral(":TT"), row[2]},
              {QStringLiteral(":GRP"), row[3]}});
 }
@@ -201,8 +225,7 @@ int importRows(const Database& db, const QString& path, const QString& group, co
     work.transaction([&] {
         beforeRows(work);
         QSqlQuery insert(work.db());
-        if (!insert.prepare(QStringLiteral(
-                "Insert into P_OTHERS_SMS (NTH , MOB , TT , Group_Name) values (:NTH, :MOB, :TT, :GRP)"))) {
+        if (!insert.prepare(insertRowSql())) {
             throw Error(Database::errorText(insert.lastError()));
         }
         bool header = true;

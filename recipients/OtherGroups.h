@@ -44,6 +44,8 @@ QStringList groupNames(const Database& db, bool withoutDomain);
 QString listSql(bool newGroup, const QString& chosen, QVariantMap* binds);
 
 // Deletes every row of the group (the window asks first, with deleteGroupQuestion).
+QString deleteGroupSql();    // :p1 the group
+QString groupRowCountSql(); // :p1 the group
 void deleteGroup(const Database& db, const QString& name);
 // The number of rows of the group.
 int groupRowCount(const Database& db, const QString& name);
@@ -54,6 +56,11 @@ QString deleteGroupQuestion(const QString& name, int rows);
 using Row = std::array<QVariant, 4>;
 extern const std::array<const char*, 4> kColumns;
 // Changes one column of one row that holds exactly the old values (one of identical rows).
+// The statements of the grid's edits: one row matched by its old values (the table has no key;
+// of identical rows any one), the old values bound as :o0.. and the new one as :v; a new row.
+QString updateRowSql(const SqlDialect& d, const Row& old, int column, QVariantMap* binds);
+QString deleteRowSql(const SqlDialect& d, const Row& old, QVariantMap* binds);
+QString insertRowSql();
 void updateRow(const Database& db, const Row& old, int column, const QVariant& value);
 // Deletes one row that holds exactly these values.
 void deleteRow(const Database& db, const Row& old);

@@ -24,44 +24,12 @@ QString stamp(const QDate& today)
     return ReminderRunner::jalaliToday(today) + u' ' + Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-// Records each batch before it goes out and after the gateway took it.
-class RecordingObserver : public SendObserver
+// A reminder never asks: numbers that got the text today are left out. The send core claims
+// each batch in the send ledger (with the reminder's id) before it goes out and marks it after.
+class ReminderObserver : public SendObserver
 {
 public:
-    RecordingObserver(ReminderStore& store, int id, const QString& day, const QString& text)
-        : m_store(store)
-        , m_id(id)
-        , m_day(day)
-        , m_text(text)
-    {
-    }
-    QString error;
-    QStringList lastBatch; // the numbers of the batch handed last
-
     DuplicateChoice askDuplicates(const DuplicateCount&) override { return DuplicateChoice::SkipSent; }
-    void batchStarting(const SendBatch& batch) override
-    {
-        // A throw here ends the send before this batch reaches the gateway.
-        m_store.recordHanding(m_id, m_day, batch.numbers, m_text);
-        lastBatch = batch.numbers;
-    }
-    bool batchDone(const SendBatch& batch, int, const SendSummary&) override
-    {
-        try {
-            m_store.recordHanded(m_id, m_day, batch.numbers, m_text);
-        } catch (const Error& e) {
-            // The batch is in the sent log, which keeps it from going out again; stop here.
-            error = e.message();
-            return false;
-        }
-        return true;
-    }
-
-private:
-    ReminderStore& m_store;
-    int m_id;
-    QString m_day;
-    QString m_text;
 };
 
 } // namespace
@@ -146,14 +114,13 @@ QString ReminderRunner::mobileNumber(const QString& stored)
     return mob;
 }
 
-QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today, const QString& day)
+QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today)
 {
     ReminderStore store(m_data.database());
     // The ledger's claims (also those of other workstations and of a send still uncertain) and
-    // today's log count as sent.
+    // today's log count as sent; this reminder's own claims tell what its earlier runs did.
     const QSet<QString> sentToday = SendLedger(m_data.database(), m_machine).sentToday();
-    const QSet<QString> handed = r.id ? store.recorded(r.id, day, 1) : QSet<QString>();
-    const QSet<QString> uncertain = r.id ? store.recorded(r.id, day, 0) : QSet<QString>();
+    const QHash<QString, QString> ownClaims = r.id ? store.claimsToday(r.id) : QHash<QString, QString>();
 
     const RecipientQuery q = reminder::listQuery(m_data.database().dialect(), r, today);
     ForwardCursor cursor(m_data.database(), q.sql(), q.binds());
@@ -178,13 +145,13 @@ QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today
         } else if (row.text.trimmed().isEmpty() || row.text.size() > SentLog::kTextLength) {
             row.fate = RowFate::BadText;
         } else {
-            const QString k = ReminderStore::key(row.mob, row.text);
-            if (handed.contains(k)) {
-                row.fate = RowFate::SentByRun;
-            } else if (sentToday.contains(SentLog::pairKey(row.mob, row.text)) || inList.contains(k)) {
+            const QString k = SentLog::pairKey(row.mob, row.text);
+            const auto own = ownClaims.constFind(k);
+            if (own != ownClaims.cend()) {
+                // Pending here is a claim of an earlier run that ended before its answer.
+                row.fate = *own == SendLedger::kSent ? RowFate::SentByRun : RowFate::Uncertain;
+            } else if (sentToday.contains(k) || inList.contains(k)) {
                 row.fate = RowFate::SentToday;
-            } else if (uncertain.contains(k)) {
-                row.fate = RowFate::Uncertain;
             }
             inList.insert(k);
         }
@@ -195,7 +162,7 @@ QList<ReminderRow> ReminderRunner::listFor(const Reminder& r, const QDate& today
 
 QList<ReminderRow> ReminderRunner::preview(const Reminder& r, const QDate& today)
 {
-    return listFor(r, today, jalaliToday(today));
+    return listFor(r, today);
 }
 
 QList<ReminderResult> ReminderRunner::runDue(const QDate& today, const QTime& now, bool dryRun)
@@ -231,7 +198,7 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
     const QString& key = m_settings.sms_company;
     if (dryRun) {
         result.outcome = ReminderResult::Outcome::DryRun;
-        result.rows = listFor(r, today, day);
+        result.rows = listFor(r, today);
         return result;
     }
     if (!canSend(key)) {
@@ -252,7 +219,7 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
     run.machine = m_machine;
     QString error;
     try {
-        const QList<ReminderRow> rows = listFor(r, today, day);
+        const QList<ReminderRow> rows = listFor(r, today);
         run.listRows = int(rows.size());
         // One send per distinct text, so a gateway that takes one text per batch gets each
         // row's own text; the order of the list is kept within each text.
@@ -286,19 +253,13 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
             request.campaign = SendLedger::CampaignKind::Reminder;
             request.description = r.name;
             request.reminderId = r.id;
-            RecordingObserver observer(store, r.id, day, text);
+            ReminderObserver observer;
+            // A batch the gateway clearly refused has its claims released by the send core;
+            // one without a clear answer stays claimed, uncertain.
             const SendSummary s = core.send(request, observer);
             if (s.outcome == SendSummary::Outcome::Failed || s.outcome == SendSummary::Outcome::Refused
                 || s.outcome == SendSummary::Outcome::NothingSent) {
-                if (s.refused > 0) {
-                    // The gateway answered and took none of the batch: its numbers were not sent.
-                    store.forgetHanding(r.id, day, observer.lastBatch, text);
-                }
                 error = s.error;
-                break;
-            }
-            if (!observer.error.isEmpty()) {
-                error = observer.error;
                 break;
             }
         }
@@ -311,8 +272,9 @@ ReminderResult ReminderRunner::run(const Reminder& r, const QDate& today, bool d
     run.error = error;
     result.error = error;
     try {
-        run.sent = store.countRecorded(r.id, day, 1);
-        run.uncertain = store.countRecorded(r.id, day, 0);
+        const ReminderStore::ClaimCounts claims = store.countClaimsToday(r.id);
+        run.sent = claims.sent;
+        run.uncertain = claims.uncertain;
         store.finish(run, stamp(today));
     } catch (const Error& e) {
         result.error = error.isEmpty() ? e.message() : error + u'\n' + e.message();

@@ -59,8 +59,8 @@ struct ReminderResult
 
 // Runs the reminders: the day's list, black-listed and invalid numbers left out, numbers that got
 // the same text today left out, the rest through the send core; the day's run is claimed first and
-// only the claim's winner sends. Every number is recorded before its batch goes out, so a run that
-// fails midway is continued by the next one without sending twice.
+// only the claim's winner sends. Every number is claimed in the send ledger before its batch goes
+// out, so a run that fails midway is continued by the next one without sending twice.
 class ReminderRunner
 {
 public:
@@ -87,7 +87,7 @@ public:
     static QString jalaliToday(const QDate& today);
 
 private:
-    QList<ReminderRow> listFor(const Reminder& r, const QDate& today, const QString& day);
+    QList<ReminderRow> listFor(const Reminder& r, const QDate& today);
 
     DataModule& m_data;
     RuntimeSettings& m_settings;

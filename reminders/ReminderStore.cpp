@@ -3,21 +3,18 @@
 #include "Database.h"
 #include "Error.h"
 #include "Schema.h"
+#include "SendLedger.h"
+#include "SentLog.h"
 #include "TextCut.h"
 
+#include <algorithm>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace venor {
 
 namespace {
-
-const QString kSelectReminders = QStringLiteral(
-    "SELECT ID, NAME, CRITERION, DAYS_AHEAD, LINE_CODE, AQSAT_KIND, AQSAT_STATE, GROUP_NAME, STRUCTURE, MSG_TEXT, SEND_TIME, "
-    "ENABLED FROM T_Reminder ORDER BY ID");
-const QString kSelectRuns = QStringLiteral(
-    "SELECT REMINDER_ID, RUN_DAY, STS, MACHINE, STARTED_DT, ENDED_DT, LIST_ROWS, SENT, UNCERTAIN, SKIPPED_BLACK, "
-    "SKIPPED_INVALID, SKIPPED_SENT, ERROR_TEXT FROM T_Reminder_Run ");
 
 ReminderRun runOf(const QSqlQuery& q)
 {
@@ -63,18 +60,116 @@ ReminderStore::ReminderStore(Database& db)
 {
 }
 
+QString ReminderStore::remindersSql()
+{
+    return QStringLiteral("SELECT ID, NAME, CRITERION, DAYS_AHEAD, LINE_CODE, AQSAT_KIND, AQSAT_STATE, GROUP_NAME, STRUCTURE, "
+                          "MSG_TEXT, SEND_TIME, ENABLED FROM T_Reminder ORDER BY ID");
+}
+
+QString ReminderStore::runsSql(bool ofOneDay)
+{
+    return QStringLiteral("SELECT REMINDER_ID, RUN_DAY, STS, MACHINE, STARTED_DT, ENDED_DT, LIST_ROWS, SENT, UNCERTAIN, "
+                          "SKIPPED_BLACK, SKIPPED_INVALID, SKIPPED_SENT, ERROR_TEXT FROM T_Reminder_Run ")
+        + (ofOneDay ? QStringLiteral("WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY") : QStringLiteral("WHERE REMINDER_ID=:ID ORDER BY RUN_DAY DESC"));
+}
+
+QString ReminderStore::updateSql()
+{
+    return QStringLiteral("UPDATE T_Reminder SET NAME=:NAME, CRITERION=:CRITERION, DAYS_AHEAD=:DAYS, LINE_CODE=:LINE,"
+                          " AQSAT_KIND=:KIND, AQSAT_STATE=:STATE, GROUP_NAME=:GRP, STRUCTURE=:STRUCTURE, MSG_TEXT=:TEXT,"
+                          " SEND_TIME=:TIME, ENABLED=:ENABLED WHERE ID=:ID");
+}
+
+QString ReminderStore::insertSql()
+{
+    return QStringLiteral("INSERT INTO T_Reminder (NAME, CRITERION, DAYS_AHEAD, LINE_CODE, AQSAT_KIND, AQSAT_STATE,"
+                          " GROUP_NAME, STRUCTURE, MSG_TEXT, SEND_TIME, ENABLED) VALUES (:NAME, :CRITERION, :DAYS, :LINE,"
+                          " :KIND, :STATE, :GRP, :STRUCTURE, :TEXT, :TIME, :ENABLED)");
+}
+
+QString ReminderStore::lastIdSql()
+{
+    return QStringLiteral("SELECT max(ID) AS my_id FROM T_Reminder");
+}
+
+QStringList ReminderStore::removeSql()
+{
+    return {QStringLiteral("DELETE FROM T_Reminder_Sent WHERE REMINDER_ID=:ID"),
+            QStringLiteral("DELETE FROM T_Reminder_Run WHERE REMINDER_ID=:ID"), QStringLiteral("DELETE FROM T_Reminder WHERE ID=:ID")};
+}
+
+QString ReminderStore::setEnabledSql()
+{
+    return QStringLiteral("UPDATE T_Reminder SET ENABLED=:ENABLED WHERE ID=:ID");
+}
+
+QString ReminderStore::retakeRunSql()
+{
+    return QStringLiteral("UPDATE T_Reminder_Run SET STS=:STS, MACHINE=:MACHINE, STARTED_DT=:NOW, ENDED_DT=NULL, ERROR_TEXT=NULL"
+                          " WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND STS=:FAILED");
+}
+
+QString ReminderStore::claimRunSql()
+{
+    return QStringLiteral("INSERT INTO T_Reminder_Run (REMINDER_ID, RUN_DAY, STS, MACHINE, STARTED_DT, LIST_ROWS, SENT,"
+                          " UNCERTAIN, SKIPPED_BLACK, SKIPPED_INVALID, SKIPPED_SENT) VALUES (:ID, :DAY, :STS, :MACHINE,"
+                          " :NOW, 0, 0, 0, 0, 0, 0)");
+}
+
+QString ReminderStore::releaseRunSql()
+{
+    return QStringLiteral("UPDATE T_Reminder_Run SET STS=:FAILED, ENDED_DT=:NOW, ERROR_TEXT=:ERR"
+                          " WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND STS=:RUNNING");
+}
+
+QString ReminderStore::finishRunSql()
+{
+    return QStringLiteral("UPDATE T_Reminder_Run SET STS=:STS, ENDED_DT=:NOW, LIST_ROWS=:ROWS, SENT=:SENT,"
+                          " UNCERTAIN=:UNCERTAIN, SKIPPED_BLACK=:BLACK, SKIPPED_INVALID=:INVALID, SKIPPED_SENT=:SKIPPED,"
+                          " ERROR_TEXT=:ERR WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY");
+}
+
+QString ReminderStore::claimsTodaySql(const SqlDialect& d)
+{
+    return QStringLiteral("SELECT MOB, SMS_TEXT, STS FROM T_Send_Ledger WHERE REMINDER_ID = :ID AND SUPERSEDED = 0 AND SEND_DAY = ")
+        + SendLedger::serverDaySql(d);
+}
+
+QString ReminderStore::previousRecordSql()
+{
+    return QStringLiteral("SELECT REMINDER_ID, RUN_DAY, MOB, SMS_TEXT, STS FROM T_Reminder_Sent");
+}
+
+QString ReminderStore::adoptSql(const SqlDialect& d)
+{
+    // The workstation is the one that ran that day; the key is left alone when claimed already.
+    return QStringLiteral("INSERT INTO T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED, STS, REMINDER_ID, MACHINE,"
+                          " CLAIMED_DT, SMS_TEXT) SELECT :MOB, :SHA, :DAY, '', 0, :STS, :ID, (SELECT R.MACHINE FROM"
+                          " T_Reminder_Run R WHERE R.REMINDER_ID = :RUN_ID AND R.RUN_DAY = :RUN_DAY), ")
+        + d.function(QStringLiteral("GETDATE")) + QStringLiteral("(), ") + d.longText(QStringLiteral(":TEXT"))
+        + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM T_Send_Ledger L WHERE L.MOB = :KEY_MOB AND L.TEXT_SHA = :KEY_SHA"
+                         " AND L.SEND_DAY = :KEY_DAY AND L.REPLY_TO = '' AND L.SUPERSEDED = 0)");
+}
+
+QString ReminderStore::forgetPreviousSql()
+{
+    return QStringLiteral("DELETE FROM T_Reminder_Sent WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND MOB=:MOB AND SMS_TEXT=:TEXT AND STS=:STS");
+}
+
 void ReminderStore::ensureTables()
 {
-    if (m_db.dialect().isSqlServer() || m_db.readOnly() || m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)) {
-        return;
+    if (!m_db.dialect().isSqlServer() && !m_db.readOnly()
+        && (!m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)
+            || !m_db.db().tables().contains(QStringLiteral("T_Send_Ledger"), Qt::CaseInsensitive))) {
+        schema::createSqlite(m_db); // every object is created only when missing
     }
-    schema::createSqlite(m_db); // every object is created only when missing
+    adoptPreviousRecord();
 }
 
 QList<Reminder> ReminderStore::all() const
 {
     QList<Reminder> list;
-    QSqlQuery q = m_db.exec(kSelectReminders);
+    QSqlQuery q = m_db.exec(remindersSql());
     while (q.next()) {
         Reminder r;
         r.id = q.value(0).toInt();
@@ -109,19 +204,13 @@ int ReminderStore::save(const Reminder& r)
                   {QStringLiteral(":ENABLED"), r.enabled ? 1 : 0}};
     if (r.id != 0) {
         b.insert(QStringLiteral(":ID"), r.id);
-        m_db.exec(QStringLiteral("UPDATE T_Reminder SET NAME=:NAME, CRITERION=:CRITERION, DAYS_AHEAD=:DAYS, LINE_CODE=:LINE,"
-                                 " AQSAT_KIND=:KIND, AQSAT_STATE=:STATE, GROUP_NAME=:GRP, STRUCTURE=:STRUCTURE, MSG_TEXT=:TEXT,"
-                                 " SEND_TIME=:TIME, ENABLED=:ENABLED WHERE ID=:ID"),
-                  b);
+        m_db.exec(updateSql(), b);
         return r.id;
     }
     int id = 0;
     m_db.transaction([&] {
-        m_db.exec(QStringLiteral("INSERT INTO T_Reminder (NAME, CRITERION, DAYS_AHEAD, LINE_CODE, AQSAT_KIND, AQSAT_STATE,"
-                                 " GROUP_NAME, STRUCTURE, MSG_TEXT, SEND_TIME, ENABLED) VALUES (:NAME, :CRITERION, :DAYS, :LINE,"
-                                 " :KIND, :STATE, :GRP, :STRUCTURE, :TEXT, :TIME, :ENABLED)"),
-                  b);
-        id = int(m_db.maxId(QStringLiteral("SELECT max(ID) AS my_id FROM T_Reminder")));
+        m_db.exec(insertSql(), b);
+        id = int(m_db.maxId(lastIdSql()));
     });
     return id;
 }
@@ -130,21 +219,21 @@ void ReminderStore::remove(int id)
 {
     const QVariantMap b{{QStringLiteral(":ID"), id}};
     m_db.transaction([&] {
-        m_db.exec(QStringLiteral("DELETE FROM T_Reminder_Sent WHERE REMINDER_ID=:ID"), b);
-        m_db.exec(QStringLiteral("DELETE FROM T_Reminder_Run WHERE REMINDER_ID=:ID"), b);
-        m_db.exec(QStringLiteral("DELETE FROM T_Reminder WHERE ID=:ID"), b);
+        for (const QString& statement : removeSql()) {
+            m_db.exec(statement, b);
+        }
     });
 }
 
 void ReminderStore::setEnabled(int id, bool enabled)
 {
-    m_db.exec(QStringLiteral("UPDATE T_Reminder SET ENABLED=:ENABLED WHERE ID=:ID"),
+    m_db.exec(setEnabledSql(),
               {{QStringLiteral(":ENABLED"), enabled ? 1 : 0}, {QStringLiteral(":ID"), id}});
 }
 
 std::optional<ReminderRun> ReminderStore::run(int reminderId, const QString& day) const
 {
-    QSqlQuery q = m_db.exec(kSelectRuns + QStringLiteral("WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY"),
+    QSqlQuery q = m_db.exec(runsSql(true),
                             {{QStringLiteral(":ID"), reminderId}, {QStringLiteral(":DAY"), day}});
     if (!q.next()) {
         return std::nullopt;
@@ -155,7 +244,7 @@ std::optional<ReminderRun> ReminderStore::run(int reminderId, const QString& day
 QList<ReminderRun> ReminderStore::history(int reminderId) const
 {
     QList<ReminderRun> list;
-    QSqlQuery q = m_db.exec(kSelectRuns + QStringLiteral("WHERE REMINDER_ID=:ID ORDER BY RUN_DAY DESC"),
+    QSqlQuery q = m_db.exec(runsSql(false),
                             {{QStringLiteral(":ID"), reminderId}});
     while (q.next()) {
         list.append(runOf(q));
@@ -174,18 +263,12 @@ bool ReminderStore::claim(int reminderId, const QString& day, const QString& mac
     retakeBinds.insert(QStringLiteral(":FAILED"), kFailed);
     // A failed run of the day is taken over by one caller only: the update sees the row failed
     // once, whoever updates it first turns it to running.
-    QSqlQuery retake = m_db.exec(QStringLiteral("UPDATE T_Reminder_Run SET STS=:STS, MACHINE=:MACHINE, STARTED_DT=:NOW,"
-                                                " ENDED_DT=NULL, ERROR_TEXT=NULL WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY"
-                                                " AND STS=:FAILED"),
-                                 retakeBinds);
+    QSqlQuery retake = m_db.exec(retakeRunSql(), retakeBinds);
     if (retake.numRowsAffected() == 1) {
         return true;
     }
     try {
-        m_db.exec(QStringLiteral("INSERT INTO T_Reminder_Run (REMINDER_ID, RUN_DAY, STS, MACHINE, STARTED_DT, LIST_ROWS, SENT,"
-                                 " UNCERTAIN, SKIPPED_BLACK, SKIPPED_INVALID, SKIPPED_SENT) VALUES (:ID, :DAY, :STS, :MACHINE,"
-                                 " :NOW, 0, 0, 0, 0, 0, 0)"),
-                  b);
+        m_db.exec(claimRunSql(), b);
     } catch (const Error&) {
         // The key (reminder, day) refused a second row: another workstation claimed it first.
         if (run(reminderId, day)) {
@@ -198,8 +281,7 @@ bool ReminderStore::claim(int reminderId, const QString& day, const QString& mac
 
 bool ReminderStore::release(int reminderId, const QString& day, const QString& now)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE T_Reminder_Run SET STS=:FAILED, ENDED_DT=:NOW, ERROR_TEXT=:ERR"
-                                           " WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND STS=:RUNNING"),
+    QSqlQuery q = m_db.exec(releaseRunSql(),
                             {{QStringLiteral(":FAILED"), kFailed},
                              {QStringLiteral(":NOW"), now},
                              {QStringLiteral(":ERR"), QStringLiteral(".اجرا به دست کاربر آزاد شد")},
@@ -211,9 +293,7 @@ bool ReminderStore::release(int reminderId, const QString& day, const QString& n
 
 void ReminderStore::finish(const ReminderRun& r, const QString& now)
 {
-    m_db.exec(QStringLiteral("UPDATE T_Reminder_Run SET STS=:STS, ENDED_DT=:NOW, LIST_ROWS=:ROWS, SENT=:SENT,"
-                             " UNCERTAIN=:UNCERTAIN, SKIPPED_BLACK=:BLACK, SKIPPED_INVALID=:INVALID, SKIPPED_SENT=:SKIPPED,"
-                             " ERROR_TEXT=:ERR WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY"),
+    m_db.exec(finishRunSql(),
               {{QStringLiteral(":STS"), r.status},
                {QStringLiteral(":NOW"), now},
                {QStringLiteral(":ROWS"), r.listRows},
@@ -227,68 +307,87 @@ void ReminderStore::finish(const ReminderRun& r, const QString& now)
                {QStringLiteral(":DAY"), r.day}});
 }
 
-QString ReminderStore::key(const QString& mob, const QString& text)
+QHash<QString, QString> ReminderStore::claimsToday(int reminderId) const
 {
-    return mob + u'\t' + text;
-}
-
-QSet<QString> ReminderStore::recorded(int reminderId, const QString& day, int state) const
-{
-    QSet<QString> set;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT MOB, SMS_TEXT FROM T_Reminder_Sent WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND STS=:STS"),
-                            {{QStringLiteral(":ID"), reminderId}, {QStringLiteral(":DAY"), day}, {QStringLiteral(":STS"), state}});
+    QHash<QString, QString> claims;
+    QSqlQuery q = m_db.exec(claimsTodaySql(m_db.dialect()), {{QStringLiteral(":ID"), reminderId}});
     while (q.next()) {
-        set.insert(key(q.value(0).toString(), q.value(1).toString()));
+        claims.insert(SentLog::pairKey(q.value(0).toString(), q.value(1).toString()), q.value(2).toString());
     }
-    return set;
+    // next() also ends on a read error: that is never "nothing was handed over".
+    if (q.lastError().type() != QSqlError::NoError) {
+        throw Error(Database::errorText(q.lastError()));
+    }
+    return claims;
 }
 
-void ReminderStore::recordHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text)
+ReminderStore::ClaimCounts ReminderStore::countClaimsToday(int reminderId) const
 {
+    ClaimCounts counts;
+    for (const QString& state : claimsToday(reminderId)) {
+        ++(state == SendLedger::kSent ? counts.sent : counts.uncertain);
+    }
+    return counts;
+}
+
+int ReminderStore::adoptPreviousRecord()
+{
+    if (m_db.readOnly()) {
+        return 0;
+    }
+    if (!m_db.dialect().isSqlServer() && !m_db.db().tables().contains(QStringLiteral("T_Reminder_Sent"), Qt::CaseInsensitive)) {
+        return 0;
+    }
+    struct Row
+    {
+        int reminderId;
+        QString day, mob, text;
+        QVariant state;
+    };
+    int moved = 0;
     m_db.transaction([&] {
-        for (const QString& mob : mobs) {
-            m_db.exec(QStringLiteral("INSERT INTO T_Reminder_Sent (REMINDER_ID, RUN_DAY, MOB, SMS_TEXT, STS) VALUES (:ID, :DAY, :MOB, :TEXT, 0)"),
-                      {{QStringLiteral(":ID"), reminderId},
-                       {QStringLiteral(":DAY"), day},
-                       {QStringLiteral(":MOB"), mob},
-                       {QStringLiteral(":TEXT"), text}});
+        QList<Row> rows;
+        {
+            QSqlQuery q = m_db.exec(previousRecordSql());
+            while (q.next()) {
+                rows.append(Row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4)});
+            }
+            if (q.lastError().type() != QSqlError::NoError) {
+                throw Error(Database::errorText(q.lastError()));
+            }
+        }
+        if (rows.isEmpty()) {
+            return;
+        }
+        // Handed rows first: of two rows under one ledger key, the handed one is the claim.
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.state.toInt() > b.state.toInt(); });
+        const QString adopt = adoptSql(m_db.dialect());
+        const QString forget = forgetPreviousSql();
+        for (const Row& row : std::as_const(rows)) {
+            if (row.mob.trimmed().isEmpty() || row.day.isEmpty() || row.state.isNull()) {
+                continue; // blocks nothing: stays where it is
+            }
+            const QString digest = SendLedger::textDigest(row.text);
+            m_db.exec(adopt, {{QStringLiteral(":MOB"), row.mob},
+                              {QStringLiteral(":SHA"), digest},
+                              {QStringLiteral(":DAY"), row.day},
+                              {QStringLiteral(":STS"), row.state.toInt() == 1 ? SendLedger::kSent : SendLedger::kUncertain},
+                              {QStringLiteral(":ID"), row.reminderId},
+                              {QStringLiteral(":RUN_ID"), row.reminderId},
+                              {QStringLiteral(":RUN_DAY"), row.day},
+                              {QStringLiteral(":TEXT"), row.text},
+                              {QStringLiteral(":KEY_MOB"), row.mob},
+                              {QStringLiteral(":KEY_SHA"), digest},
+                              {QStringLiteral(":KEY_DAY"), row.day}});
+            m_db.exec(forget, {{QStringLiteral(":ID"), row.reminderId},
+                               {QStringLiteral(":DAY"), row.day},
+                               {QStringLiteral(":MOB"), row.mob},
+                               {QStringLiteral(":TEXT"), row.text},
+                               {QStringLiteral(":STS"), row.state}});
+            ++moved;
         }
     });
-}
-
-void ReminderStore::recordHanded(int reminderId, const QString& day, const QStringList& mobs, const QString& text)
-{
-    m_db.transaction([&] {
-        for (const QString& mob : mobs) {
-            m_db.exec(QStringLiteral("UPDATE T_Reminder_Sent SET STS=1 WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND MOB=:MOB"
-                                     " AND SMS_TEXT=:TEXT"),
-                      {{QStringLiteral(":ID"), reminderId},
-                       {QStringLiteral(":DAY"), day},
-                       {QStringLiteral(":MOB"), mob},
-                       {QStringLiteral(":TEXT"), text}});
-        }
-    });
-}
-
-void ReminderStore::forgetHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text)
-{
-    m_db.transaction([&] {
-        for (const QString& mob : mobs) {
-            m_db.exec(QStringLiteral("DELETE FROM T_Reminder_Sent WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND MOB=:MOB AND SMS_TEXT=:TEXT"
-                                     " AND STS=0"),
-                      {{QStringLiteral(":ID"), reminderId},
-                       {QStringLiteral(":DAY"), day},
-                       {QStringLiteral(":MOB"), mob},
-                       {QStringLiteral(":TEXT"), text}});
-        }
-    });
-}
-
-int ReminderStore::countRecorded(int reminderId, const QString& day, int state) const
-{
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT count(*) FROM T_Reminder_Sent WHERE REMINDER_ID=:ID AND RUN_DAY=:DAY AND STS=:STS"),
-                            {{QStringLiteral(":ID"), reminderId}, {QStringLiteral(":DAY"), day}, {QStringLiteral(":STS"), state}});
-    return q.next() ? q.value(0).toInt() : 0;
+    return moved;
 }
 
 } // namespace venor

@@ -2,6 +2,7 @@
 
 #include "Reminder.h"
 
+#include <QHash>
 #include <QList>
 #include <optional>
 #include <QSet>
@@ -11,6 +12,7 @@
 namespace venor {
 
 class Database;
+class SqlDialect;
 
 // One day's run of a reminder (T_Reminder_Run): claimed once, then finished with its counts.
 struct ReminderRun
@@ -34,9 +36,11 @@ struct ReminderRun
 
 // Every statement of the reminders, with the values bound. Tables:
 //   T_Reminder       the saved reminders;
-//   T_Reminder_Run   one row per reminder and day (its key), the claim of that day's run;
-//   T_Reminder_Sent  one row per number a run handed (or was handing) to the gateway, so a
-//                    failed run is continued without sending twice.
+//   T_Reminder_Run   one row per reminder and day (its key), the claim of that day's run.
+// Which numbers a run handed over (or was handing when its answer was lost) is the send ledger's
+// (T_Send_Ledger, each claim with its REMINDER_ID): the ledger's key decides, across runs,
+// workstations and crashes, that a number never gets one text twice a day. T_Reminder_Sent is
+// where the previous version kept that record; its rows are moved into the ledger.
 class ReminderStore
 {
 public:
@@ -46,14 +50,19 @@ public:
 
     explicit ReminderStore(Database& db);
 
-    // Creates the tables on an SQLite file made before reminders existed; nothing elsewhere, nor
-    // on a read-only file.
+    // Creates the tables on an SQLite file made before reminders existed (nothing elsewhere, nor
+    // on a read-only file), then moves the previous version's record into the ledger.
     void ensureTables();
+    // Moves every T_Reminder_Sent row into the send ledger in one transaction: a handed number
+    // (STS 1) becomes a sent claim, one whose batch had no clear answer (STS 0) an uncertain
+    // claim, under its reminder and run day; a key the ledger holds already keeps its claim. The
+    // moved rows leave T_Reminder_Sent. Returns how many rows were moved; throws venor::Error.
+    int adoptPreviousRecord();
 
     QList<Reminder> all() const;
     // Inserts (id 0) or updates; returns the id. Throws venor::Error with the database's text.
     int save(const Reminder& r);
-    // Deletes the reminder with its run history.
+    // Deletes the reminder with its run history (its ledger claims stay: they still block).
     void remove(int id);
     void setEnabled(int id, bool enabled);
 
@@ -72,18 +81,33 @@ public:
     // Writes the outcome of a claimed run.
     void finish(const ReminderRun& run, const QString& now);
 
-    // The numbers (as MOB + '\t' + text) a run of the day recorded, by state: handed over (1) or
-    // handed to a batch that ended without a clear answer (0).
-    QSet<QString> recorded(int reminderId, const QString& day, int state) const;
-    static QString key(const QString& mob, const QString& text);
-    // Before a batch goes out: its numbers, state 0.
-    void recordHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text);
-    // After the gateway took it: state 1.
-    void recordHanded(int reminderId, const QString& day, const QStringList& mobs, const QString& text);
-    // The gateway refused the batch as a whole: its numbers were not sent. Only those numbers
-    // are forgotten; numbers an earlier run left uncertain stay, so they never go out again.
-    void forgetHanding(int reminderId, const QString& day, const QStringList& mobs, const QString& text);
-    int countRecorded(int reminderId, const QString& day, int state) const;
+    // The reminder's live ledger claims of the server's day, as SentLog::pairKey(number, text)
+    // to the claim's state (SendLedger::kSent, kPending or kUncertain). Throws on a read error.
+    QHash<QString, QString> claimsToday(int reminderId) const;
+    // How many of those are sent, and how many pending or uncertain.
+    struct ClaimCounts
+    {
+        int sent = 0;
+        int uncertain = 0;
+    };
+    ClaimCounts countClaimsToday(int reminderId) const;
+
+    // The statements, in their SQL Server text when the dialect is SQL Server.
+    static QString remindersSql();
+    static QString runsSql(bool ofOneDay);
+    static QString updateSql();
+    static QString insertSql();
+    static QString lastIdSql();
+    static QStringList removeSql();
+    static QString setEnabledSql();
+    static QString retakeRunSql();
+    static QString claimRunSql();
+    static QString releaseRunSql();
+    static QString finishRunSql();
+    static QString claimsTodaySql(const SqlDialect& d);
+    static QString previousRecordSql();
+    static QString adoptSql(const SqlDialect& d);
+    static QString forgetPreviousSql();
 
 private:
     Database& m_db;

@@ -155,15 +155,63 @@ QString ScheduleStore::check(const ScheduleDraft& draft, const QString& today)
     return {};
 }
 
+QString ScheduleStore::insertSql()
+{
+    return QStringLiteral("INSERT INTO T_Schedule (DUE_DATE, DUE_TIME, PROVIDER_KEY, MACHINE, STS, CREATED_DT, ENDED_DT,"
+                          " SMS_TEXT, HELD_BY_GATEWAY, ROW_COUNT, SENT, SKIPPED, MASKED) VALUES (:DATE, :TIME, :KEY,"
+                          " :MACHINE, :STS, :NOW, :ENDED, :TEXT, :HELD, :ROWS, :SENT, 0, 0)");
+}
+
+QString ScheduleStore::newIdSql(const SqlDialect& d)
+{
+    // This connection's own new row, whoever else adds one at the same moment.
+    return d.isSqlServer() ? QStringLiteral("SELECT @@IDENTITY AS my_id") : QStringLiteral("SELECT last_insert_rowid() AS my_id");
+}
+
+QString ScheduleStore::insertRowSql()
+{
+    return QStringLiteral("INSERT INTO T_Schedule_Row (SCHEDULE_ID, ROW_NO, MOB, SMS_TEXT) VALUES (:ID, :NO, :MOB, :TEXT)");
+}
+
+QString ScheduleStore::allSql()
+{
+    return kColumns + QStringLiteral("ORDER BY DUE_DATE DESC, DUE_TIME DESC, ID DESC");
+}
+
+QString ScheduleStore::findSql()
+{
+    return kColumns + QStringLiteral("WHERE ID = :ID");
+}
+
+QString ScheduleStore::claimSql()
+{
+    return QStringLiteral("UPDATE T_Schedule SET STS = :SENDING, MACHINE_SENT = :MACHINE, STARTED_DT = :NOW"
+                          " WHERE ID = :ID AND STS = :PENDING");
+}
+
+QString ScheduleStore::cancelSql()
+{
+    return QStringLiteral("UPDATE T_Schedule SET STS = :CANCELLED, ENDED_DT = :NOW WHERE ID = :ID AND STS = :PENDING");
+}
+
+QString ScheduleStore::moveSql()
+{
+    return QStringLiteral("UPDATE T_Schedule SET DUE_DATE = :DATE, DUE_TIME = :TIME WHERE ID = :ID AND STS = :PENDING");
+}
+
+QString ScheduleStore::finishSql()
+{
+    return QStringLiteral("UPDATE T_Schedule SET STS = :STS, ENDED_DT = :NOW, SENT = :SENT, SKIPPED = :SKIPPED,"
+                          " MASKED = :MASKED, ERROR_TEXT = :ERR WHERE ID = :ID AND STS = :SENDING");
+}
+
 qint64 ScheduleStore::add(const ScheduleDraft& draft, const QString& now)
 {
     const QString date = AddZeroToDate(foldDigits(draft.dueDate.trimmed()));
     const QString time = draft.dueTime.trimmed().isEmpty() ? QStringLiteral("00:00") : normalTime(draft.dueTime);
     qint64 id = 0;
     m_db.transaction([&] {
-        m_db.exec(QStringLiteral("INSERT INTO T_Schedule (DUE_DATE, DUE_TIME, PROVIDER_KEY, MACHINE, STS, CREATED_DT, ENDED_DT,"
-                                 " SMS_TEXT, HELD_BY_GATEWAY, ROW_COUNT, SENT, SKIPPED, MASKED) VALUES (:DATE, :TIME, :KEY,"
-                                 " :MACHINE, :STS, :NOW, :ENDED, :TEXT, :HELD, :ROWS, :SENT, 0, 0)"),
+        m_db.exec(insertSql(),
                   {{QStringLiteral(":DATE"), date},
                    {QStringLiteral(":TIME"), time},
                    {QStringLiteral(":KEY"), cutToLength(draft.key, 50)},
@@ -175,15 +223,13 @@ qint64 ScheduleStore::add(const ScheduleDraft& draft, const QString& now)
                    {QStringLiteral(":HELD"), draft.heldByGateway ? 1 : 0},
                    {QStringLiteral(":ROWS"), draft.heldByGateway ? draft.listedRows : int(draft.rows.size())},
                    {QStringLiteral(":SENT"), draft.sent}});
-        // This connection's own new row, whoever else adds one at the same moment.
-        id = m_db.maxId(m_db.dialect().isSqlServer() ? QStringLiteral("SELECT @@IDENTITY AS my_id")
-                                                     : QStringLiteral("SELECT last_insert_rowid() AS my_id"));
+        id = m_db.maxId(newIdSql(m_db.dialect()));
         if (draft.heldByGateway) {
             return; // the gateway holds the list; only its header is listed here
         }
         int number = 0;
         for (const ScheduleRow& row : draft.rows) {
-            m_db.exec(QStringLiteral("INSERT INTO T_Schedule_Row (SCHEDULE_ID, ROW_NO, MOB, SMS_TEXT) VALUES (:ID, :NO, :MOB, :TEXT)"),
+            m_db.exec(insertRowSql(),
                       {{QStringLiteral(":ID"), id},
                        {QStringLiteral(":NO"), ++number},
                        {QStringLiteral(":MOB"), row.mob},
@@ -196,7 +242,7 @@ qint64 ScheduleStore::add(const ScheduleDraft& draft, const QString& now)
 QList<Schedule> ScheduleStore::all() const
 {
     QList<Schedule> list;
-    QSqlQuery q = m_db.exec(kColumns + QStringLiteral("ORDER BY DUE_DATE DESC, DUE_TIME DESC, ID DESC"));
+    QSqlQuery q = m_db.exec(allSql());
     while (q.next()) {
         list.append(scheduleOf(q));
     }
@@ -205,7 +251,7 @@ QList<Schedule> ScheduleStore::all() const
 
 std::optional<Schedule> ScheduleStore::find(qint64 id) const
 {
-    QSqlQuery q = m_db.exec(kColumns + QStringLiteral("WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+    QSqlQuery q = m_db.exec(findSql(), {{QStringLiteral(":ID"), id}});
     if (!q.next()) {
         return std::nullopt;
     }
@@ -254,8 +300,7 @@ QList<ScheduleStore::DueRow> ScheduleStore::rows(qint64 id) const
 bool ScheduleStore::claim(qint64 id, const QString& machine, const QString& now)
 {
     // Whoever updates the row first turns it to sending; every other caller changes nothing.
-    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE T_Schedule SET STS = :SENDING, MACHINE_SENT = :MACHINE, STARTED_DT = :NOW"
-                                           " WHERE ID = :ID AND STS = :PENDING"),
+    QSqlQuery q = m_db.exec(claimSql(),
                             {{QStringLiteral(":SENDING"), kSending},
                              {QStringLiteral(":MACHINE"), cutToLength(machine, 50)},
                              {QStringLiteral(":NOW"), now},
@@ -266,7 +311,7 @@ bool ScheduleStore::claim(qint64 id, const QString& machine, const QString& now)
 
 bool ScheduleStore::cancel(qint64 id, const QString& now)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE T_Schedule SET STS = :CANCELLED, ENDED_DT = :NOW WHERE ID = :ID AND STS = :PENDING"),
+    QSqlQuery q = m_db.exec(cancelSql(),
                             {{QStringLiteral(":CANCELLED"), kCancelled},
                              {QStringLiteral(":NOW"), now},
                              {QStringLiteral(":ID"), id},
@@ -281,7 +326,7 @@ bool ScheduleStore::move(qint64 id, const QString& date, const QString& time)
     if (normalDate.isEmpty() || normal.isEmpty()) {
         throw Error(QStringLiteral(".تاریخ یا ساعت ارسال معتبر نیست"));
     }
-    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE T_Schedule SET DUE_DATE = :DATE, DUE_TIME = :TIME WHERE ID = :ID AND STS = :PENDING"),
+    QSqlQuery q = m_db.exec(moveSql(),
                             {{QStringLiteral(":DATE"), normalDate},
                              {QStringLiteral(":TIME"), normal},
                              {QStringLiteral(":ID"), id},
@@ -291,8 +336,7 @@ bool ScheduleStore::move(qint64 id, const QString& date, const QString& time)
 
 void ScheduleStore::finish(const Schedule& s, const QString& now)
 {
-    m_db.exec(QStringLiteral("UPDATE T_Schedule SET STS = :STS, ENDED_DT = :NOW, SENT = :SENT, SKIPPED = :SKIPPED,"
-                             " MASKED = :MASKED, ERROR_TEXT = :ERR WHERE ID = :ID AND STS = :SENDING"),
+    m_db.exec(finishSql(),
               {{QStringLiteral(":STS"), s.state},
                {QStringLiteral(":NOW"), now},
                {QStringLiteral(":SENT"), s.sent},

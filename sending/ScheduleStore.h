@@ -117,6 +117,15 @@ public:
 
     static QString dueSql(const SqlDialect& d);
     static QString rowsSql();
+    static QString insertSql();
+    static QString newIdSql(const SqlDialect& d);
+    static QString insertRowSql();
+    static QString allSql();
+    static QString findSql();
+    static QString claimSql();
+    static QString cancelSql();
+    static QString moveSql();
+    static QString finishSql();
 
 private:
     Database& m_db;

@@ -154,6 +154,22 @@ QString SendLedger::kindText(CampaignKind kind)
     return {};
 }
 
+QString SendLedger::serverDaySql(const SqlDialect& d)
+{
+    return serverDay(d);
+}
+
+QString SendLedger::markSentSql()
+{
+    return QStringLiteral("update T_Send_Ledger set STS = 'sent', RESPONSE_ID = :R, SENDBOX_ID = :B where ID = :ID");
+}
+
+QString SendLedger::setStateSql(bool setAside)
+{
+    return QStringLiteral("update T_Send_Ledger set STS = :S") + (setAside ? QStringLiteral(", SUPERSEDED = ID") : QString())
+        + QStringLiteral(" where ID = :ID and SUPERSEDED = 0");
+}
+
 QString SendLedger::campaignSql(const SqlDialect& d)
 {
     return QStringLiteral("insert into T_Send_Campaign (KIND, CREATED_DT, MACHINE, DESCRIPTION, SMS_TEXT, ROW_COUNT)")
@@ -344,8 +360,7 @@ void SendLedger::markSent(const QList<qint64>& claimIds, const QStringList& resp
 void SendLedger::markSentInTransaction(const QList<qint64>& claimIds, const QStringList& responseIds,
                                        const QList<qint64>& sendboxIds)
 {
-    QSqlQuery update = prepared(m_db, QStringLiteral("update T_Send_Ledger set STS = 'sent', RESPONSE_ID = :R, SENDBOX_ID = :B "
-                                                     "where ID = :ID"));
+    QSqlQuery update = prepared(m_db, markSentSql());
     for (qsizetype i = 0; i < claimIds.size(); ++i) {
         if (claimIds.at(i) <= 0) {
             continue;
@@ -373,9 +388,7 @@ void SendLedger::markUncertain(const QList<qint64>& claimIds)
 void SendLedger::setState(const QList<qint64>& claimIds, const QString& state, bool setAside)
 {
     m_db.transaction([&] {
-        QSqlQuery update = prepared(m_db, QStringLiteral("update T_Send_Ledger set STS = :S")
-                                              + (setAside ? QStringLiteral(", SUPERSEDED = ID") : QString())
-                                              + QStringLiteral(" where ID = :ID and SUPERSEDED = 0"));
+        QSqlQuery update = prepared(m_db, setStateSql(setAside));
         for (qint64 id : claimIds) {
             if (id <= 0) {
                 continue;

@@ -119,6 +119,11 @@ public:
     // The condition, for a statement over T_sms_Inbox, that a message has a live reply claim:
     // it is answered, being answered or uncertain, and never answered again by itself.
     static QString replyClaimedCondition(const SqlDialect& d, const QString& inboxIdColumn);
+    // The server's day, as a claim's SEND_DAY takes it.
+    static QString serverDaySql(const SqlDialect& d);
+    static QString markSentSql();
+    // Sets STS (and, when setAside, SUPERSEDED to the row's own ID) of one live claim.
+    static QString setStateSql(bool setAside);
     // True when the error is the unique key refusing a second row: "already claimed".
     static bool isDuplicateKey(const QSqlError& error);
 

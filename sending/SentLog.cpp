@@ -48,6 +48,17 @@ QString SentLog::todaySql(const SqlDialect& d)
     return QStringLiteral("select ") + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
 }
 
+QString SentLog::lastIdSql()
+{
+    return QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1");
+}
+
+QString SentLog::sentTodaySql(const SqlDialect& d)
+{
+    return QStringLiteral("select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT=")
+        + d.serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()"));
+}
+
 QString SentLog::fittedResponseId(const QString& id)
 {
     return cutToLength(id, kResponseIdLength);
@@ -132,15 +143,14 @@ QList<qint64> SentLog::logSent(const QString& from, const QStringList& toList, c
         }
         query.finish();
     }
-    now_sended_msg_id = m_db.maxId(QStringLiteral("select max(id) as my_id from t_sms_sendbox where 1=1"));
+    now_sended_msg_id = m_db.maxId(lastIdSql());
     return ids;
 }
 
 QSet<QString> SentLog::sentToday() const
 {
     const Database& db = m_db;
-    QSqlQuery query = db.exec(QStringLiteral("select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT=")
-                              + db.dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()")));
+    QSqlQuery query = db.exec(sentTodaySql(db.dialect()));
     QSet<QString> pairs;
     while (query.next()) {
         pairs.insert(pairKey(query.value(0).toString(), query.value(1).toString()));

@@ -57,6 +57,8 @@ public:
 
     // One row's insert, in the dialect's form (SQL Server: the office database's own text).
     static QString insertSendedMsgSql(const SqlDialect& d);
+    static QString lastIdSql();
+    static QString sentTodaySql(const SqlDialect& d);
 
     // The (number, text) pairs logged today, by the database server's date, as pairKey() texts.
     // Throws venor::Error when the table cannot be read to its end, never a partial set.

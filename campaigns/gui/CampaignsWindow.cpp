@@ -163,10 +163,8 @@ void CampaignsWindow::exportChosen()
     model.setHorizontalHeaderLabels({QStringLiteral("شماره"), QStringLiteral("متن"), QStringLiteral("تاریخ ارسال"),
                                      QStringLiteral("وضعیت تحویل"), QStringLiteral("شناسه درگاه")});
     try {
-        QSqlQuery q = m_db.exec(QStringLiteral("select L.MOB, S.SMS_TEXT, S.SEND_DT, S.STS, L.RESPONSE_ID from T_Send_Ledger L "
-                                               "left join t_sms_sendbox S on S.ID = L.SENDBOX_ID "
-                                               "where L.CAMPAIGN_ID = :id and L.SUPERSEDED = 0 order by L.ID"),
-                                {{QStringLiteral(":id"), id}});
+        const SqlStatement messages = campaigns::messagesStatement(id);
+        QSqlQuery q = m_db.exec(messages.sql, messages.binds);
         while (q.next()) {
             QList<QStandardItem*> cells;
             for (int c = 0; c < 5; ++c) {

@@ -226,6 +226,8 @@ CREATE TABLE dbo.T_Reminder_Run (
     CONSTRAINT PK_T_Reminder_Run PRIMARY KEY (REMINDER_ID, RUN_DAY)
 );
 GO
+-- Where the previous version kept the numbers each run handed over; the program moves its rows
+-- into the send ledger (T_Send_Ledger, with REMINDER_ID) and records nothing here any more.
 IF OBJECT_ID(N'dbo.T_Reminder_Sent', N'U') IS NULL
 CREATE TABLE dbo.T_Reminder_Sent (
     REMINDER_ID int           NOT NULL,

@@ -1,11 +1,13 @@
 // Event reminders against a fixed today and the gateway simulator: each criterion's daily window,
 // what never reaches the gateway, quiet hours, the claim of the day's run and the continuation
 // of a run that failed midway.
+#include "Clock.h"
 #include "ReminderCycle.h"
 #include "ReminderFixture.h"
 #include "ReminderQueries.h"
 #include "ReminderRunner.h"
 #include "ReminderStore.h"
+#include "SendLedger.h"
 #include "SentLog.h"
 #include "sending/SendFixture.h"
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void disabledAndDryRunSendNothing();
     void claimIsWonOnce();
     void continuesAfterAFailureInTheMiddle();
+    void previousVersionRecordStillCounts();
     void parametricTextsReachEachNumber();
     void rowsWithoutATextAreNotSent();
     void roundRunsOffTheCallersThread();
@@ -373,7 +376,7 @@ void TestReminders::continuesAfterAFailureInTheMiddle()
     const double credit = account->credit;
     account->credit = 0;
     QCOMPARE(runner().runDue(today, QTime(9, 15)).first().outcome, ReminderResult::Outcome::Failed);
-    QCOMPARE(ReminderStore(db).countRecorded(1, QStringLiteral("1403/01/01"), 0), 80);
+    QCOMPARE(ReminderStore(db).countClaimsToday(1).uncertain, 80);
     account->credit = credit;
     m_fx.sim.sim().clearRequests();
     const int callsBefore = int(m_fx.sim.sim().sendCalls().size());
@@ -393,6 +396,59 @@ void TestReminders::continuesAfterAFailureInTheMiddle()
     QCOMPARE(second.run.sent, 80 + 42);
     QCOMPARE(second.run.uncertain, 80);
     QCOMPARE(runner().runDue(today, QTime(10, 0)).first().outcome, ReminderResult::Outcome::AlreadyRan);
+}
+
+// A file of the previous version: no send ledger yet, and a run of today that failed after
+// handing one number over and losing the answer for another, both recorded in T_Reminder_Sent
+// only. The record moves into the ledger (an older day's rows too, nothing lost) and the next run
+// sends exactly the number it never reached.
+void TestReminders::previousVersionRecordStillCounts()
+{
+    Clock::setFixedToday(jalaliDay(1403, 1, 1)); // the server's day is the run's
+    Database& db = m_fx.db->db();
+    db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 9, 'تازه', '09120000009', '1371/01/01')"));
+    db.exec(QStringLiteral("DROP TABLE T_Send_Ledger"));
+    db.exec(QStringLiteral("DROP TABLE T_Send_Campaign"));
+    const QString text = QStringLiteral("نوروز مبارک");
+    store(reminderOf(ReminderCriterion::Birthday, 0, text, 1));
+    db.exec(QStringLiteral("INSERT INTO T_Reminder_Run (REMINDER_ID, RUN_DAY, STS, MACHINE, STARTED_DT) "
+                           "VALUES (1, '1403/01/01', 'failed', 'OLD-WS', '1403/01/01 09:00:00')"));
+    db.exec(QStringLiteral("INSERT INTO T_Reminder_Sent (REMINDER_ID, RUN_DAY, MOB, SMS_TEXT, STS) VALUES "
+                           "(1, '1403/01/01', '09120000001', :T, 1), (1, '1403/01/01', '09120000007', :T2, 0), "
+                           "(1, '1402/12/29', '09120000004', :T3, 1)"),
+            {{QStringLiteral(":T"), text}, {QStringLiteral(":T2"), text}, {QStringLiteral(":T3"), text}});
+
+    const QList<ReminderRow> preview = runner().preview(ReminderStore(db).all().first(), jalaliDay(1403, 1, 1));
+    QHash<QString, RowFate> fates;
+    for (const ReminderRow& row : preview) {
+        fates.insert(row.mob, row.fate);
+    }
+    QCOMPARE(fates.value(QStringLiteral("09120000001")), RowFate::SentByRun);
+    QCOMPARE(fates.value(QStringLiteral("09120000007")), RowFate::Uncertain);
+    QCOMPARE(fates.value(QStringLiteral("09120000009")), RowFate::Send);
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Reminder_Sent")).toInt(), 0);
+    QSqlQuery moved = db.exec(QStringLiteral("SELECT MOB, SEND_DAY, STS, REMINDER_ID, MACHINE, TEXT_SHA FROM T_Send_Ledger ORDER BY MOB"));
+    const QStringList expected{"09120000001 1403/01/01 sent 1 OLD-WS", "09120000004 1402/12/29 sent 1 ",
+                               "09120000007 1403/01/01 uncertain 1 OLD-WS"};
+    for (const QString& row : expected) {
+        QVERIFY(moved.next());
+        QCOMPARE(QStringList({moved.value(0).toString(), moved.value(1).toString(), moved.value(2).toString(),
+                              moved.value(3).toString(), moved.value(4).toString()})
+                     .join(u' '),
+                 row);
+        QCOMPARE(moved.value(5).toString(), SendLedger::textDigest(text));
+    }
+    QVERIFY(!moved.next());
+    moved = QSqlQuery();
+
+    const ReminderResult r = runner().runDue(jalaliDay(1403, 1, 1), QTime(9, 30)).first();
+    QCOMPARE(r.outcome, ReminderResult::Outcome::Done);
+    QCOMPARE(gatewayNumbers(), QStringList{"09120000009"});
+    QCOMPARE(r.run.sent, 2);
+    QCOMPARE(r.run.uncertain, 1);
+    // Moved once: a later start finds nothing more to move.
+    QCOMPARE(ReminderStore(db).adoptPreviousRecord(), 0);
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Send_Ledger")).toInt(), 4);
 }
 
 void TestReminders::parametricTextsReachEachNumber()

@@ -1,27 +1,32 @@
 // tsql_statements OUT_DIR: writes statements in their SQL Server form, one file per statement, for
 // the T-SQL parser: every statement a feature renders from a function of its own. Each recipient
 // criterion with its options under both message structures and each list's count, the black list,
-// the number range, the party search and the other groups; the data module's; the send ledger's,
-// the sent log's, scheduled sends' and the companion outbox's; the inbox's and the automatic
-// replies'; the sent history's and its status update's, the polls', competitions' and reports';
-// each reminder criterion's list; the text library's. Bound values are written as @NAME, as SQL
-// Server names its parameters.
+// the number range, the party search and the other groups with the grid's edits; the data
+// module's datasets, keys and settings row; the send ledger's, the sent log's, scheduled sends'
+// and the companion outbox's; the inbox's, the opt-outs' and the automatic replies'; the sent
+// history's, the status update's and follow-up's, the polls', competitions', campaigns' and
+// reports'; each reminder criterion's list and the reminders' own; the text library's. Bound
+// values are written as @NAME, as SQL Server names its parameters.
 #include "AdvancedQuery.h"
 #include "AutoResponseRepository.h"
 #include "BlackList.h"
+#include "CampaignReport.h"
 #include "CompanionHandoff.h"
 #include "DataModule.h"
 #include "DateWindow.h"
+#include "DeliveryStatusUpdate.h"
 #include "InboxRepository.h"
 #include "InstalmentQuery.h"
 #include "ListCounter.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
+#include "OptOut.h"
 #include "OtherGroups.h"
 #include "PartyPicker.h"
 #include "PolicyQueries.h"
 #include "PollStore.h"
 #include "ReminderQueries.h"
+#include "ReminderStore.h"
 #include "ReportQueries.h"
 #include "ScheduleStore.h"
 #include "SendLedger.h"
@@ -150,21 +155,44 @@ int main(int argc, char* argv[])
     write(QStringLiteral("data-insert-auto-response"), DataModule::insertAutoResponseDtSql(ms));
     write(QStringLiteral("data-company"), DataModule::companySql(ms));
     write(QStringLiteral("data-update-company"), DataModule::updateCompanySql(ms, QStringLiteral("sms_user = :sms_user")));
+    write(QStringLiteral("data-insert-company"),
+          DataModule::insertCompanySql({QStringLiteral("sms_user"), QStringLiteral("sms_pass"), QStringLiteral("sms_company"),
+                                        QStringLiteral("sms_sender")}));
+    for (const QString& name : DataModule::datasetNames()) {
+        write(QStringLiteral("data-dataset-") + name, DataModule::datasetSql(name));
+    }
+    write(QStringLiteral("data-last-auto-response-id"), DataModule::lastAutoResponseIdSql());
+    write(QStringLiteral("data-last-vote-id"), DataModule::lastVoteIdSql());
+    write(QStringLiteral("data-last-vote-dt-id"), DataModule::lastVoteDtIdSql());
 
     // Sending: the ledger's claims, the sent log, scheduled sends and the companion's outbox.
     write(QStringLiteral("ledger-claim"), SendLedger::claimSql(ms));
     write(QStringLiteral("ledger-claim-moment"), SendLedger::claimMomentSql(ms));
     write(QStringLiteral("sent-log-rows"), SentLog::logRowsSql(ms, 3));
-    write(QStringLiteral("sent-log-today"), SentLog::todaySql(ms));
+    write(QStringLiteral("sent-log-day"), SentLog::todaySql(ms));
     write(QStringLiteral("ledger-supersede"), SendLedger::supersedeSql());
     write(QStringLiteral("ledger-campaign"), SendLedger::campaignSql(ms));
     write(QStringLiteral("ledger-sent-today"), SendLedger::sentTodaySql(ms));
     write(QStringLiteral("ledger-uncertain"), SendLedger::uncertainSql(ms));
+    write(QStringLiteral("ledger-mark-sent"), SendLedger::markSentSql());
+    write(QStringLiteral("ledger-set-state"), SendLedger::setStateSql(false));
+    write(QStringLiteral("ledger-release"), SendLedger::setStateSql(true));
+    write(QStringLiteral("sent-log-last-id"), SentLog::lastIdSql());
+    write(QStringLiteral("sent-log-today"), SentLog::sentTodaySql(ms));
     write(QStringLiteral("ledger-replies-today"), SendLedger::repliesTodaySql(ms));
     write(QStringLiteral("ledger-reply-claimed"),
           QStringLiteral("select i.ID from T_sms_Inbox i where ") + SendLedger::replyClaimedCondition(ms, QStringLiteral("i.ID")));
     write(QStringLiteral("schedule-due"), ScheduleStore::dueSql(ms));
     write(QStringLiteral("schedule-rows"), ScheduleStore::rowsSql());
+    write(QStringLiteral("schedule-insert"), ScheduleStore::insertSql());
+    write(QStringLiteral("schedule-new-id"), ScheduleStore::newIdSql(ms));
+    write(QStringLiteral("schedule-insert-row"), ScheduleStore::insertRowSql());
+    write(QStringLiteral("schedule-all"), ScheduleStore::allSql());
+    write(QStringLiteral("schedule-find"), ScheduleStore::findSql());
+    write(QStringLiteral("schedule-claim"), ScheduleStore::claimSql());
+    write(QStringLiteral("schedule-cancel"), ScheduleStore::cancelSql());
+    write(QStringLiteral("schedule-move"), ScheduleStore::moveSql());
+    write(QStringLiteral("schedule-finish"), ScheduleStore::finishSql());
     write(QStringLiteral("companion-pending"), CompanionHandoff::pendingSql(ms));
     write(QStringLiteral("companion-insert"), CompanionHandoff::insertSql(ms));
 
@@ -184,6 +212,14 @@ int main(int argc, char* argv[])
     write(QStringLiteral("auto-unanswered-contains"), AutoResponseRepository::unansweredSql(false, ms));
     write(QStringLiteral("auto-log-reply"), AutoResponseRepository::logReplySql(ms));
     write(QStringLiteral("auto-replies-today"), AutoResponseRepository::repliesTodaySql(ms));
+    write(QStringLiteral("auto-last-rule-id"), AutoResponseRepository::lastRuleIdSql());
+    write(QStringLiteral("auto-insert-rule"), AutoResponseRepository::insertRuleSql());
+    write(QStringLiteral("auto-update-rule"), AutoResponseRepository::updateRuleSql());
+    write(QStringLiteral("auto-delete-rule"), AutoResponseRepository::deleteRuleSql());
+    write(QStringLiteral("inbox-list-opt-out"), InboxRepository::listStatement(InboxFilter{7, false, {}, {}}, ms, true).sql);
+    write(QStringLiteral("opt-out-candidates"), OptOut::candidatesSql(ms));
+    write(QStringLiteral("opt-out-insert"), OptOut::insertSql());
+    write(QStringLiteral("opt-out-black-listed"), OptOut::blackListedSql());
 
     // Campaigns: the sent history and its status update, polls and competitions, the reports.
     const struct
@@ -219,6 +255,28 @@ int main(int argc, char* argv[])
     write(QStringLiteral("report-top-rules"), reports::topRules(ms).sql);
     write(QStringLiteral("report-latest-poll"), reports::latestPollResults(ms).sql);
     write(QStringLiteral("report-latest-poll-title"), reports::latestPollTitle(ms).sql);
+    write(QStringLiteral("status-write"), sent::statusWriteSql());
+    write(QStringLiteral("status-update-not-given-up"), sent::updateSelection(ms, {}).sql + sent::notGivenUpCondition());
+    write(QStringLiteral("status-follow-up"), sent::followUpSelection(ms, sent::FollowUpSettings{}).sql);
+    write(QStringLiteral("status-give-up"), sent::giveUpStatement(ms, sent::FollowUpSettings{}).sql);
+    write(QStringLiteral("poll-next-header-id"), polls::nextHeaderIdSql());
+    write(QStringLiteral("poll-insert-header"), polls::insertHeaderSql());
+    write(QStringLiteral("poll-next-option-id"), polls::nextOptionIdSql());
+    write(QStringLiteral("poll-insert-option"), polls::insertOptionSql());
+    for (int i = 0; const QString& statement : polls::deleteHeaderSql()) {
+        write(QStringLiteral("poll-delete-header-%1").arg(++i), statement);
+    }
+    write(QStringLiteral("poll-delete-option"), polls::deleteOptionSql());
+    write(QStringLiteral("poll-delete-answer"), polls::deleteAnswerSql());
+    write(QStringLiteral("poll-correct-options"), polls::correctOptionsSql());
+    write(QStringLiteral("competition-last-draw"), winners::lastDrawIdSql());
+    write(QStringLiteral("competition-last-winner"), winners::lastWinnerIdSql());
+    write(QStringLiteral("competition-insert-winner"), winners::insertWinnerSql());
+    write(QStringLiteral("campaign-headers-all"), campaigns::headerStatement(ms, std::nullopt, QDate(2023, 8, 1)).sql);
+    write(QStringLiteral("campaign-headers-days"), campaigns::headerStatement(ms, 30, QDate(2023, 8, 1)).sql);
+    write(QStringLiteral("campaign-counts-all"), campaigns::countsStatement(ms, std::nullopt, QDate(2023, 8, 1)).sql);
+    write(QStringLiteral("campaign-counts-days"), campaigns::countsStatement(ms, 30, QDate(2023, 8, 1)).sql);
+    write(QStringLiteral("campaign-messages"), campaigns::messagesStatement(1).sql);
 
     // Reminders: each criterion's list for a day, under both structures, and its count.
     const QDate day(2023, 8, 1);
@@ -245,11 +303,33 @@ int main(int argc, char* argv[])
         list(p + QStringLiteral("reminder-other-group"), reminder::listQuery(ms, r, day));
     }
 
+    // Reminders: the saved reminders, the day's run and its claims in the ledger, and the move of
+    // the previous version's record into the ledger.
+    write(QStringLiteral("reminder-all"), ReminderStore::remindersSql());
+    write(QStringLiteral("reminder-run"), ReminderStore::runsSql(true));
+    write(QStringLiteral("reminder-runs"), ReminderStore::runsSql(false));
+    write(QStringLiteral("reminder-update"), ReminderStore::updateSql());
+    write(QStringLiteral("reminder-insert"), ReminderStore::insertSql());
+    write(QStringLiteral("reminder-last-id"), ReminderStore::lastIdSql());
+    for (int i = 0; const QString& statement : ReminderStore::removeSql()) {
+        write(QStringLiteral("reminder-remove-%1").arg(++i), statement);
+    }
+    write(QStringLiteral("reminder-set-enabled"), ReminderStore::setEnabledSql());
+    write(QStringLiteral("reminder-retake-run"), ReminderStore::retakeRunSql());
+    write(QStringLiteral("reminder-claim-run"), ReminderStore::claimRunSql());
+    write(QStringLiteral("reminder-release-run"), ReminderStore::releaseRunSql());
+    write(QStringLiteral("reminder-finish-run"), ReminderStore::finishRunSql());
+    write(QStringLiteral("reminder-claims-today"), ReminderStore::claimsTodaySql(ms));
+    write(QStringLiteral("reminder-previous-record"), ReminderStore::previousRecordSql());
+    write(QStringLiteral("reminder-adopt"), ReminderStore::adoptSql(ms));
+    write(QStringLiteral("reminder-forget-previous"), ReminderStore::forgetPreviousSql());
+
     // Compose: the text library.
     QVariantMap binds;
     write(QStringLiteral("text-library-all"), textlibrary::listSql({}, &binds));
     write(QStringLiteral("text-library-type"), textlibrary::listSql(textlibrary::types().value(0), &binds));
     write(QStringLiteral("text-library-insert"), textlibrary::insertSql(ms));
+    write(QStringLiteral("text-library-remove"), textlibrary::removeSql());
 
     // Recipients not covered above: other groups, and the columns of a list.
     write(QStringLiteral("other-group-names"), othergroups::groupNamesSql(false));
@@ -257,6 +337,13 @@ int main(int argc, char* argv[])
     write(QStringLiteral("other-groups-all"), othergroups::listSql(false, {}, &binds));
     write(QStringLiteral("other-groups-one"), othergroups::listSql(false, QStringLiteral("g"), &binds));
     write(QStringLiteral("other-groups-new"), othergroups::listSql(true, {}, &binds));
+    write(QStringLiteral("other-group-delete"), othergroups::deleteGroupSql());
+    write(QStringLiteral("other-group-count"), othergroups::groupRowCountSql());
+    write(QStringLiteral("other-group-insert-row"), othergroups::insertRowSql());
+    const othergroups::Row oldRow{QVariant(QStringLiteral("n")), QVariant(QStringLiteral("0912")), QVariant(), QVariant(QStringLiteral("g"))};
+    write(QStringLiteral("other-group-update-row"), othergroups::updateRowSql(ms, oldRow, 1, &binds));
+    write(QStringLiteral("other-group-delete-row"), othergroups::deleteRowSql(ms, oldRow, &binds));
+    write(QStringLiteral("number-range-remove"), range::removeSql());
     write(QStringLiteral("list-columns"), columnsSql(occasion::singleNumber(ms, structures[0].message).sql()));
 
     if (failed) {

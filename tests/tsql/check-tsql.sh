@@ -11,11 +11,12 @@ command -v sqlfluff >/dev/null || fail "sqlfluff is not installed (scripts/setup
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/sql"
-python3 "$(dirname "$0")/tsql-batches.py" "$(dirname "$0")/known-gaps.txt" "$work/sql" \
-  "$source_dir/data/sql/venor-sqlserver.sql" "$source_dir/data/sql/venor-sqlserver-standin.sql"
+# The program's statements first: the known gaps' rewrites apply to them as well.
 if [ -n "$statements_program" ]; then
   "$statements_program" "$work/sql"
 fi
+python3 "$(dirname "$0")/tsql-batches.py" "$(dirname "$0")/known-gaps.txt" "$work/sql" \
+  "$source_dir/data/sql/venor-sqlserver.sql" "$source_dir/data/sql/venor-sqlserver-standin.sql"
 count=$(ls "$work/sql" | wc -l)
 # Only the parse counts: the one cheap rule keeps lint from checking the style.
 code=0
