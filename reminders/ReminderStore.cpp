@@ -163,7 +163,14 @@ void ReminderStore::ensureTables()
             || !m_db.db().tables().contains(QStringLiteral("T_Send_Ledger"), Qt::CaseInsensitive))) {
         schema::createSqlite(m_db); // every object is created only when missing
     }
-    adoptPreviousRecord();
+    try {
+        adoptPreviousRecord();
+    } catch (const Error&) {
+        // Two workstations starting at once both move the record: the second one's insert meets
+        // the first one's claims (or its lock). Once the first has committed nothing is left to
+        // move; any other failure fails again here.
+        adoptPreviousRecord();
+    }
 }
 
 QList<Reminder> ReminderStore::all() const
