@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CycleRunner.h"
 #include "DataModule.h"
+#include "WindowJob.h"
 #include "GuiTestMain.h"
 #include "InboxPull.h"
 #include "MessageBox.h"
@@ -191,9 +192,14 @@ void TestInboundWindows::receivedUpdateButtonPulls()
     child<QPushButton>(&w, "BitBtn2")->click();
     QVERIFY(w.pulling());
     QVERIFY(!child<QPushButton>(&w, "BitBtn2")->isEnabled());
+    // The pull runs on the runner's worker behind the window's progress box.
+    auto* box = w.findChild<JobProgressBox*>();
+    QVERIFY(box && box->isVisible() && box->isModal());
+    QCOMPARE(box->stepLabel()->text(), QStringLiteral("در حال دریافت پیامها…"));
     // A second press meanwhile is told, not queued.
     w.BitBtn2Click();
     QVERIFY(done.wait(10000));
+    QVERIFY(!box->isVisible());
     QCOMPARE(shownTexts(), (QStringList{InboxPull::busyText(), InboxPull::kDoneText}));
     QCOMPARE(w.countLabel()->text(), QStringLiteral("3"));
     QVERIFY(child<QPushButton>(&w, "BitBtn2")->isEnabled());
