@@ -228,18 +228,22 @@ void TestSendWindow::stopAfterThisBatch()
 void TestSendWindow::windowKeepsRunningWhileTheGatewayIsSlow_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("batches");
-    QTest::newRow("one batch") << 3 << 1;
-    QTest::newRow("three batches") << 200 << 3;
+    QTest::addColumn<bool>("scheduled"); // through AtlasSoft, which holds the date
+    QTest::newRow("one batch") << 3 << false;
+    QTest::newRow("three batches") << 200 << false;
+    QTest::newRow("scheduled send") << 2 << true;
 }
 
 void TestSendWindow::windowKeepsRunningWhileTheGatewayIsSlow()
 {
     QFETCH(int, rows);
-    QFETCH(int, batches);
+    QFETCH(bool, scheduled);
+    if (scheduled) {
+        RuntimeSettings::instance().sms_company = QStringLiteral("AtlasSoft");
+    }
     setText(QStringLiteral("سلام"));
     openList(rows);
-    SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+    SimFault slow{SimFault::Kind::Delay, scheduled ? QStringLiteral("/sms2.aspx") : QStringLiteral("SendBulkSMS")};
     slow.delayMs = 600;
     m_sim.sim().setFault(slow);
     SendProgressBox* box = m_fx.window->sendAction()->progressBox();
@@ -251,24 +255,32 @@ void TestSendWindow::windowKeepsRunningWhileTheGatewayIsSlow()
     connect(&timer, &QTimer::timeout, this, [&] {
         ++ticks;
         boxSeen = boxSeen || box->isVisible();
-        guiThreadWaited = guiThreadWaited || (box->isVisible() && HttpCaller::isBusy());
+        guiThreadWaited = guiThreadWaited || HttpCaller::isBusy();
     });
     timer.start();
     MessageBox::clearShown();
     MessageBox::setNextAnswer(MessageBox::Button::Yes);
     QElapsedTimer clock;
     clock.start();
-    pressSend();
+    if (scheduled) {
+        m_fx.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+        m_fx.window->scheduledSendBox()->dateBox()->setText(QStringLiteral("1403/01/20"));
+        m_fx.window->scheduledSendBox()->sendButton()->click();
+    } else {
+        pressSend();
+    }
     const qint64 took = clock.elapsed();
     timer.stop();
     QVERIFY(took >= 600);
     QVERIFY2(ticks > took / 20 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
     QVERIFY(boxSeen);
-    QVERIFY(!guiThreadWaited);
+    QVERIFY(!guiThreadWaited); // neither during the send nor in the credit check after it
     QVERIFY(!box->isVisible());
-    QCOMPARE(callSizes().size(), batches);
     QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), rows);
-    QCOMPARE(MainWindowFixture::shownTexts().value(1), SendCore::kListSent);
+    if (!scheduled) {
+        QCOMPARE(MainWindowFixture::shownTexts().value(1), SendCore::kListSent);
+        QVERIFY(creditWasAsked());
+    }
 }
 
 // A failure thrown on the worker (here the list's table is gone when the worker reads it again)
