@@ -41,6 +41,7 @@ private Q_SLOTS:
     void windowKeepsRunningWhileTheGatewayIsSlow_data();
     void windowKeepsRunningWhileTheGatewayIsSlow();
     void workerFailureReachesTheErrorBox();
+    void clickDuringTheSendIsNotRunAfterIt();
     void duplicateQuestionSkipsTheSentNumbers();
     void scheduledPanelDates();
     void scheduledSendReachesAtlasSoftWithItsDate();
@@ -303,6 +304,39 @@ void TestSendWindow::workerFailureReachesTheErrorBox()
     QVERIFY2(shown.last().text.contains(QStringLiteral("gone_list")), qPrintable(shown.last().text));
     QVERIFY(callSizes().isEmpty());
     QVERIFY(!m_fx.window->sendAction()->progressBox()->isVisible());
+}
+
+// The progress box is modal: a press of the send button while the gateway takes its time is not
+// kept for later, so no second send starts when the first one ends.
+void TestSendWindow::clickDuringTheSendIsNotRunAfterIt()
+{
+    setText(QStringLiteral("سلام"));
+    openList(3);
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+    slow.delayMs = 500;
+    m_sim.sim().setFault(slow);
+    auto* sendButton = m_fx.window->findChild<QToolButton*>(QStringLiteral("Image5"));
+    m_fx.window->findChild<QTabWidget*>()->setCurrentIndex(0); // the ribbon's send page
+    QVERIFY(QTest::qWaitForWindowExposed(m_fx.window.get()));
+    QVERIFY(sendButton->isVisible());
+    // Through the window system, as a real click comes (a widget-level click skips the modal check).
+    const auto clickSend = [this, sendButton] {
+        const QPoint at = sendButton->mapTo(m_fx.window.get(), sendButton->rect().center());
+        QTest::mouseClick(m_fx.window->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    QTimer::singleShot(150, sendButton, clickSend);
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    pressSend();
+    QTest::qWait(300);
+    QCOMPARE(callSizes(), QList<int>{3});
+    QVERIFY2(MainWindowFixture::shownTexts().size() == 2, qPrintable(MainWindowFixture::shownTexts().join(u'|')));
+    // The same click once the send has ended asks again (answered no here).
+    MessageBox::clearShown();
+    clickSend();
+    QCOMPARE(MainWindowFixture::shownTexts().size(), 1);
+    QVERIFY(MainWindowFixture::shownTexts().first().startsWith(SendCore::kConfirm));
+    QCOMPARE(callSizes(), QList<int>{3});
 }
 
 void TestSendWindow::duplicateQuestionSkipsTheSentNumbers()
