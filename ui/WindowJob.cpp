@@ -26,6 +26,7 @@ JobProgressBox::JobProgressBox(QWidget* parent)
     , m_label(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_stopButton(new QPushButton(kStopCaption, this))
+    , m_stopNote(QStringLiteral("پس از این مرحله متوقف می شود..."))
 {
     setObjectName(QStringLiteral("FJobProgress"));
     setLayoutDirection(Qt::RightToLeft);
@@ -59,7 +60,7 @@ void JobProgressBox::reset(const QString& caption, bool stoppable)
 
 void JobProgressBox::showStep(const QString& text)
 {
-    m_label->setText(m_stop ? text + QStringLiteral("\nپس از این مرحله متوقف می شود...") : text);
+    m_label->setText(m_stop ? text + u'\n' + m_stopNote : text);
 }
 
 void JobProgressBox::showRows(int done, int total)
@@ -79,7 +80,7 @@ void JobProgressBox::askStop()
     }
     m_stop = true;
     m_stopButton->setEnabled(false);
-    m_label->setText(m_label->text() + QStringLiteral("\nپس از این مرحله متوقف می شود..."));
+    m_label->setText(m_label->text() + u'\n' + m_stopNote);
     Q_EMIT stopAsked();
 }
 

@@ -34,6 +34,8 @@ public:
     // total 0: a bar that only says the work goes on.
     void showRows(int done, int total);
     bool stopRequested() const { return m_stop; }
+    // The line added under the step once stop was asked (default: "پس از این مرحله متوقف می شود...").
+    void setStopNote(const QString& note) { m_stopNote = note; }
 
     QLabel* stepLabel() const { return m_label; }
     QProgressBar* bar() const { return m_bar; }
@@ -52,6 +54,7 @@ private:
     QProgressBar* m_bar;
     QPushButton* m_stopButton;
     bool m_stop = false;
+    QString m_stopNote;
 };
 
 // What a job on the worker thread has of its window. Every call may be made from the worker.

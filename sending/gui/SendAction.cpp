@@ -55,6 +55,7 @@ SendProgressBox::SendProgressBox(QWidget* parent)
     bar()->setObjectName(QStringLiteral("pb_send"));
     stopButton()->setObjectName(QStringLiteral("BtnStopAfterBatch"));
     stopButton()->setToolTip(SendAction::kStopCaption);
+    setStopNote(QStringLiteral("ارسال پس از این دسته متوقف می شود..."));
 }
 
 void SendProgressBox::showBatch(int index, int count)
