@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void receivedFilters();
     void receivedSortAndText();
     void receivedUpdateButtonPulls();
+    void receivedUpdateStopsFromItsBox();
     void receivedPicture();
 
     void secretaryFirstRuleAndSave();
@@ -212,6 +214,29 @@ void TestInboundWindows::receivedUpdateButtonPulls()
     QVERIFY(done.wait(10000));
     QCOMPARE(shownTexts(), QStringList{InboxPull::noClientText()});
     QVERIFY(m_fx.log().isEmpty());
+}
+
+// "توقف" in the update's box ends the pull after the message it is storing; the ones stored stay.
+void TestInboundWindows::receivedUpdateStopsFromItsBox()
+{
+    m_fx.sim().injectInboundBulk(kUser, 8, QStringLiteral("0912"), QStringLiteral("m"));
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("GetNextRecWithID")};
+    slow.delayMs = 200;
+    slow.count = 0; // every message
+    m_fx.sim().setFault(slow);
+    CycleRunner runner(m_db->db().db().connectionName());
+    ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), &runner);
+    w.show();
+    QSignalSpy done(&w, &ReceivedMessagesWindow::pullDone);
+    w.BitBtn2Click();
+    auto* box = w.findChild<JobProgressBox*>();
+    QVERIFY(box && box->isVisible());
+    QTimer::singleShot(300, box, [box] { box->stopButton()->click(); });
+    QVERIFY(done.wait(10000));
+    QVERIFY(!box->isVisible());
+    QCOMPARE(shownTexts().last(), QStringLiteral(".دریافت پیامها به درخواست متوقف شد"));
+    const int stored = m_db->scalar(QStringLiteral("SELECT count(*) FROM T_sms_Inbox")).toInt();
+    QVERIFY2(stored >= 1 && stored < 8, qPrintable(QString::number(stored)));
 }
 
 void TestInboundWindows::receivedPicture()
