@@ -43,6 +43,15 @@ void GatewaySession::publish(RuntimeSettings& s) const
     s.smsV1 = m_payamresan;
 }
 
+void GatewaySession::restore(const State& state)
+{
+    signInState = state.signInState;
+    lineNumber = state.lineNumber;
+    facts = state.facts;
+    credit = state.credit;
+    creditKnown = state.creditKnown;
+}
+
 ServiceSoapClient& GatewaySession::zerev()
 {
     if (!m_zerev) {

@@ -24,6 +24,20 @@ public:
     // Writes the sign-in state, the account facts, the credit and the clients back to the record.
     void publish(RuntimeSettings& settings) const;
 
+    // What a session learns while it is used (sign-in, account facts, credit), without its
+    // clients: a worker's session hands it back to the window's session this way, since the
+    // clients it made die with its thread.
+    struct State
+    {
+        int signInState = 0;
+        QString lineNumber;
+        ServiceSoapClient::UserInfo facts;
+        double credit = 1.0;
+        bool creditKnown = false;
+    };
+    State state() const { return {signInState, lineNumber, facts, credit, creditKnown}; }
+    void restore(const State& state);
+
     const Account& account() const { return m_account; }
     Gateway& gateway() const { return *m_gateway; }
 

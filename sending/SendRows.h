@@ -5,6 +5,7 @@
 #include <QList>
 #include <optional>
 #include <QString>
+#include <QVariantMap>
 
 namespace venor {
 
@@ -71,6 +72,39 @@ public:
 
 private:
     Dataset& m_dataset;
+    std::optional<ForwardCursor> m_cursor;
+    int m_count = -1;
+    int m_mob = -1;
+    int m_param = -1;
+    int m_block = -1;
+};
+
+// An open list's statement and values, taken from its dataset on the window's thread, so a worker
+// reads the same rows on its own connection.
+struct ListStatement
+{
+    QString name;
+    QString sql;
+    QVariantMap binds;
+
+    // Throws venor::Error, as DatasetRowSource::count() does, for a list that is not open or has
+    // no MOB column.
+    static ListStatement of(const Dataset& dataset);
+};
+
+// The rows of a list's statement run again on another connection, read as DatasetRowSource
+// reads them (forward, texts whole, a read error thrown rather than a list cut short).
+class StatementRowSource : public RowSource
+{
+public:
+    StatementRowSource(const Database& db, ListStatement list);
+    int count() override;
+    void rewind() override;
+    bool next(SendRow& row) override;
+
+private:
+    const Database& m_db;
+    ListStatement m_list;
     std::optional<ForwardCursor> m_cursor;
     int m_count = -1;
     int m_mob = -1;

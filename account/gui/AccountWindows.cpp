@@ -9,6 +9,7 @@
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
 #include "Supplier.h"
+#include "WindowJob.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -47,6 +48,19 @@ const QStringList kTransferCaptions{QStringLiteral("نام کاربری حساب
                                     QStringLiteral("مبلغ انتقال (تومان)"),   QStringLiteral("قیمت پیام فارسی (تومان)"),
                                     QStringLiteral("قیمت پیام انگلیسی (تومان)")};
 
+const QString kChargeCaption = QStringLiteral("در حال ارسال درخواست شارژ…");
+const QString kTransferCaption = QStringLiteral("در حال انتقال شارژ…");
+
+// The settings for a call on a worker thread: without the window's clients, which belong to the
+// window's thread (the worker makes its own).
+RuntimeSettings workerCopy(const RuntimeSettings& settings)
+{
+    RuntimeSettings copy = settings;
+    copy.sms.reset();
+    copy.smsV1.reset();
+    return copy;
+}
+
 } // namespace
 
 // --- Charge ------------------------------------------------------------------------------------
@@ -55,7 +69,6 @@ ChargeWindow::ChargeWindow(DataModule* data, RuntimeSettings& settings, QWidget*
     : QDialog(parent)
     , m_data(data)
     , m_settings(settings)
-    , m_client([&settings] { return zerevClientFor(settings); })
     , m_card(new QLabel(this))
     , m_payee(new QLabel(this))
     , m_amount(new QLineEdit(this))
@@ -152,8 +165,13 @@ void ChargeWindow::BitBtn1Click()
         return;
     }
     try {
-        const std::shared_ptr<ServiceSoapClient> client = m_client();
-        charge::send(*client, *m_data, m_settings, *supplier, amount, card, m_payerName->text());
+        const RuntimeSettings settings = workerCopy(m_settings);
+        const QString payer = m_payerName->text();
+        WindowJob::run(this, {kChargeCaption, false, &m_data->database()}, [&](JobControl& control) {
+            DataModule data(control.database());
+            const std::shared_ptr<ServiceSoapClient> client = m_client ? m_client() : zerevClientFor(settings);
+            charge::send(*client, data, settings, *supplier, amount, card, payer);
+        });
     } catch (const Error& e) {
         MessageBox::critical(this, e.message());
         return;
@@ -166,7 +184,6 @@ void ChargeWindow::BitBtn1Click()
 TransferWindow::TransferWindow(RuntimeSettings& settings, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
-    , m_client([&settings] { return zerevClientFor(settings); })
     , m_user1(new QLineEdit(this))
     , m_pass1(new QLineEdit(this))
     , m_user2(new QLineEdit(this))
@@ -293,8 +310,11 @@ void TransferWindow::BitBtn1Click()
     }
     int result = 0;
     try {
-        const std::shared_ptr<ServiceSoapClient> client = m_client();
-        result = transfer::run(client.get(), input);
+        const RuntimeSettings settings = workerCopy(m_settings);
+        WindowJob::run(this, {kTransferCaption, false, nullptr}, [&](JobControl&) {
+            const std::shared_ptr<ServiceSoapClient> client = m_client ? m_client() : zerevClientFor(settings);
+            result = transfer::run(client.get(), input);
+        });
     } catch (const Error& e) {
         MessageBox::critical(this, e.message());
         return;

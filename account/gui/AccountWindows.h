@@ -15,7 +15,9 @@ class DataModule;
 class ServiceSoapClient;
 struct RuntimeSettings;
 
-// How the charge and transfer windows get their zerev client (tests give their own).
+// How the charge and transfer windows get their zerev client (tests give their own). Called on the
+// worker thread the call runs on: the client it gives is made there, never shared with the window.
+// None: a new client on the gateway's address.
 using ZerevClientFactory = std::function<std::shared_ptr<ServiceSoapClient>()>;
 
 // "شارژ حساب کاربری": how to pay, and the payment details sent as a message to the supplier.

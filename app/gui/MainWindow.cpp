@@ -34,6 +34,8 @@
 #include "ScheduledSendBox.h"
 #include "ScheduleCycleController.h"
 #include "ScheduleWindow.h"
+#include "GatewaySession.h"
+#include "WindowJob.h"
 #include "SendAction.h"
 #include "TextLibraryWindow.h"
 #include "OtherGroupsWindow.h"
@@ -462,9 +464,31 @@ void MainWindow::btn_query_general()
 
 void MainWindow::BitBtn3()
 {
+    // The gateway is asked on a worker with a session of its own (clients belong to their
+    // thread); what it learnt comes back to the window's session, which keeps its clients.
+    RuntimeSettings settings = m_settings;
+    settings.sms.reset();
+    settings.smsV1.reset();
+    GatewaySession session = GatewaySession::fromSettings(m_settings);
+    GatewaySession::State state = session.state();
+    CreditCheckResult result;
     try {
-        showCreditOutcome(CreditCheck::run(m_settings));
+        WindowJob::run(this, {QStringLiteral("در حال بررسی اعتبار…"), false, nullptr}, [&](JobControl&) {
+            GatewaySession worker = GatewaySession::fromSettings(settings);
+            try {
+                result = CreditCheck::run(worker);
+            } catch (...) {
+                state = worker.state();
+                throw;
+            }
+            state = worker.state();
+        });
+        session.restore(state);
+        session.publish(m_settings);
+        showCreditOutcome(result);
     } catch (const Error& e) {
+        session.restore(state);
+        session.publish(m_settings);
         MessageBox::critical(this, e.message());
     }
     m_status->update();

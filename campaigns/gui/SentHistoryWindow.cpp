@@ -12,6 +12,7 @@
 #include "MessageBox.h"
 #include "PollStore.h"
 #include "RuntimeSettings.h"
+#include "WindowJob.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -295,17 +297,30 @@ void SentHistoryWindow::BitBtn2Click()
 {
     m_gauge->setMaximum(1);
     m_gauge->setValue(0);
-    const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(RuntimeSettings::instance());
-    if (!source) {
-        MessageBox::information(this, sent::noStatusesText(RuntimeSettings::instance().sms_company));
+    // The gateway is asked on a worker with its own client: the window's belongs to its thread.
+    RuntimeSettings settings = RuntimeSettings::instance();
+    settings.sms.reset();
+    settings.smsV1.reset();
+    if (!sent::statusSourceFor(settings)) {
+        MessageBox::information(this, sent::noStatusesText(settings.sms_company));
         return;
     }
+    const sent::Filter selection = filter();
+    QPointer<QProgressBar> gauge = m_gauge;
     try {
-        sent::updateStatuses(m_data.database(), source.get(), filter(), [this](int done, int total) {
-            m_gauge->setMaximum(total);
-            m_gauge->setValue(done);
-            m_gauge->repaint();
-        });
+        WindowJob::run(this, {QStringLiteral("در حال به روز رسانی وضعیت پیامها…"), false, &m_data.database()},
+                       [&](JobControl& control) {
+                           const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(settings);
+                           sent::updateStatuses(control.database(), source.get(), selection, [&control, gauge](int done, int total) {
+                               control.showRows(done, total);
+                               control.onWindow([gauge, done, total] {
+                                   if (gauge) {
+                                       gauge->setMaximum(total);
+                                       gauge->setValue(done);
+                                   }
+                               });
+                           });
+                       });
     } catch (const Error& e) {
         // The batches stored before the failure keep their status: show them.
         BSearchClick();
@@ -313,7 +328,6 @@ void SentHistoryWindow::BitBtn2Click()
         return;
     }
     m_gauge->setValue(m_gauge->maximum());
-    repaint();
     BSearchClick();
     MessageBox::information(this, sent::doneMessage());
 }

@@ -9,6 +9,7 @@
 #include "GridColumns.h"
 #include "InboxRepository.h"
 #include "MessageBox.h"
+#include "WindowJob.h"
 #include "RuntimeSettings.h"
 
 #include <QButtonGroup>
@@ -264,6 +265,14 @@ void ReceivedMessagesWindow::BitBtn2Click()
     m_update->setEnabled(false);
     m_gauge->setRange(0, 1);
     m_gauge->setValue(0);
+    // The pull runs on the runner's worker; the box keeps the window from a second action meanwhile,
+    // and its stop ends the pull after the message it is storing.
+    if (!m_progress) {
+        m_progress = new JobProgressBox(this);
+        connect(m_progress, &JobProgressBox::stopAsked, this, [this] { m_runner->requestStop(); });
+    }
+    m_progress->reset(QStringLiteral("در حال دریافت پیامها…"), true);
+    m_progress->show();
 }
 
 void ReceivedMessagesWindow::onPullProgress(int position, int maximum)
@@ -273,6 +282,9 @@ void ReceivedMessagesWindow::onPullProgress(int position, int maximum)
     }
     m_gauge->setRange(0, std::max(1, maximum));
     m_gauge->setValue(std::clamp(position, 0, std::max(1, maximum)));
+    if (m_progress) {
+        m_progress->showRows(position, maximum);
+    }
 }
 
 void ReceivedMessagesWindow::onPullFinished(const PullResult& result)
@@ -282,6 +294,9 @@ void ReceivedMessagesWindow::onPullFinished(const PullResult& result)
     }
     m_pulling = false;
     m_update->setEnabled(true);
+    if (m_progress) {
+        m_progress->hide();
+    }
     MessageBox::information(this, result.text);
     BSearchClick();
     Q_EMIT pullDone();

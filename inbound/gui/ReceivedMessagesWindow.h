@@ -15,6 +15,7 @@ class QTableView;
 namespace venor {
 
 class CycleRunner;
+class JobProgressBox;
 class DataModule;
 struct PullResult;
 struct RuntimeSettings;
@@ -76,6 +77,7 @@ private:
     QPushButton* m_update;
     QPushButton* m_search;
     bool m_pulling = false;
+    JobProgressBox* m_progress = nullptr; // over the window while the pull runs
 };
 
 } // namespace venor

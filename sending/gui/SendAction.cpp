@@ -14,11 +14,12 @@
 #include "SendRows.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <optional>
 
 namespace venor {
 
@@ -44,105 +45,71 @@ SendMode sendModeFor(const PanelState& s)
     return SendMode::Parties;
 }
 
+const QString SendProgressBox::kCaption = QStringLiteral("در حال ارسال…");
+
 SendProgressBox::SendProgressBox(QWidget* parent)
-    : QDialog(parent)
-    , m_label(new QLabel(this))
-    , m_bar(new QProgressBar(this))
-    , m_stopButton(new QPushButton(SendAction::kStopCaption, this))
+    : JobProgressBox(parent)
 {
     setObjectName(QStringLiteral("FSendProgress"));
-    setWindowTitle(QStringLiteral("ارسال پیام"));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowModality(Qt::WindowModal);
-    m_label->setObjectName(QStringLiteral("lbl_batch"));
-    m_bar->setObjectName(QStringLiteral("pb_send"));
-    m_stopButton->setObjectName(QStringLiteral("BtnStopAfterBatch"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
-    layout->addWidget(m_bar);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(m_stopButton);
-    layout->addLayout(row);
-    setMinimumWidth(360);
-    connect(m_stopButton, &QPushButton::clicked, this, [this] {
-        m_stop = true;
-        m_stopButton->setEnabled(false);
-        m_label->setText(m_label->text() + QStringLiteral("\nارسال پس از این دسته متوقف می شود..."));
-    });
-}
-
-void SendProgressBox::reset()
-{
-    m_stop = false;
-    m_stopButton->setEnabled(true);
-    m_label->clear();
-    m_bar->setValue(0);
+    batchLabel()->setObjectName(QStringLiteral("lbl_batch"));
+    bar()->setObjectName(QStringLiteral("pb_send"));
+    stopButton()->setObjectName(QStringLiteral("BtnStopAfterBatch"));
+    stopButton()->setToolTip(SendAction::kStopCaption);
+    setStopNote(QStringLiteral("ارسال پس از این دسته متوقف می شود..."));
 }
 
 void SendProgressBox::showBatch(int index, int count)
 {
-    m_label->setText(QStringLiteral("ارسال دسته %1 از %2 ...").arg(index).arg(count));
-    if (m_stop) {
-        m_label->setText(m_label->text() + QStringLiteral("\nارسال پس از این دسته متوقف می شود..."));
-    }
-}
-
-void SendProgressBox::showRows(int done, int total)
-{
-    m_bar->setMaximum(qMax(total, 1));
-    m_bar->setValue(done);
+    showStep(QStringLiteral("ارسال دسته %1 از %2 ...").arg(index).arg(count));
 }
 
 namespace {
-// The window's side of a send: boxes for the questions and notices, the gauge and the progress
-// box per batch, the stop button read between batches.
-class WindowObserver : public SendObserver
+// The send's questions and progress, from its worker to the window: the duplicate question and the
+// notices in the window's boxes, the batch in the progress box and the gauge, the stop button read
+// after each batch.
+class WorkerObserver : public SendObserver
 {
 public:
-    WindowObserver(QWidget* window, QProgressBar* gauge, SendProgressBox* box, int total)
-        : m_window(window)
+    WorkerObserver(JobControl& control, QProgressBar* gauge, SendProgressBox* box, bool showBatches, int total)
+        : m_control(control)
         , m_gauge(gauge)
         , m_box(box)
+        , m_showBatches(showBatches)
         , m_total(total)
     {
     }
 
     DuplicateChoice askDuplicates(const DuplicateCount& count) override
     {
-        const int answer = MessageBox::choose(m_window, SendCore::duplicateQuestion(count),
-                                              {QStringLiteral("کنار گذاشتن آنها"), QStringLiteral("ارسال به همه"),
-                                               QStringLiteral("انصراف")},
-                                              2);
+        const int answer = m_control.choose(SendCore::duplicateQuestion(count),
+                                            {QStringLiteral("کنار گذاشتن آنها"), QStringLiteral("ارسال به همه"),
+                                             QStringLiteral("انصراف")},
+                                            2);
         return answer == 0 ? DuplicateChoice::SkipSent : answer == 1 ? DuplicateChoice::SendAll : DuplicateChoice::Cancel;
     }
-    void notice(const QString& text) override { MessageBox::information(m_window, text); }
+    void notice(const QString& text) override { m_control.inform(text); }
     void batchStarting(const SendBatch& batch) override
     {
-        if (m_box && batch.count > 1) {
-            if (!m_box->isVisible()) {
-                m_box->show();
-            }
-            m_box->showBatch(batch.index, batch.count);
+        if (m_showBatches) {
+            m_control.onWindow([box = m_box, index = batch.index, count = batch.count] { box->showBatch(index, count); });
         }
-        QCoreApplication::processEvents(); // the window is painted while the gateway answers
     }
     bool batchDone(const SendBatch&, int rowsDone, const SendSummary&) override
     {
-        if (m_gauge) {
-            m_gauge->setValue(rowsDone);
-        }
-        if (m_box) {
-            m_box->showRows(rowsDone, m_total);
-        }
-        QCoreApplication::processEvents(); // a press of the stop button arrives here
-        return !(m_box && m_box->stopRequested());
+        m_control.onWindow([gauge = m_gauge, box = m_box, rowsDone, total = m_total] {
+            if (gauge) {
+                gauge->setValue(rowsDone);
+            }
+            box->showRows(rowsDone, total);
+        });
+        return !m_control.stopRequested();
     }
 
 private:
-    QWidget* m_window;
-    QProgressBar* m_gauge;
+    JobControl& m_control;
+    QPointer<QProgressBar> m_gauge;
     SendProgressBox* m_box;
+    bool m_showBatches;
     int m_total;
 };
 } // namespace
@@ -259,35 +226,56 @@ bool SendAction::Image5Click(const SendInputs& in)
 
 SendAction::AfterSend SendAction::send(const SendInputs& in, SendMode mode, GatewaySession& session)
 {
-    std::unique_ptr<DatasetRowSource> rows;
-    if (Dataset* list = listFor(mode)) {
-        rows = std::make_unique<DatasetRowSource>(*list);
-    }
-    int total = 1;
-    if (mode != SendMode::Single && mode != SendMode::NumberRange && rows) {
-        total = rows->count(); // a list that is not open ends the action here
-    }
-    if (m_gauge) {
-        m_gauge->setMaximum(qMax(total, 1));
+    // The list is read again on the worker's connection, with the values the window opened it with.
+    std::optional<ListStatement> list;
+    if (Dataset* dataset = listFor(mode)) {
+        list = ListStatement::of(*dataset); // a list that is not open ends the action here
     }
     SendRequest request;
     request.mode = mode;
     request.text = in.text;
     request.singleNumber = in.singleNumber;
     request.scheduledDate = in.scheduledDate;
-    request.rows = rows.get();
     request.parametric = in.structure == 2;
-    m_progress->reset();
-    WindowObserver observer(m_window, m_gauge, mode == SendMode::Single ? nullptr : m_progress, total);
-    const SendSummary summary = SendCore(*m_data, session).send(request, observer);
-    m_progress->hide();
+    RuntimeSettings settings = m_settings;
+    settings.sms.reset(); // a client belongs to the thread that made it: the worker makes its own
+    settings.smsV1.reset();
+    SendSummary summary;
+    GatewaySession::State state = session.state();
+    const bool single = mode == SendMode::Single;
+    QPointer<QProgressBar> gauge = m_gauge;
+    WindowJob::Options options;
+    options.caption = SendProgressBox::kCaption;
+    options.stoppable = !single;
+    options.source = &m_data->database();
+    WindowJob::run(m_progress, options, [&](JobControl& control) {
+        DataModule data(control.database());
+        GatewaySession worker = GatewaySession::fromSettings(settings);
+        std::optional<StatementRowSource> rows;
+        int total = 1;
+        if (list) {
+            rows.emplace(data.database(), *list);
+            request.rows = &*rows;
+            if (mode != SendMode::NumberRange) {
+                total = rows->count();
+            }
+        }
+        control.onWindow([gauge, total] {
+            if (gauge) {
+                gauge->setMaximum(qMax(total, 1));
+            }
+        });
+        WorkerObserver observer(control, gauge, m_progress, !single, total);
+        summary = SendCore(data, worker).send(request, observer);
+        state = worker.state();
+    });
+    session.restore(state);
     m_wentOut = summary.batchesSent > 0;
     if (!in.scheduledDate.isEmpty() && m_wentOut) {
         ScheduleWindow::listHeldByGateway(m_window, *m_data, session.gateway(), in.scheduledDate, in.text, summary.rows,
                                           summary.reached());
     }
-    if (mode == SendMode::Single && m_gauge && summary.batchesSent > 0
-        && summary.outcome == SendSummary::Outcome::Completed) {
+    if (single && m_gauge && summary.batchesSent > 0 && summary.outcome == SendSummary::Outcome::Completed) {
         m_gauge->setValue(1);
     }
     return showSummary(summary);

@@ -2,6 +2,7 @@
 
 #include "ActiveCriterion.h"
 #include "SendCore.h"
+#include "WindowJob.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,29 +22,20 @@ struct RuntimeSettings;
 // The send mode of the main window's state: the first row of the mode table that holds.
 SendMode sendModeFor(const PanelState& state);
 
-// Shown over the main window while a list is being sent: which batch of how many is going, and
-// "توقف پس از این دسته", which ends the send cleanly after the batch on its way. Window-modal, so
-// the operator cannot start a second send meanwhile.
-class SendProgressBox : public QDialog
+// Shown over the main window while the send runs on its worker: which batch of how many is going,
+// and "توقف", which ends the send cleanly after the batch on its way. Window-modal, so the operator
+// cannot start a second send meanwhile.
+class SendProgressBox : public JobProgressBox
 {
     Q_OBJECT
 
 public:
+    static const QString kCaption; // "در حال ارسال…"
+
     explicit SendProgressBox(QWidget* parent);
 
     void showBatch(int index, int count);
-    void showRows(int done, int total);
-    bool stopRequested() const { return m_stop; }
-    void reset();
-
-    QLabel* batchLabel() const { return m_label; }
-    QPushButton* stopButton() const { return m_stopButton; }
-
-private:
-    QLabel* m_label;
-    QProgressBar* m_bar;
-    QPushButton* m_stopButton;
-    bool m_stop = false;
+    QLabel* batchLabel() const { return stepLabel(); }
 };
 
 // What the send action reads from the main window.
@@ -62,13 +54,15 @@ struct SendInputs
 // The send action of the main window ("ارسال پیام", Image5Click) and the voice send: the
 // refusals, the confirmation, the hand-off to the companion program or the send through the
 // send core with its progress, the duplicate question and the messages, then the credit check.
-// Every failure is shown in a box; nothing escapes to the event loop.
+// The send core runs on a worker thread (a WindowJob) with its own connection and gateway session,
+// whatever the list's size; its questions come to the window's boxes. Every failure, the worker's
+// too, is shown in a box; nothing escapes to the event loop.
 class SendAction : public QObject
 {
     Q_OBJECT
 
 public:
-    static const QString kStopCaption;
+    static const QString kStopCaption; // the stop button's tooltip: "توقف پس از این دسته"
 
     SendAction(QWidget* window, RuntimeSettings& settings, QProgressBar* gauge);
 

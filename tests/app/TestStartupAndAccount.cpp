@@ -230,15 +230,18 @@ void TestStartupAndAccount::answeringYesSavesTheMappedKey()
     QCOMPARE(s.sms_company, QStringLiteral("payamresan"));
     QCOMPARE(s.sms_sender, QStringLiteral("30009999"));
     QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT sms_company FROM COMPANY")).toString(), QStringLiteral("payamresan"));
-    // No new sign-in: the zerev client of start-up stays, and the credit check creates the
-    // payamresan client it now needs.
+    // No new sign-in: the zerev client of start-up stays. The credit check asks payamresan on a
+    // worker with a client of its own, which ends with the worker (a client belongs to its thread):
+    // the credit comes back, the window's clients stay as they were.
     QVERIFY(s.sms);
     QVERIFY(!s.smsV1);
+    const auto startupClient = s.sms;
     m_sim.sim().account(QStringLiteral("bwmhp_0000"))->password = QStringLiteral("new#pass");
     m_sim.sim().account(QStringLiteral("bwmhp_0000"))->credit = 55;
     m_f.window->BitBtn3();
-    QVERIFY(s.smsV1);
     QCOMPARE(s.Etebar, 55.0);
+    QCOMPARE(s.sms, startupClient);
+    QVERIFY(!s.smsV1);
     // Pressing again without edits has nothing to save.
     MessageBox::clearShown();
     group->save();

@@ -1,16 +1,21 @@
 #include "GuiTestMain.h"
 #include "AccountSettingsGroup.h"
 #include "AccountWindows.h"
+#include "ChargeAndTransfer.h"
 #include "DataModule.h"
 #include "FakePlatform.h"
+#include "HttpCaller.h"
 #include "MainRibbon.h"
 #include "MessageBox.h"
 #include "Supplier.h"
 #include "TempDatabase.h"
+#include "WindowJob.h"
 #include "app/MainWindowFixture.h"
 #include "sending/SimFixture.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +40,8 @@ private Q_SLOTS:
     void chargeWindowRefusesThenSends();
     void chargeWithoutSupplierSectionRefuses();
     void transferWindowShowsResultsAndSwitchesTheKeyboard();
+    void slowGatewayCallsKeepTheWindowRunning_data();
+    void slowGatewayCallsKeepTheWindowRunning();
     void accountWindowShowsTheTenValues();
     void accountPasswordShowsOnlyWhileHeld();
     void ribbonOpensTheThreeWindows();
@@ -212,6 +219,69 @@ void TestAccountWindows::transferWindowShowsResultsAndSwitchesTheKeyboard()
     window.hide();
     window.show();
     QVERIFY(window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text().isEmpty());
+}
+
+// The charge request and the transfer run on a worker behind a progress box: with the gateway
+// slow to answer, a timer of the window keeps firing, the window's thread never waits for the
+// gateway, and the result still reaches the window's box.
+void TestAccountWindows::slowGatewayCallsKeepTheWindowRunning_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("charge request") << true << "SendBulkSMS";
+    QTest::newRow("transfer") << false << "ChargeTransfer";
+}
+
+void TestAccountWindows::slowGatewayCallsKeepTheWindowRunning()
+{
+    QFETCH(bool, charge);
+    QFETCH(QString, method);
+    SimFault slow{SimFault::Kind::Delay, method};
+    slow.delayMs = 600;
+    m_sim.sim().setFault(slow);
+    std::unique_ptr<QDialog> window;
+    if (charge) {
+        writeSupplier();
+        window = std::make_unique<ChargeWindow>(m_data.get(), RuntimeSettings::instance());
+        window->show();
+        window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("1000"));
+        window->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("1234"));
+    } else {
+        window = std::make_unique<TransferWindow>(RuntimeSettings::instance());
+        window->show();
+        const QStringList good{"bwmhp_0000", "bwmhp_0000#", "shared_user", "shared_pass", "100"};
+        for (int i = 0; i < good.size(); ++i) {
+            window->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(i + 1))->setText(good.at(i));
+        }
+        MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    }
+    int ticks = 0;
+    bool boxSeen = false;
+    bool windowThreadWaited = false;
+    QTimer timer(window.get());
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        ++ticks;
+        for (JobProgressBox* box : window->findChildren<JobProgressBox*>()) {
+            boxSeen = boxSeen || (box->isVisible() && box->layoutDirection() == Qt::RightToLeft);
+        }
+        windowThreadWaited = windowThreadWaited || HttpCaller::isBusy();
+    });
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    window->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    QVERIFY(took >= 600);
+    QVERIFY2(ticks > took / 20 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+    QVERIFY(boxSeen);
+    QVERIFY(!windowThreadWaited);
+    QCOMPARE(MessageBox::shown().last().kind, MessageBox::Kind::Information);
+    QCOMPARE(texts().last(), charge ? charge::sentMessage() : QStringLiteral(".عملیات انتقال با موفقیت انجام شد"));
+    if (charge) {
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 1);
+    }
 }
 
 void TestAccountWindows::accountWindowShowsTheTenValues()

@@ -19,6 +19,9 @@
 #include "SentHistory.h"
 #include "SentHistoryWindow.h"
 #include "ServiceSoapClient.h"
+#include "HttpCaller.h"
+#include "WindowJob.h"
+#include <QElapsedTimer>
 
 #include <QAbstractProxyModel>
 #include <QTableWidget>
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void sentHistoryFilters();
     void sentHistoryShowsStatusesInPersian();
     void sentHistoryUpdateAgainstTheSimulator();
+    void sentHistoryUpdateKeepsTheWindowRunning();
     void sentHistoryUpdateWithAtlasSoftAsksNothing();
     void sentHistoryUpdateRefusedByTheGateway();
     void reportsTabEmptyAndFilled();
@@ -513,6 +517,47 @@ void TestCampaignWindows::sentHistoryUpdateAgainstTheSimulator()
     QCOMPARE(gauge->maximum(), 2);
     QCOMPARE(m_fx->scalar(QStringLiteral("select STS from t_sms_sendbox where TO_NUM='09120000001'")).toString(),
              QStringLiteral("FailedToMobile"));
+    sim.stop();
+}
+
+// The status update asks the gateway on a worker behind the progress box: with the gateway slow
+// to answer, a timer of the window keeps firing and the window's thread never waits for it.
+void TestCampaignWindows::sentHistoryUpdateKeepsTheWindowRunning()
+{
+    test::SimFixture sim;
+    sim.start();
+    sim.sim().setStatusStepMs(0);
+    m_fx->sent(QStringLiteral("09120000005"), AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("500000001"));
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("GetSMSStatus")};
+    slow.delayMs = 600;
+    sim.sim().setFault(slow);
+    SentHistoryWindow window(m_fx->data());
+    window.show();
+    int ticks = 0;
+    bool boxSeen = false;
+    bool windowThreadWaited = false;
+    QTimer timer(&window);
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        ++ticks;
+        for (JobProgressBox* box : window.findChildren<JobProgressBox*>()) {
+            boxSeen = boxSeen || box->isVisible();
+        }
+        windowThreadWaited = windowThreadWaited || HttpCaller::isBusy();
+    });
+    timer.start();
+    MessageBox::clearShown();
+    QElapsedTimer clock;
+    clock.start();
+    window.BitBtn2Click();
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    QVERIFY(took >= 600);
+    QVERIFY2(ticks > took / 20 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+    QVERIFY(boxSeen);
+    QVERIFY(!windowThreadWaited);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, sent::doneMessage());
     sim.stop();
 }
 

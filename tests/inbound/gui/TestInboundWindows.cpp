@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CycleRunner.h"
 #include "DataModule.h"
+#include "WindowJob.h"
 #include "GuiTestMain.h"
 #include "InboxPull.h"
 #include "MessageBox.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void receivedFilters();
     void receivedSortAndText();
     void receivedUpdateButtonPulls();
+    void receivedUpdateStopsFromItsBox();
     void receivedPicture();
 
     void secretaryFirstRuleAndSave();
@@ -191,9 +194,14 @@ void TestInboundWindows::receivedUpdateButtonPulls()
     child<QPushButton>(&w, "BitBtn2")->click();
     QVERIFY(w.pulling());
     QVERIFY(!child<QPushButton>(&w, "BitBtn2")->isEnabled());
+    // The pull runs on the runner's worker behind the window's progress box.
+    auto* box = w.findChild<JobProgressBox*>();
+    QVERIFY(box && box->isVisible() && box->isModal());
+    QCOMPARE(box->stepLabel()->text(), QStringLiteral("در حال دریافت پیامها…"));
     // A second press meanwhile is told, not queued.
     w.BitBtn2Click();
     QVERIFY(done.wait(10000));
+    QVERIFY(!box->isVisible());
     QCOMPARE(shownTexts(), (QStringList{InboxPull::busyText(), InboxPull::kDoneText}));
     QCOMPARE(w.countLabel()->text(), QStringLiteral("3"));
     QVERIFY(child<QPushButton>(&w, "BitBtn2")->isEnabled());
@@ -206,6 +214,29 @@ void TestInboundWindows::receivedUpdateButtonPulls()
     QVERIFY(done.wait(10000));
     QCOMPARE(shownTexts(), QStringList{InboxPull::noClientText()});
     QVERIFY(m_fx.log().isEmpty());
+}
+
+// "توقف" in the update's box ends the pull after the message it is storing; the ones stored stay.
+void TestInboundWindows::receivedUpdateStopsFromItsBox()
+{
+    m_fx.sim().injectInboundBulk(kUser, 8, QStringLiteral("0912"), QStringLiteral("m"));
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("GetNextRecWithID")};
+    slow.delayMs = 200;
+    slow.count = 0; // every message
+    m_fx.sim().setFault(slow);
+    CycleRunner runner(m_db->db().db().connectionName());
+    ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), &runner);
+    w.show();
+    QSignalSpy done(&w, &ReceivedMessagesWindow::pullDone);
+    w.BitBtn2Click();
+    auto* box = w.findChild<JobProgressBox*>();
+    QVERIFY(box && box->isVisible());
+    QTimer::singleShot(300, box, [box] { box->stopButton()->click(); });
+    QVERIFY(done.wait(10000));
+    QVERIFY(!box->isVisible());
+    QCOMPARE(shownTexts().last(), QStringLiteral(".دریافت پیامها به درخواست متوقف شد"));
+    const int stored = m_db->scalar(QStringLiteral("SELECT count(*) FROM T_sms_Inbox")).toInt();
+    QVERIFY2(stored >= 1 && stored < 8, qPrintable(QString::number(stored)));
 }
 
 void TestInboundWindows::receivedPicture()

@@ -2,6 +2,7 @@
 // the confirmation, the progress per batch, stopping after a batch, the duplicate question and
 // the scheduled-send panel.
 #include "GuiTestMain.h"
+#include "HttpCaller.h"
 #include "MessageEditorPane.h"
 #include "ScheduledSendBox.h"
 #include "SendAction.h"
@@ -10,6 +11,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -33,6 +38,10 @@ private Q_SLOTS:
     void answeringNoLeavesProgressAndCreditAlone();
     void listIsSentWithProgressPerBatch();
     void stopAfterThisBatch();
+    void windowKeepsRunningWhileTheGatewayIsSlow_data();
+    void windowKeepsRunningWhileTheGatewayIsSlow();
+    void workerFailureReachesTheErrorBox();
+    void clickDuringTheSendIsNotRunAfterIt();
     void duplicateQuestionSkipsTheSentNumbers();
     void scheduledPanelDates();
     void scheduledSendReachesAtlasSoftWithItsDate();
@@ -59,6 +68,26 @@ private:
             }
         }
         return false;
+    }
+
+    // The main window at 1366x768 with the progress box over its middle, as the operator sees it.
+    void saveProgressPicture(QWidget* box)
+    {
+        QWidget* window = m_fx.window.get();
+        window->resize(1366, 768);
+        if (auto* tabs = window->findChild<QTabWidget*>()) {
+            tabs->setCurrentIndex(0);
+        }
+        QPixmap shot = window->grab();
+        const QPixmap over = box->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+        painter.setPen(Qt::darkGray);
+        painter.drawRect((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over.width() - 1,
+                         over.height() - 1);
+        painter.end();
+        QString dir = qEnvironmentVariable("VENOR_SCREENSHOT_DIR");
+        shot.save(QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).filePath(QStringLiteral("send-progress.png")));
     }
 
     MainWindowFixture m_fx;
@@ -162,6 +191,8 @@ void TestSendWindow::listIsSentWithProgressPerBatch()
     QVERIFY(m_fx.window->hasUnsentText());
 }
 
+// "توقف" during the first batch: the batch on its way is finished and logged, no other batch goes,
+// none is sent twice, and the ledger holds exactly the first batch's claims, all sent.
 void TestSendWindow::stopAfterThisBatch()
 {
     setText(QStringLiteral("سلام")); // the structure re-runs the criterion: the list comes after
@@ -173,18 +204,139 @@ void TestSendWindow::stopAfterThisBatch()
     bool shownDuringSend = false;
     QTimer::singleShot(150, box, [box, &shownDuringSend, this] {
         shownDuringSend = box->isVisible();
-        saveWindowPicture(box, QStringLiteral("send-progress.png"));
+        saveProgressPicture(box);
         box->stopButton()->click();
     });
     MessageBox::clearShown();
     MessageBox::setNextAnswer(MessageBox::Button::Yes);
     pressSend();
     QVERIFY(shownDuringSend);
+    QVERIFY(!box->isVisible());
+    QCOMPARE(box->stopButton()->text(), QStringLiteral("توقف"));
     QCOMPARE(callSizes(), QList<int>{80});
     const QStringList shown = MainWindowFixture::shownTexts();
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[1].contains(QStringLiteral("1 از 3")));
     QCOMPARE(m_fx.window->editorPane()->gauge()->value(), 80);
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 80);
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Send_Ledger")).toInt(), 80);
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Send_Ledger WHERE STS = 'sent'")).toInt(), 80);
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(DISTINCT TO_NUM) FROM t_sms_sendbox")).toInt(), 80);
+}
+
+// A send of any size runs on a worker behind the progress box: the window's timers keep firing
+// while the gateway takes its time, and the window's own thread never waits for the gateway.
+void TestSendWindow::windowKeepsRunningWhileTheGatewayIsSlow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("scheduled"); // through AtlasSoft, which holds the date
+    QTest::newRow("one batch") << 3 << false;
+    QTest::newRow("three batches") << 200 << false;
+    QTest::newRow("scheduled send") << 2 << true;
+}
+
+void TestSendWindow::windowKeepsRunningWhileTheGatewayIsSlow()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, scheduled);
+    if (scheduled) {
+        RuntimeSettings::instance().sms_company = QStringLiteral("AtlasSoft");
+    }
+    setText(QStringLiteral("سلام"));
+    openList(rows);
+    SimFault slow{SimFault::Kind::Delay, scheduled ? QStringLiteral("/sms2.aspx") : QStringLiteral("SendBulkSMS")};
+    slow.delayMs = 600;
+    m_sim.sim().setFault(slow);
+    SendProgressBox* box = m_fx.window->sendAction()->progressBox();
+    int ticks = 0;
+    bool boxSeen = false;
+    bool guiThreadWaited = false;
+    QTimer timer(m_fx.window.get());
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        ++ticks;
+        boxSeen = boxSeen || box->isVisible();
+        guiThreadWaited = guiThreadWaited || HttpCaller::isBusy();
+    });
+    timer.start();
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    if (scheduled) {
+        m_fx.window->findChild<QToolButton*>(QStringLiteral("Image14"))->click();
+        m_fx.window->scheduledSendBox()->dateBox()->setText(QStringLiteral("1403/01/20"));
+        m_fx.window->scheduledSendBox()->sendButton()->click();
+    } else {
+        pressSend();
+    }
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    QVERIFY(took >= 600);
+    QVERIFY2(ticks > took / 20 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+    QVERIFY(boxSeen);
+    QVERIFY(!guiThreadWaited); // neither during the send nor in the credit check after it
+    QVERIFY(!box->isVisible());
+    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), rows);
+    if (!scheduled) {
+        QCOMPARE(MainWindowFixture::shownTexts().value(1), SendCore::kListSent);
+        QVERIFY(creditWasAsked());
+    }
+}
+
+// A failure thrown on the worker (here the list's table is gone when the worker reads it again)
+// ends the send in the window's error box with the database's text; the program goes on.
+void TestSendWindow::workerFailureReachesTheErrorBox()
+{
+    setText(QStringLiteral("سلام"));
+    Database& db = m_fx.window->dataModule()->database();
+    db.exec(QStringLiteral("CREATE TABLE gone_list (MOB TEXT, ParamText TEXT, BlockSts INT)"));
+    db.exec(QStringLiteral("INSERT INTO gone_list VALUES ('09120000001', 't', 0)"));
+    DataModule* data = m_fx.window->dataModule();
+    data->QP_TTHesab->open(db, QStringLiteral("SELECT 'x' AS NTH, MOB, '' AS TT, ParamText, BlockSts FROM gone_list"));
+    db.exec(QStringLiteral("DROP TABLE gone_list"));
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    pressSend();
+    const QList<MessageBox::Shown> shown = MessageBox::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().kind, MessageBox::Kind::Error);
+    QVERIFY2(shown.last().text.contains(QStringLiteral("gone_list")), qPrintable(shown.last().text));
+    QVERIFY(callSizes().isEmpty());
+    QVERIFY(!m_fx.window->sendAction()->progressBox()->isVisible());
+}
+
+// The progress box is modal: a press of the send button while the gateway takes its time is not
+// kept for later, so no second send starts when the first one ends.
+void TestSendWindow::clickDuringTheSendIsNotRunAfterIt()
+{
+    setText(QStringLiteral("سلام"));
+    openList(3);
+    SimFault slow{SimFault::Kind::Delay, QStringLiteral("SendBulkSMS")};
+    slow.delayMs = 500;
+    m_sim.sim().setFault(slow);
+    auto* sendButton = m_fx.window->findChild<QToolButton*>(QStringLiteral("Image5"));
+    m_fx.window->findChild<QTabWidget*>()->setCurrentIndex(0); // the ribbon's send page
+    QVERIFY(QTest::qWaitForWindowExposed(m_fx.window.get()));
+    QVERIFY(sendButton->isVisible());
+    // Through the window system, as a real click comes (a widget-level click skips the modal check).
+    const auto clickSend = [this, sendButton] {
+        const QPoint at = sendButton->mapTo(m_fx.window.get(), sendButton->rect().center());
+        QTest::mouseClick(m_fx.window->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    QTimer::singleShot(150, sendButton, clickSend);
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    pressSend();
+    QTest::qWait(300);
+    QCOMPARE(callSizes(), QList<int>{3});
+    QVERIFY2(MainWindowFixture::shownTexts().size() == 2, qPrintable(MainWindowFixture::shownTexts().join(u'|')));
+    // The same click once the send has ended asks again (answered no here).
+    MessageBox::clearShown();
+    clickSend();
+    QCOMPARE(MainWindowFixture::shownTexts().size(), 1);
+    QVERIFY(MainWindowFixture::shownTexts().first().startsWith(SendCore::kConfirm));
+    QCOMPARE(callSizes(), QList<int>{3});
 }
 
 void TestSendWindow::duplicateQuestionSkipsTheSentNumbers()
