@@ -28,10 +28,11 @@ void setPersianText(QLineEdit* edit)
 QString numberForDisplay(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\+?[0-9*]*[0-9][0-9*]*$"));
-    if (!text.contains(u'*') || !number.match(text).hasMatch()) {
+    if (!(text.contains(u'*') || text.startsWith(u'+')) || !number.match(text).hasMatch()) {
         return text;
     }
-    // Left-to-right marks at both ends: the mask stays after the digits in a right-to-left cell.
+    // Left-to-right marks at both ends: the mask stays after the digits, and "+" before them, in a
+    // right-to-left cell.
     const QChar mark(0x200E);
     return mark + text + mark;
 }

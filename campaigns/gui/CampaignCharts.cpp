@@ -75,6 +75,7 @@ void showBars(QChartView* view, const QString& title, const QList<QPair<QString,
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(labels.isEmpty() ? QStringList{QStringLiteral(" ")} : labels);
+    categories->setTruncateLabels(false); // a short rule text whole, never "…"
     auto* values = new QValueAxis;
     values->setRange(0, niceMax(max));
     values->setLabelFormat(QStringLiteral("%d"));
@@ -109,9 +110,11 @@ void showStacked(QChartView* view, const QString& title, const QStringList& cate
             continue; // a status no message has stays out of the legend
         }
         auto* set = new QBarSet(seriesNames[s]);
+        *set << 0; // the blank category at the left end
         for (auto v = values[s].crbegin(); v != values[s].crend(); ++v) {
             *set << *v;
         }
+        *set << 0; // and at the right end
         series->append(set);
     }
     chart->addSeries(series);
@@ -122,11 +125,15 @@ void showStacked(QChartView* view, const QString& title, const QStringList& cate
     legendFont.setPointSizeF(std::max(6.0, legendFont.pointSizeF() - 1));
     chart->legend()->setFont(legendFont);
     auto* axisX = new QBarCategoryAxis;
-    QStringList shortDays;
+    // A blank category at each end: Qt drops a rotated label at either edge of the axis, and the
+    // edges are today's and the first day's.
+    const auto blank = [](int length) { return QString(QChar(0x200B)).repeated(length); };
+    QStringList shortDays{blank(1)};
     for (auto day = categories.crbegin(); day != categories.crend(); ++day) {
         // Month and day: the period's year is in the title, and an axis keeps each label once.
-        shortDays << (day->isEmpty() ? QString(QChar(0x200B)).repeated(int(shortDays.size()) + 1) : day->mid(5));
+        shortDays << (day->isEmpty() ? blank(int(shortDays.size()) + 1) : day->mid(5));
     }
+    shortDays << blank(int(shortDays.size()) + 1);
     axisX->append(shortDays);
     axisX->setLabelsAngle(-90);
     QFont small = axisX->labelsFont();

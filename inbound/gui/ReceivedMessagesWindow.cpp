@@ -86,6 +86,7 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
     m_sorted->setSourceModel(m_data.QT_sms_Inbox);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_sorted);
+    showNumbersLeftToRight(m_grid); // "+98…" with its plus first
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -510,6 +510,7 @@ void TestCampaignWindows::maskedNumbersShowTheirMaskLast_data()
     QTest::addColumn<bool>("wrapped");
     QTest::newRow("black-listed, masked") << "09214997***" << true;
     QTest::newRow("international, masked") << "+98921499***" << true;
+    QTest::newRow("international") << "+989214997123" << true;
     QTest::newRow("a whole number") << "09214997123" << false;
     QTest::newRow("a text with a star") << "بله *" << false;
     QTest::newRow("only stars") << "***" << false;
@@ -536,9 +537,10 @@ void TestCampaignWindows::maskedNumbersShowTheirMaskLast()
         layout.beginLayout();
         QTextLine line = layout.createLine();
         layout.endLayout();
-        const int digit = int(stored.indexOf(u'9'));
-        const int star = int(stored.indexOf(u'*'));
-        QVERIFY(line.cursorToX(digit + 1) < line.cursorToX(star + 1));
+        // Each character at the right of the one before it: the text reads left to right whole.
+        for (int i = 1; i < stored.size(); ++i) {
+            QVERIFY(line.cursorToX(i + 1) > line.cursorToX(i));
+        }
     }
     m_fx->sent(stored, AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("a"), QStringLiteral("SentToMobile"));
     SentHistoryWindow window(m_fx->data());

@@ -126,7 +126,8 @@ void TestMainWindowCampaigns::chartsFollowCyclesAndSends()
     sim.stop();
 }
 
-// The oldest day beside the value axis on the right, today at the left end, each day labelled.
+// The oldest day beside the value axis on the right, today at the left end, each day labelled
+// (a blank category at each end keeps the end days' labels from being dropped).
 void TestMainWindowCampaigns::daysRunRightToLeft()
 {
     const QString today = AddZeroToDate(MiladiToShamsi(QDate(2024, 3, 25)));
@@ -136,12 +137,15 @@ void TestMainWindowCampaigns::daysRunRightToLeft()
     auto* view = m_fx.window->reportsTab()->findChild<QChartView*>(QStringLiteral("ChartSentPerDay"));
     auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
-    QCOMPARE(axis->count(), 30);
-    QCOMPARE(axis->at(0), today.mid(5));
-    QCOMPARE(axis->at(29), AddZeroToDate(MiladiToShamsi(QDate(2024, 3, 25).addDays(-29))).mid(5));
+    QCOMPARE(axis->count(), 32);
+    QVERIFY(axis->at(0).trimmed().remove(QChar(0x200B)).isEmpty());
+    QCOMPARE(axis->at(1), today.mid(5));
+    QCOMPARE(axis->at(30), AddZeroToDate(MiladiToShamsi(QDate(2024, 3, 25).addDays(-29))).mid(5));
+    QVERIFY(axis->at(31).trimmed().remove(QChar(0x200B)).isEmpty());
     auto* series = qobject_cast<QAbstractBarSeries*>(view->chart()->series().value(0));
     QVERIFY(series);
-    QCOMPARE(series->barSets().value(0)->at(0), 1.0); // today's message is the first bar from the left
+    QCOMPARE(series->barSets().value(0)->count(), 32);
+    QCOMPARE(series->barSets().value(0)->at(1), 1.0); // today's message is the first bar from the left
     QCOMPARE(view->chart()->legend()->alignment(), Qt::AlignLeft);
 }
 
