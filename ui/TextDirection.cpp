@@ -31,10 +31,9 @@ QString numberForDisplay(const QString& text)
     if (!(text.contains(u'*') || text.startsWith(u'+')) || !number.match(text).hasMatch()) {
         return text;
     }
-    // Left-to-right marks at both ends: the mask stays after the digits, and "+" before them, in a
-    // right-to-left cell.
-    const QChar mark(0x200E);
-    return mark + text + mark;
+    // A left-to-right embedding: the mask stays after the digits, and "+" before them, in a
+    // right-to-left cell. (Marks at both ends are not enough: a cell's layout drops the last one.)
+    return QChar(0x202A) + text + QChar(0x202C);
 }
 
 namespace {
@@ -47,6 +46,18 @@ public:
     {
         const QString text = QStyledItemDelegate::displayText(value, locale);
         return value.typeId() == QMetaType::QString ? numberForDisplay(text) : text;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.startsWith(QChar(0x202A))) {
+            // The cell's own paragraph left to right (the view's layout drops the embedding's end),
+            // still at the cell's right edge like its neighbours.
+            option->direction = Qt::LeftToRight;
+            option->displayAlignment = (option->displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+        }
     }
 };
 } // namespace
