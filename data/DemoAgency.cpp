@@ -196,6 +196,7 @@ public:
     Generator(Database& db, const DemoAgencyOptions& options)
         : m_db(db)
         , m_random(options.seed)
+        , m_seed(options.seed)
         , m_today(options.today.isValid() ? options.today : Clock::today())
         , m_days(m_today)
         , m_parties(std::max(options.parties, 50))
@@ -243,6 +244,7 @@ public:
         writeBlackList();
         writeTexts();
         writeOthers();
+        writeHistory(options_seed());
         return m_summary;
     }
 
@@ -711,8 +713,178 @@ private:
         m_summary.others = 15;
     }
 
+    quint32 options_seed() const { return m_seed; }
+
+    // --- four weeks of traffic -------------------------------------------------------------
+    //
+    // What the office sent and received over the 28 days that end today, so the reports, the sent
+    // and received lists, the secretary and the poll show something on the first start. Its own
+    // random numbers: the parties above stay the same rows with or without it. Only final
+    // delivery statuses ("SentToMobile", "FailedToMobile"), so no follow-up asks the gateway about
+    // them; gateway ids (RESPONSE_ID, Msg_ID) far above the simulator's, so a message pulled later
+    // never meets one of these.
+
+    static constexpr int kHistoryDays = 28;
+
+    qint64 insertedId(QSqlQuery& query, const char* table)
+    {
+        const QVariant id = query.lastInsertId();
+        if (id.isValid()) {
+            return id.toLongLong();
+        }
+        QSqlQuery max = m_db.exec(QStringLiteral("SELECT MAX(ID) FROM ") + QLatin1String(table));
+        return max.next() ? max.value(0).toLongLong() : 0;
+    }
+
+    void writeHistory(quint32 seed)
+    {
+        Random random(quint64(seed) * 7919 + 104729);
+        const QString line = QStringLiteral("30001234567");
+        const QString user = QStringLiteral("bwmhp_0000");
+        const QString delivered = QStringLiteral("SentToMobile");
+        const QString failed = QStringLiteral("FailedToMobile");
+
+        // Holders with a whole mobile number that is not black-listed, first come first.
+        struct Customer
+        {
+            QString name;
+            QString mobile;
+        };
+        std::vector<Customer> customers;
+        QSqlQuery rows = m_db.exec(QStringLiteral(
+            "SELECT NTH, MOB FROM P_TTHESAB WHERE CG = 2 AND MOB LIKE '09_________' AND NTH IS NOT NULL"
+            " AND MOB NOT IN (SELECT MOB FROM T_SMS_BlackList WHERE MOB IS NOT NULL) ORDER BY CTH"));
+        while (rows.next() && customers.size() < 120) {
+            customers.push_back({rows.value(0).toString(), rows.value(1).toString()});
+        }
+        if (customers.empty()) {
+            return;
+        }
+
+        // The secretary's rules (none answers every text) and the poll of the last three weeks.
+        struct Rule
+        {
+            int id;
+            const char* receive;
+            const char* response;
+        };
+        const Rule rules[] = {
+            {1, "قیمت", "برای استعلام قیمت بیمه نامه با شماره 021-88001234 تماس بگیرید. نمایندگی بیمه ونور"},
+            {2, "آدرس", "نشانی نمایندگی: تهران، خیابان ولیعصر، پلاک 120"},
+            {3, "ساعت کاری", "ساعت کاری نمایندگی: شنبه تا چهارشنبه 8 تا 17، پنجشنبه 8 تا 13"},
+            {4, "تمدید", "برای تمدید بیمه نامه، شماره بیمه نامه را با کلمه تمدید بفرستید تا همکاران ما تماس بگیرند."},
+            {5, "خسارت", "برای اعلام خسارت با شماره 021-88001235 تماس بگیرید."},
+        };
+        Insert rule(m_db, QStringLiteral("INSERT INTO T_Auto_Response (ID, Receive_Text, Response_Text, BEGIN_DT, END_DT, Sts)"
+                                         " VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const Rule& r : rules) {
+            rule.run({r.id, u(r.receive), u(r.response), m_days.text(-90), m_days.text(275), u("فعال")});
+        }
+        const int pollStart = -20;
+        Insert poll(m_db, QStringLiteral("INSERT INTO T_Sms_Vote (VOTE_ID, VOTE_TITLE, BEGIN_DT, END_DT, IS_COMPETITION)"
+                                         " VALUES (?, ?, ?, ?, ?)"));
+        poll.run({1, u("رضایت از خدمات نمایندگی"), m_days.text(pollStart), m_days.text(10), 0});
+        Insert option(m_db, QStringLiteral("INSERT INTO T_Sms_Vote_Dt (ID, VOTE_ID, SMS_OPTION, SMS_OPTION_SYNONYM,"
+                                           " Auto_Response_Msg_Text, Auto_Response_Line_Num, IS_Correct) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        const char* options[] = {"عالی", "خوب", "متوسط", "ضعیف"};
+        for (int i = 0; i < 4; ++i) {
+            option.run({i + 1, 1, u(options[i]), QString::number(i + 1), u("از شرکت شما در نظر سنجی سپاسگزاریم."), line, 0});
+        }
+        ++m_summary.polls;
+
+        QSqlQuery sendbox(m_db.db());
+        sendbox.prepare(QStringLiteral("INSERT INTO t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, USER_ZEREV, RESPONSE_ID, STS)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery inbox(m_db.db());
+        inbox.prepare(QStringLiteral("INSERT INTO T_sms_Inbox (FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, USER_ZEREV, Receive_SA, Msg_ID)"
+                                     " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        Insert reply(m_db, QStringLiteral("INSERT INTO T_Auto_Response_Dt (id, Secretary_id, Receive_Msg_id, Send_Msg_id)"
+                                          " VALUES (?, ?, ?, ?)"));
+        const auto exec = [](QSqlQuery& query, std::initializer_list<QVariant> values) {
+            int position = 0;
+            for (const QVariant& value : values) {
+                query.bindValue(position++, value);
+            }
+            if (!query.exec()) {
+                throw Error(Database::errorText(query.lastError()));
+            }
+        };
+        qint64 responseId = 880000001;
+        qint64 messageId = 900000001;
+        int replies = 0;
+        const auto send = [&](const Customer& c, const QString& text, const QString& day, bool mayFail) -> qint64 {
+            const QString status = mayFail && random.percent(9) ? failed : delivered;
+            exec(sendbox, {line, c.mobile, text, day, user, QString::number(responseId++), status});
+            ++m_summary.sent;
+            return insertedId(sendbox, "t_sms_sendbox");
+        };
+        const auto clock = [&random] {
+            return QStringLiteral("%1:%2:%3")
+                .arg(random.between(8, 20), 2, 10, QLatin1Char('0'))
+                .arg(random.between(0, 59), 2, 10, QLatin1Char('0'))
+                .arg(random.between(0, 59), 2, 10, QLatin1Char('0'));
+        };
+        const QStringList greetings{u("%1 عزیز، زادروزتان خجسته باد. نمایندگی بیمه ونور"),
+                                    u("%1 گرامی، اعتبار بیمه نامه شما رو به پایان است؛ برای تمدید با نمایندگی تماس بگیرید."),
+                                    u("%1 گرامی، قسط بیمه نامه شما در این هفته سررسید می شود.")};
+        const QStringList chatter{u("سلام، لطفا تماس بگیرید"), u("ممنون از پیگیری شما"), u("دریافت شد، متشکرم"),
+                                  u("بیمه نامه بدنه می خواهم")};
+        std::vector<bool> voted(customers.size(), false);
+        const auto customer = [&]() -> std::pair<std::size_t, const Customer*> {
+            const auto i = static_cast<std::size_t>(random.below(static_cast<int>(customers.size())));
+            return {i, &customers[i]};
+        };
+
+        for (int offset = 1 - kHistoryDays; offset <= 0; ++offset) {
+            const QString day = m_days.text(offset);
+            const bool friday = m_today.addDays(offset).dayOfWeek() == Qt::Friday;
+            // The day's sends: birthdays, expiries and instalments, one text each; a campaign on
+            // Saturdays; few on Fridays.
+            int sends = friday ? random.between(0, 2) : random.between(4, 14);
+            if (m_today.addDays(offset).dayOfWeek() == Qt::Saturday) {
+                sends += 30;
+            }
+            for (int i = 0; i < sends; ++i) {
+                const Customer& c = *customer().second;
+                QString text = random.pick(greetings).arg(c.name);
+                if (sends > 20 && i >= sends - 30) {
+                    text = u("نمایندگی بیمه ونور از این هفته پنجشنبه ها تا ساعت 13 پاسخگوی شماست.");
+                }
+                send(c, text, day, offset < 0);
+            }
+            // The day's received messages: poll answers while the poll runs, questions to the
+            // secretary (each answered the same day) and a few other words.
+            const int received = friday ? random.between(0, 2) : random.between(2, 8);
+            for (int i = 0; i < received; ++i) {
+                const auto [index, c] = customer();
+                const int kind = random.below(10);
+                QString text;
+                const Rule* asked = nullptr;
+                if (kind < 4 && offset >= pollStart && !voted[index]) {
+                    voted[index] = true;
+                    const int answer = random.below(10);
+                    text = QString::number(answer < 4 ? 1 : answer < 7 ? 2 : answer < 9 ? 3 : 4);
+                } else if (kind < 8) {
+                    asked = &rules[random.below(kind < 6 ? 2 : 5)]; // price and address most
+                    text = u(asked->receive);
+                } else {
+                    text = random.pick(chatter);
+                }
+                exec(inbox, {c->mobile, line, text, day, user, clock(), messageId++});
+                ++m_summary.received;
+                if (asked) {
+                    const qint64 inboxId = insertedId(inbox, "T_sms_Inbox");
+                    const qint64 sentId = send(*c, u(asked->response), day, false);
+                    reply.run({++replies, asked->id, inboxId, sentId});
+                }
+            }
+        }
+        m_summary.replies = replies;
+    }
+
     Database& m_db;
     Random m_random;
+    quint32 m_seed;
     QDate m_today;
     JalaliDate m_todayJalali;
     DayTable m_days;

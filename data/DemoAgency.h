@@ -32,11 +32,17 @@ struct DemoAgencySummary
     int texts = 0;      // P_SMS_TEXT
     int others = 0;     // P_Others_sms
     int companyRows = 0; // COMPANY
+    // Four weeks of traffic up to today.
+    int sent = 0;       // t_sms_sendbox, the secretary's replies included
+    int received = 0;   // T_sms_Inbox
+    int replies = 0;    // T_Auto_Response_Dt
+    int polls = 0;      // T_Sms_Vote (with four options each)
 
     qint64 parties() const { return companies + holders + marketers; }
     qint64 totalRows() const
     {
-        return parties() + lines + policies + instalments + blackList + texts + others + companyRows;
+        return parties() + lines + policies + instalments + blackList + texts + others + companyRows + sent + received
+            + replies;
     }
 };
 
@@ -47,6 +53,8 @@ struct DemoAgencySummary
 // It also writes the awkward rows that the selections have to cope with: mobiles of 9, 10, 11 and
 // 12 characters and NULL, birth dates that are not 10 characters long or NULL, NULL policy fields,
 // blank due dates, birthdays today, tomorrow, in a week and at the ends of the Jalali year.
+// Four weeks of traffic end on `today`: sent messages with their delivery statuses, received
+// ones, the secretary's five rules with their replies and a running poll with its answers.
 //
 // The same options give the same rows on every platform (the generator has its own random
 // numbers). Everything is written in one transaction. The COMPANY row leaves the five SMS columns

@@ -58,7 +58,7 @@ QString checkListRow(const QString& mob)
 QString addQuestion(const QString& name, const QString& mob)
 {
     return QStringLiteral("آیا برای ثبت طرف حساب ") + name + u'\r' + QStringLiteral(" به شماره ") + mob + u'\r'
-        + QStringLiteral(" درلیست سیاه مطمئن هستید؟");
+        + QStringLiteral(" در لیست سیاه مطمئن هستید؟");
 }
 
 QString removeQuestion(const QString& name, const QString& mob)

@@ -210,7 +210,7 @@ QString instructions()
 
 QString successMessage(int rows)
 {
-    return QStringLiteral(".عملیات انتقال با موفقیت انجام شد\nتعداد ردیفهای ثبت شده: %1").arg(rows);
+    return QStringLiteral(".ورود اطلاعات از فایل با موفقیت انجام شد\nتعداد ردیفهای واردشده: %1").arg(rows);
 }
 
 namespace {

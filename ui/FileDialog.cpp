@@ -1,6 +1,8 @@
 #include "FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeView>
 #include <algorithm>
@@ -11,10 +13,30 @@ namespace venor {
 namespace {
 std::optional<QString> g_next;
 
+// The type column in Persian: Qt names a folder "Folder" and a file "xlsx File" in every language.
+class PersianFileTypes : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot()) {
+            return QStringLiteral("درایو");
+        }
+        if (info.isDir()) {
+            return QStringLiteral("پوشه");
+        }
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("فایل") : QStringLiteral("فایل ") + suffix;
+    }
+};
+
 // Qt's own dialog (where the desktop offers none): wide enough for a 1366x768 screen's file
 // names, and the size, type and date columns as wide as their contents, the name taking the rest.
 QString run(QFileDialog& dialog)
 {
+    // Outlives every dialog and the model threads that ask it, never freed.
+    static auto* types = new PersianFileTypes;
+    dialog.setIconProvider(types);
     if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = tree->header();
         header->setStretchLastSection(false);

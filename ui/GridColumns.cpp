@@ -1,6 +1,8 @@
 #include "GridColumns.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QSqlQueryModel>
@@ -73,6 +75,28 @@ void fitColumns(QTableView* grid)
             grid->setColumnWidth(logical, wanted);
         }
     }
+}
+
+void enableWithRows(QAbstractItemView* view, const QList<QAbstractButton*>& buttons)
+{
+    QList<QPointer<QAbstractButton>> guarded;
+    for (QAbstractButton* b : buttons) {
+        guarded << b;
+    }
+    const auto follow = [view, guarded] {
+        const bool row = view->model() && view->model()->rowCount() > 0;
+        for (const QPointer<QAbstractButton>& b : guarded) {
+            if (b) {
+                b->setEnabled(row);
+            }
+        }
+    };
+    QAbstractItemModel* model = view->model();
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, follow);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, follow);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, follow);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, view, follow);
+    follow();
 }
 
 } // namespace venor

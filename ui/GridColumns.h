@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class QAbstractButton;
+class QAbstractItemView;
 class QSqlRecord;
 class QHeaderView;
 class QTableView;
@@ -31,5 +33,10 @@ void fitColumns(QTableView* grid);
 // The width a header section needs to show its caption whole.
 int captionWidth(const QHeaderView* header, int logical);
 constexpr int kShortContentWidth = 160;
+
+// Buttons that act on a grid's current row ("ویرایش", "حذف" …) are enabled only while the grid has
+// rows (a dataset with rows always has a current one, the first until another is chosen); they
+// follow the grid's model from now on.
+void enableWithRows(QAbstractItemView* view, const QList<QAbstractButton*>& buttons);
 
 } // namespace venor

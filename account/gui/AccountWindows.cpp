@@ -1,6 +1,7 @@
 #include "AccountWindows.h"
 
 #include "ChargeAndTransfer.h"
+#include "Jalali.h"
 #include "DataModule.h"
 #include "DigitFolding.h"
 #include "Error.h"
@@ -12,6 +13,8 @@
 #include "WindowJob.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QRegularExpression>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -80,7 +83,7 @@ ChargeWindow::ChargeWindow(DataModule* data, RuntimeSettings& settings, QWidget*
     setWindowTitle(QStringLiteral("شارژ حساب کاربری"));
     setModal(true);
 
-    auto* group = new QGroupBox(QStringLiteral(" مراحل شارژ حساب کاربری (فقط برای مشترکین پیام کوتاه veziz)"), this);
+    auto* group = new QGroupBox(QStringLiteral(" مراحل شارژ حساب کاربری "), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     m_card->setObjectName(QStringLiteral("LabelCard"));
     m_card->setLayoutDirection(Qt::LeftToRight);
@@ -102,7 +105,7 @@ ChargeWindow::ChargeWindow(DataModule* data, RuntimeSettings& settings, QWidget*
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("مبلغ واریز شده به ریال:"), m_amount);
-    form->addRow(QStringLiteral("4رقم آخر شماره کارت پرداخت کننده:"), m_payerCard);
+    form->addRow(QStringLiteral("۴ رقم آخر شماره کارت پرداخت کننده:"), m_payerCard);
     form->addRow(QStringLiteral("نام صاحب حساب پرداخت کننده:"), m_payerName);
 
     auto* layout = new QVBoxLayout(group);
@@ -115,7 +118,7 @@ ChargeWindow::ChargeWindow(DataModule* data, RuntimeSettings& settings, QWidget*
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_confirm);
     layout->addLayout(buttonRow);
-    layout->addWidget(wrapped(QStringLiteral("3. به محض شارژ حساب کاربری شما، پیامی مبنی برانجام تراکنش موفق برایتان ارسال خواهد شد."), group));
+    layout->addWidget(wrapped(QStringLiteral("3. به محض شارژ حساب کاربری شما، پیامی مبنی بر انجام تراکنش موفق برایتان ارسال خواهد شد."), group));
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
@@ -324,6 +327,25 @@ void TransferWindow::BitBtn1Click()
 
 // --- Account information -----------------------------------------------------------------------
 
+namespace {
+// A gateway date given in the Gregorian calendar ("2026/12/13 15:30", "2026-12-13T15:30:00") reads
+// as a Jalali one beside the others, its time kept; anything else is shown as it came.
+QString jalaliFact(const QString& value)
+{
+    static const QRegularExpression gregorian(QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[T ](.*))?$"));
+    const QRegularExpressionMatch m = gregorian.match(value);
+    if (!m.hasMatch() || m.captured(1).toInt() < 1900) {
+        return value;
+    }
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid()) {
+        return value;
+    }
+    const QString time = m.captured(4).trimmed();
+    return AddZeroToDate(MiladiToShamsi(date)) + (time.isEmpty() ? QString() : QStringLiteral(" ") + time.left(5));
+}
+} // namespace
+
 AccountInfoWindow::AccountInfoWindow(const RuntimeSettings& settings, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
@@ -379,7 +401,7 @@ void AccountInfoWindow::showEvent(QShowEvent* event)
                              m_settings.FarsiSMSPrice,  m_settings.RecivedSMSCount, m_settings.SendedSMSCount,
                              m_settings.Shared};
     for (int i = 0; i < m_values.size(); ++i) {
-        m_values.at(i)->setText(values.at(i));
+        m_values.at(i)->setText(jalaliFact(values.at(i)));
     }
 }
 

@@ -168,6 +168,9 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
 
     buildRibbon();
     buildPanels();
+    // The charts and the credit follow what goes out and comes in without a press of their button.
+    connect(m_cycle, &PeriodicCycleController::cycleDone, this, &MainWindow::refreshFigures);
+    connect(m_scheduleCycle, &ScheduleCycleController::schedulesChanged, this, &MainWindow::refreshFigures);
     m_selection = new RecipientSelectionController(*this, m_controls, m_settings);
     m_hooks = m_selection->hooks();
     connect(m_list, &RecipientListPane::exportRequested, this, &MainWindow::BitBtn12Click);
@@ -494,6 +497,12 @@ void MainWindow::BitBtn3()
     m_status->update();
 }
 
+void MainWindow::refreshFigures()
+{
+    m_reports->refresh();
+    m_status->update();
+}
+
 void MainWindow::showCreditOutcome(const CreditCheckResult& result)
 {
     m_status->update();
@@ -519,6 +528,7 @@ bool MainWindow::Image5Click()
     const bool ok = m_send->Image5Click(in);
     if (m_send->textWentOut()) {
         m_sentText = m_editor->memo()->toPlainText(); // closing after a send does not ask
+        refreshFigures();
     }
     return ok;
 }

@@ -174,6 +174,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The reports' charts and the status bar's credit read again: after a send, a cycle, a round.
+    void refreshFigures();
     void buildRibbon();
     void buildPanels();
     void onPanelExpanded(int index);

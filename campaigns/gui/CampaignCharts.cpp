@@ -75,6 +75,7 @@ void showBars(QChartView* view, const QString& title, const QList<QPair<QString,
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(labels.isEmpty() ? QStringList{QStringLiteral(" ")} : labels);
+    categories->setTruncateLabels(false); // a short rule text whole, never "…"
     auto* values = new QValueAxis;
     values->setRange(0, niceMax(max));
     values->setLabelFormat(QStringLiteral("%d"));
@@ -97,6 +98,8 @@ void showStacked(QChartView* view, const QString& title, const QStringList& cate
         }
     }
     resetChart(chart, total == 0 ? title + QStringLiteral("<br>") + emptyNote : title);
+    // Days run right to left, as the operator reads: the first category beside the value axis on
+    // the right, the last (today) at the left. Qt lays a category axis out left to right only.
     auto* series = new QStackedBarSeries;
     for (int s = 0; s < seriesNames.size() && s < values.size(); ++s) {
         bool any = false;
@@ -107,19 +110,30 @@ void showStacked(QChartView* view, const QString& title, const QStringList& cate
             continue; // a status no message has stays out of the legend
         }
         auto* set = new QBarSet(seriesNames[s]);
-        for (int v : values[s]) {
-            *set << v;
+        *set << 0; // the blank category at the left end
+        for (auto v = values[s].crbegin(); v != values[s].crend(); ++v) {
+            *set << *v;
         }
+        *set << 0; // and at the right end
         series->append(set);
     }
     chart->addSeries(series);
+    // The legend as a column beside the bars: one status a line, each caption whole.
     chart->legend()->setVisible(series->count() > 1);
+    chart->legend()->setAlignment(Qt::AlignLeft);
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(std::max(6.0, legendFont.pointSizeF() - 1));
+    chart->legend()->setFont(legendFont);
     auto* axisX = new QBarCategoryAxis;
-    QStringList shortDays;
-    for (const QString& day : categories) {
+    // A blank category at each end: Qt drops a rotated label at either edge of the axis, and the
+    // edges are today's and the first day's.
+    const auto blank = [](int length) { return QString(QChar(0x200B)).repeated(length); };
+    QStringList shortDays{blank(1)};
+    for (auto day = categories.crbegin(); day != categories.crend(); ++day) {
         // Month and day: the period's year is in the title, and an axis keeps each label once.
-        shortDays << (day.isEmpty() ? QString(QChar(0x200B)).repeated(int(shortDays.size()) + 1) : day.mid(5));
+        shortDays << (day->isEmpty() ? blank(int(shortDays.size()) + 1) : day->mid(5));
     }
+    shortDays << blank(int(shortDays.size()) + 1);
     axisX->append(shortDays);
     axisX->setLabelsAngle(-90);
     QFont small = axisX->labelsFont();

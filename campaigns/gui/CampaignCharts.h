@@ -24,7 +24,8 @@ QChartView* makeView(const QString& objectName, QWidget* parent);
 // each; an empty list shows emptyNote instead.
 void showBars(QChartView* view, const QString& title, const QList<QPair<QString, int>>& bars, const QString& emptyNote);
 
-// Stacked vertical bars per category: one set per series name.
+// Stacked vertical bars per category (given oldest first, drawn right to left: the first beside
+// the value axis on the right): one set per series name.
 void showStacked(QChartView* view, const QString& title, const QStringList& categories, const QStringList& seriesNames,
                  const QList<QList<int>>& values, const QString& emptyNote);
 

@@ -166,8 +166,12 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     headerLayout->addWidget(label(c.title, "Label1", headerGroup), 0, 0);
     headerLayout->addWidget(m_title, 0, 1, 1, 3);
     headerLayout->addWidget(label(c.period, "Label2", headerGroup), 1, 0);
-    headerLayout->addWidget(m_begin, 1, 1);
-    headerLayout->addWidget(m_end, 1, 2);
+    auto* period = new QHBoxLayout;
+    period->addWidget(label(QStringLiteral("از"), "LabelFrom", headerGroup));
+    period->addWidget(m_begin, 1);
+    period->addWidget(label(QStringLiteral("تا"), "LabelTo", headerGroup));
+    period->addWidget(m_end, 1);
+    headerLayout->addLayout(period, 1, 1, 1, 2);
     headerLayout->addWidget(createButton, 1, 3);
     headerLayout->setColumnStretch(1, 1);
     headerLayout->setColumnStretch(2, 1);
@@ -252,6 +256,11 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     layout->setColumnStretch(2, 3);
     layout->setRowStretch(1, 2);
     layout->setRowStretch(2, 3);
+
+    // The delete buttons act on their list's current row: greyed while the list is empty.
+    enableWithRows(m_headers, {deleteHeader});
+    enableWithRows(m_options, {deleteOption});
+    enableWithRows(m_answers, {deleteAnswer});
 
     connect(createButton, &QPushButton::clicked, this, &CampaignWindow::BitBtn1Click);
     connect(addOptionButton, &QPushButton::clicked, this, &CampaignWindow::BitBtn2Click);

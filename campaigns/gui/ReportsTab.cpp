@@ -119,6 +119,7 @@ bool ReportsTab::refresh()
         note = QStringLiteral(".در سی روز اخیر پیامی ثبت نشده است");
     }
     m_note->setText(note);
+    m_figures = figures;
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportQueries.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -31,11 +33,14 @@ public:
 
     QSize sizeHint() const override;
     QLabel* note() const { return m_note; }
+    // The figures the charts show now.
+    const reports::Figures& figures() const { return m_figures; }
 
 private:
     void followTab(int index);
 
     DataModule* m_data = nullptr;
+    reports::Figures m_figures;
     QTabWidget* m_tabs;
     int m_ownIndex;
     QChartView* m_sent;

@@ -113,6 +113,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
 
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_sorted);
+    showNumbersLeftToRight(m_grid); // a black-listed number's mask after its digits
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

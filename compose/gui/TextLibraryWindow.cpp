@@ -54,7 +54,7 @@ TextLibraryWindow::TextLibraryWindow(DataModule& data, RuntimeSettings& settings
     , m_navigator(new GridNavigator(m_grid, m_list, {}, this))
 {
     setObjectName(QStringLiteral("FText"));
-    setWindowTitle(QStringLiteral("تعریف پیامهای پیش فرض"));
+    setWindowTitle(QStringLiteral("پیامهای پر کاربرد"));
     setModal(true);
 
     // New text.

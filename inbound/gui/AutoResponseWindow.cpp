@@ -31,7 +31,8 @@ namespace {
 const QList<GridColumn> kRuleColumns{{QStringLiteral("ID"), 45},          {QStringLiteral("Receive_Text"), 170},
                                      {QStringLiteral("Response_Text"), 250}, {QStringLiteral("BEGIN_DT"), 85},
                                      {QStringLiteral("END_DT"), 85},         {QStringLiteral("Sts"), 70}};
-const QList<GridColumn> kReplyColumns{{QStringLiteral("ID"), 50},       {QStringLiteral("TO_NUM"), 110},
+// The replies' stored ID stays hidden: the grid's own row numbers count them.
+const QList<GridColumn> kReplyColumns{{QStringLiteral("TO_NUM"), 110},
                                       {QStringLiteral("SMS_TEXT"), 280}, {QStringLiteral("SEND_DT"), 85},
                                       {QStringLiteral("STS"), 120}};
 
@@ -146,6 +147,7 @@ AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
     auto* repliesGroup = new QGroupBox(QStringLiteral(" پیامهای پاسخ ارسال شده "), this);
     repliesGroup->setObjectName(QStringLiteral("GroupBox3"));
     m_replies->setModel(m_data.QT_sms_Sendbox);
+    showNumbersLeftToRight(m_replies); // a black-listed number's mask after its digits
     auto* summary = new QGroupBox(QStringLiteral(" خلاصه آمار "), repliesGroup);
     summary->setObjectName(QStringLiteral("GroupBox4"));
     m_count->setObjectName(QStringLiteral("lbl_msg"));
@@ -186,6 +188,7 @@ AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
             showRule(currentRule());
         }
     });
+    enableWithRows(m_rules, {m_edit, m_delete}); // they act on the current rule
     Button2Click();
     resize(900, 680);
 }

@@ -34,12 +34,29 @@ namespace venor {
 const QString ReceivedMessagesWindow::kCaption = QStringLiteral("لیست پیامهای دریافتی");
 
 namespace {
-const QList<GridColumn> kColumns{{QStringLiteral("ID"), 50},        {QStringLiteral("FROM_NUM"), 110},
+// The stored ID stays hidden: the grid's own row numbers count the rows as shown.
+const QList<GridColumn> kColumns{{QStringLiteral("FROM_NUM"), 110},
                                           {QStringLiteral("SMS_TEXT"), 230}, {QStringLiteral("Receive_DT"), 85},
                                           {QStringLiteral("Receive_SA"), 75}, {QStringLiteral("Msg_ID"), 80},
                                           {QStringLiteral("USER_ZEREV"), 100}, {QStringLiteral("TO_NUM"), 110},
                                           {QStringLiteral("OPT_OUT"), 80}};
 const int kDays[] = {7, 30, 90, 365, 0};
+
+// The rows as sorted, numbered 1, 2, 3 … in the order shown (the source's numbers would follow
+// the rows when a title sorts them).
+class NumberedRows : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole) {
+            return section + 1;
+        }
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+};
 } // namespace
 
 ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSettings& settings, CycleRunner* runner,
@@ -48,7 +65,7 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
     , m_data(data)
     , m_settings(settings)
     , m_runner(runner)
-    , m_sorted(new QSortFilterProxyModel(this))
+    , m_sorted(new NumberedRows(this))
     , m_grid(new QTableView(this))
     , m_text(new QPlainTextEdit(this))
     , m_days(new QButtonGroup(this))
@@ -70,6 +87,7 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
     m_sorted->setSourceModel(m_data.QT_sms_Inbox);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_sorted);
+    showNumbersLeftToRight(m_grid); // "+98…" with its plus first
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -94,6 +112,7 @@ ReceivedMessagesWindow::ReceivedMessagesWindow(DataModule& data, const RuntimeSe
         daysLayout->addWidget(radio);
     }
     m_days->setExclusive(true);
+    m_days->button(0)->setChecked(true); // the window opens on the last week's messages
 
     auto* dateGroup = new QGroupBox(this);
     m_byDate->setObjectName(QStringLiteral("CheckBox1"));

@@ -41,7 +41,7 @@ ScheduledSendBox::ScheduledSendBox(QWidget* parent)
     m_date->setObjectName(QStringLiteral("Edit8"));
     foldDigitsWhileTyping(m_date);
     m_date->setLayoutDirection(Qt::LeftToRight);
-    auto* example = new QLabel(QStringLiteral("نمونه فرمت تاریخ:1401/06/20"), this);
+    auto* example = new QLabel(QStringLiteral("نمونه فرمت تاریخ: ") + todayJalali(), this);
     example->setObjectName(QStringLiteral("Label32"));
     m_send->setObjectName(QStringLiteral("BitBtn10"));
     connect(m_send, &QPushButton::clicked, this, &ScheduledSendBox::BitBtn10Click);

@@ -7,6 +7,7 @@
 #include "MainRibbon.h"
 #include "MessageEditorPane.h"
 #include "RecipientListPane.h"
+#include "ReportsTab.h"
 #include "MainWindowFixture.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ void TestLaptopScreen::pictureOnTheDemoAgency()
     options.parties = 300;
     options.today = QDate(2024, 3, 25);
     generateDemoAgency(m_f.db->db(), options);
+    m_f.window->reportsTab()->refresh(); // the agency came after the window: its four weeks in the charts
     m_f.window->btn_query_general();
     typeText(m_f.window->editorPane()->memo(), QStringLiteral("{NTH2} عزیز"));
     m_f.window->editorPane()->memo()->insertPlainText(QStringLiteral("\nزادروزتان خجسته باد.\nنمایندگی بیمه ونور"));

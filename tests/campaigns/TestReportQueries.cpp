@@ -1,4 +1,5 @@
 #include "CampaignFixture.h"
+#include "DemoAgency.h"
 #include "Jalali.h"
 #include "PollStore.h"
 #include "ReportQueries.h"
@@ -26,7 +27,34 @@ private Q_SLOTS:
     void receivedPerDay();
     void topFiveRules();
     void latestPollResults();
+    void demoAgencyFillsEveryChart();
 };
+
+// The demo agency's first start shows a bar in every chart of the reports tab.
+void TestReportQueries::demoAgencyFillsEveryChart()
+{
+    CampaignFixture fx;
+    DemoAgencyOptions options;
+    options.parties = 200;
+    options.today = kToday;
+    generateDemoAgency(fx.db(), options);
+    const reports::Figures f = reports::load(fx.db(), kToday);
+    QVERIFY(f.sentTotal > 0);
+    QVERIFY(f.receivedTotal > 0);
+    QCOMPARE(f.topRules.size(), 5);
+    QVERIFY(!f.pollTitle.isEmpty());
+    int votes = 0;
+    for (const auto& [option, count] : f.pollResults) {
+        votes += count;
+    }
+    QVERIFY(votes > 0);
+    QVERIFY(f.sent[reports::bucketOf(QStringLiteral("SentToMobile"))].last() > 0); // today too
+    int fourWeeksBack = 0; // the 28th day before today, the history's first
+    for (const QList<int>& bucket : f.sent) {
+        fourWeeksBack += bucket.at(2);
+    }
+    QVERIFY(fourWeeksBack > 0);
+}
 
 void TestReportQueries::emptyDatabaseGivesEmptyFigures()
 {

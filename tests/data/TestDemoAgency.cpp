@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void sameSeedSameAgency();
     void summaryCountsTheStoredRows();
+    void historyIsConsistent();
     void instalmentsScaleWithTheHolders();
     void awkwardRowsArePresent_data();
     void awkwardRowsArePresent();
@@ -130,6 +131,42 @@ void TestDemoAgency::summaryCountsTheStoredRows()
     QCOMPARE(a.count("SELECT COUNT(*) FROM P_SMS_TEXT"), s.texts);
     QCOMPARE(a.count("SELECT COUNT(*) FROM P_Others_sms"), s.others);
     QCOMPARE(a.count("SELECT COUNT(*) FROM COMPANY"), 1);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM t_sms_sendbox"), s.sent);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox"), s.received);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_Auto_Response_Dt"), s.replies);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_Sms_Vote"), s.polls);
+}
+
+// Four weeks of traffic that the windows can read as their own: days up to today, final
+// delivery statuses, each reply linked to the message it answers and sent to its sender the same
+// day, poll answers within the poll's period, no black-listed number reached.
+void TestDemoAgency::historyIsConsistent()
+{
+    Agency& a = *m_agency;
+    const QString today = AddZeroToDate(MiladiToShamsi(kToday));
+    const QString first = AddZeroToDate(MiladiToShamsi(kToday.addDays(-27)));
+    const QVariantMap period{{":first", first}, {":today", today}};
+    QVERIFY(a.summary.sent > 100);
+    QVERIFY(a.summary.received > 30);
+    QVERIFY(a.summary.replies > 5);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE SEND_DT < :first OR SEND_DT > :today", period), 0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox WHERE Receive_DT < :first OR Receive_DT > :today", period), 0);
+    QVERIFY(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE SEND_DT = :today", period) > 0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE STS NOT IN ('SentToMobile', 'FailedToMobile') OR STS IS NULL"), 0);
+    QVERIFY(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE STS = 'FailedToMobile'") > 0);
+    QCOMPARE(a.count("SELECT COUNT(DISTINCT RESPONSE_ID) FROM t_sms_sendbox"), a.summary.sent);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox WHERE Msg_ID < 900000000"), 0); // above the simulator's ids
+    QCOMPARE(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE TO_NUM IN (SELECT MOB FROM T_SMS_BlackList)"), 0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_Auto_Response_Dt d JOIN T_sms_Inbox i ON i.ID = d.Receive_Msg_id"
+                     " JOIN t_sms_sendbox s ON s.ID = d.Send_Msg_id JOIN T_Auto_Response r ON r.ID = d.Secretary_id"
+                     " WHERE s.TO_NUM = i.FROM_NUM AND s.SEND_DT = i.Receive_DT AND s.SMS_TEXT = r.Response_Text"
+                     " AND i.SMS_TEXT = r.Receive_Text"),
+             a.summary.replies);
+    QVERIFY(a.count("SELECT COUNT(*) FROM T_sms_Inbox i JOIN T_Sms_Vote_Dt o ON o.SMS_OPTION_SYNONYM = i.SMS_TEXT") > 0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox i JOIN T_Sms_Vote_Dt o ON o.SMS_OPTION_SYNONYM = i.SMS_TEXT"
+                     " JOIN T_Sms_Vote v ON v.VOTE_ID = o.VOTE_ID WHERE i.Receive_DT < v.BEGIN_DT OR i.Receive_DT > v.END_DT"),
+             0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM T_Auto_Response WHERE Receive_Text = '*'"), 0); // none answers every text
 }
 
 void TestDemoAgency::instalmentsScaleWithTheHolders()

@@ -448,7 +448,7 @@ void TestListsAndEntries::blackListTexts()
     QCOMPARE(blacklist::checkWindowEntry("09120000000", "x"), QString());
     QCOMPARE(blacklist::checkListRow(""), QStringLiteral("شماره موبایلی یافت نشد!!!"));
     QCOMPARE(blacklist::checkListRow("0912000000"), QString()); // the list's own rows are not checked for length
-    QCOMPARE(blacklist::addQuestion("علی", "0912"), QStringLiteral("آیا برای ثبت طرف حساب علی\r به شماره 0912\r درلیست سیاه مطمئن هستید؟"));
+    QCOMPARE(blacklist::addQuestion("علی", "0912"), QStringLiteral("آیا برای ثبت طرف حساب علی\r به شماره 0912\r در لیست سیاه مطمئن هستید؟"));
     QCOMPARE(blacklist::removeQuestion("علی", "0912"), QStringLiteral("آیا برای خروج طرف حساب علی\r به شماره 0912\r از لیست سیاه مطمئن هستید؟"));
 }
 

@@ -10,6 +10,8 @@
 #include "TempDatabase.h"
 #include "TextDirection.h"
 
+#include <QDir>
+#include <QMap>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -443,13 +445,15 @@ void TestUi::controlsAreNamedAsAPersonWouldName()
 }
 
 // The file dialog's detail view shows the size, type and date columns whole on a 1366x768 screen,
-// and the name accepted comes back.
+// the types in Persian, and the name accepted comes back.
 void TestUi::fileDialogShowsDatesWhole()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("لیست_مشتریان_1403.xlsx"));
     QFile(file).open(QIODevice::WriteOnly);
+    QDir(dir.path()).mkdir(QStringLiteral("بایگانی"));
     QStringList cut;
+    QMap<QString, QString> types;
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -465,8 +469,12 @@ void TestUi::fileDialogShowsDatesWhole()
             dialog->reject();
             return;
         }
-        QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+        QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 1; }, 5000);
         QTest::qWait(100);
+        for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row) {
+            types.insert(tree->model()->index(row, 0, tree->rootIndex()).data().toString(),
+                         tree->model()->index(row, 2, tree->rootIndex()).data().toString());
+        }
         QHeaderView* header = tree->header();
         for (int column = 1; column < header->count(); ++column) {
             const int needed = std::max(captionWidth(header, column), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
@@ -474,12 +482,15 @@ void TestUi::fileDialogShowsDatesWhole()
                 cut << tree->model()->headerData(column, Qt::Horizontal).toString();
             }
         }
+        saveWindowPicture(dialog, QStringLiteral("file-dialog.png"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     const QString chosen = FileDialog::getSaveFileName(nullptr, QStringLiteral("ذخیره"), dir.filePath(QStringLiteral("a.xlsx")),
                                                        QStringLiteral("*.xlsx"));
     QVERIFY(seen);
     QCOMPARE(cut, QStringList());
+    QCOMPARE(types.value(QStringLiteral("بایگانی")), QStringLiteral("پوشه")); // never "Folder"
+    QCOMPARE(types.value(QStringLiteral("لیست_مشتریان_1403.xlsx")), QStringLiteral("فایل xlsx"));
     QCOMPARE(chosen, dir.filePath(QStringLiteral("a.xlsx"))); // the suggested name, accepted
 }
 

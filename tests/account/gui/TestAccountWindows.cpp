@@ -309,6 +309,18 @@ void TestAccountWindows::accountWindowShowsTheTenValues()
     window.hide();
     window.show();
     QCOMPARE(window.values().first()->text(), QStringLiteral("other")); // copied at every showing
+    // A gateway that gives its last connection in the Gregorian calendar: shown as Jalali like the rest.
+    const QList<QPair<QString, QString>> lastConnect{{"2024/03/25 10:00", "1403/01/06 10:00"},
+                                                     {"2024-03-25T10:00:59", "1403/01/06 10:00"},
+                                                     {"2024/03/25", "1403/01/06"},
+                                                     {"2024/02/30 10:00", "2024/02/30 10:00"}, // no such day: as it came
+                                                     {"نامشخص", "نامشخص"}};
+    for (const auto& [given, shownAs] : lastConnect) {
+        s.LastConnect = given;
+        window.hide();
+        window.show();
+        QCOMPARE(window.values().at(1)->text(), shownAs);
+    }
     QVERIFY(saveWindowPicture(&window, QStringLiteral("account-info-window.png")));
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());

@@ -18,6 +18,7 @@
 #include "RuntimeSettings.h"
 #include "SentHistory.h"
 #include "SentHistoryWindow.h"
+#include "TextDirection.h"
 #include "ServiceSoapClient.h"
 #include "HttpCaller.h"
 #include "WindowJob.h"
@@ -42,6 +43,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void exportsCarryTheirSheetNames();
     void sentHistoryFilters();
     void sentHistoryShowsStatusesInPersian();
+    void maskedNumbersShowTheirMaskLast_data();
+    void maskedNumbersShowTheirMaskLast();
     void sentHistoryUpdateAgainstTheSimulator();
     void sentHistoryUpdateKeepsTheWindowRunning();
     void sentHistoryUpdateWithAtlasSoftAsksNothing();
@@ -180,6 +184,13 @@ void TestCampaignWindows::creatingAHeaderThroughTheBoxes()
     auto* title = child<QLineEdit>(&window, QStringLiteral("Edit1"));
     auto* begin = child<QLineEdit>(&window, QStringLiteral("Edit2"));
     auto* end = child<QLineEdit>(&window, QStringLiteral("Edit3"));
+    // The period's two boxes say which end is which.
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("LabelFrom"))->text(), QStringLiteral("از"));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("LabelTo"))->text(), QStringLiteral("تا"));
+    // Nothing to delete yet: the delete buttons are greyed.
+    for (const char* name : {"BitBtn4", "BitBtn6", "BitBtn8"}) {
+        QVERIFY2(!child<QPushButton>(&window, QString::fromLatin1(name))->isEnabled(), name);
+    }
     title->setFocus();
     title->setText(QStringLiteral("رضایت"));
     QTest::keyClick(title, Qt::Key_Return);
@@ -193,6 +204,8 @@ void TestCampaignWindows::creatingAHeaderThroughTheBoxes()
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(column(window.board()->headers(), QStringLiteral("END_DT")), QStringList{QStringLiteral("1402/02/01")});
     QVERIFY(title->text().isEmpty() && begin->text().isEmpty() && end->text().isEmpty());
+    QVERIFY(child<QPushButton>(&window, QStringLiteral("BitBtn4"))->isEnabled()); // a header to delete
+    QVERIFY(!child<QPushButton>(&window, QStringLiteral("BitBtn6"))->isEnabled()); // no option yet
 
     auto* option = child<QLineEdit>(&window, QStringLiteral("Edit4"));
     option->setFocus();
@@ -204,6 +217,7 @@ void TestCampaignWindows::creatingAHeaderThroughTheBoxes()
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("BitBtn2")), Qt::LeftButton);
     QCOMPARE(column(window.board()->options(), QStringLiteral("SMS_OPTION")), QStringList{QStringLiteral("بله")});
     QVERIFY(!child<QCheckBox>(&window, QStringLiteral("CheckBox1"))->isChecked());
+    QVERIFY(child<QPushButton>(&window, QStringLiteral("BitBtn6"))->isEnabled());
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
 }
@@ -493,6 +507,41 @@ void TestCampaignWindows::sentHistoryShowsStatusesInPersian()
     QCOMPARE(exported, expected);
 }
 
+void TestCampaignWindows::maskedNumbersShowTheirMaskLast_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("black-listed, masked") << "09214997***" << true;
+    QTest::newRow("international, masked") << "+98921499***" << true;
+    QTest::newRow("international") << "+989214997123" << true;
+    QTest::newRow("a whole number") << "09214997123" << false;
+    QTest::newRow("a text with a star") << "بله *" << false;
+    QTest::newRow("only stars") << "***" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+// A black-listed number goes out masked ("09214997***"); a right-to-left cell would show the mask
+// first ("***09214997"). The grid shows it digits first; the stored value and the export stay.
+void TestCampaignWindows::maskedNumbersShowTheirMaskLast()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, wrapped);
+    QCOMPARE(numberForDisplay(stored), wrapped ? QChar(0x202A) + stored + QChar(0x202C) : stored);
+    if (stored.isEmpty()) {
+        return;
+    }
+    m_fx->sent(stored, AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("a"), QStringLiteral("SentToMobile"));
+    SentHistoryWindow window(m_fx->data());
+    window.show();
+    QAbstractItemModel* model = window.grid()->model();
+    auto* list = qobject_cast<Dataset*>(qobject_cast<QAbstractProxyModel*>(model)->sourceModel());
+    const QModelIndex cell = model->index(0, list->columnIndex(QStringLiteral("TO_NUM")));
+    QCOMPARE(cell.data().toString(), stored); // the model, and so the export, keeps the stored value
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(window.grid()->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cell.data(), QLocale()), numberForDisplay(stored));
+}
+
 void TestCampaignWindows::sentHistoryUpdateAgainstTheSimulator()
 {
     test::SimFixture sim;
@@ -642,7 +691,9 @@ void TestCampaignWindows::screenshots()
     {
         const QString today = AddZeroToDate(MiladiToShamsi(kToday));
         for (int i = 0; i < 12; ++i) {
-            m_fx->sent(QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')), today, QStringLiteral("5000%1").arg(i),
+            // The second one was black-listed: masked as it went out.
+            m_fx->sent(i == 1 ? QStringLiteral("09214997***") : QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')),
+                       today, QStringLiteral("5000%1").arg(i),
                        i % 3 ? QVariant(QStringLiteral("SentToMobile")) : QVariant());
         }
         SentHistoryWindow window(m_fx->data());

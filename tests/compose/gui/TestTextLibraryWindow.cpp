@@ -110,7 +110,7 @@ void TestTextLibraryWindow::cleanup()
 void TestTextLibraryWindow::controlsAsDesigned()
 {
     m_window->show();
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("تعریف پیامهای پیش فرض"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("پیامهای پر کاربرد"));
     auto* type = child<QComboBox>("ComboBox2");
     QCOMPARE(type->count(), 8);
     QCOMPARE(type->currentText(), QStringLiteral("انتخاب نمایید ..."));

@@ -118,7 +118,7 @@ void TestInboundWindows::receivedFilters_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<int>("rows");
-    QTest::newRow("nothing chosen: all") << -1 << false << "" << "" << 4;
+    QTest::newRow("as it opens: the last week") << -1 << false << "" << "" << 2;
     QTest::newRow("a week") << 0 << false << "" << "" << 2;
     QTest::newRow("all messages") << 4 << false << "" << "" << 4;
     QTest::newRow("from a date only") << -1 << true << "1402/12/1" << "" << 3;
@@ -139,9 +139,12 @@ void TestInboundWindows::receivedFilters()
     addMessage(4, QStringLiteral("1401/05/05"));
     ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
     w.show();
-    QCOMPARE(w.countLabel()->text(), QStringLiteral("4"));
+    // It opens on the last week, the choice shown.
+    QVERIFY(child<QRadioButton>(&w, "RadioGroup2Item0")->isChecked());
+    QCOMPARE(w.countLabel()->text(), QStringLiteral("2"));
+    // The stored ID is not a second row number beside the grid's own.
     QCOMPARE(shownFields(w.findChild<QTableView*>(), m_data->QT_sms_Inbox->record()),
-             (QStringList{"ID", "FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM", "OPT_OUT"}));
+             (QStringList{"FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM", "OPT_OUT"}));
     QCOMPARE(child<QLineEdit>(&w, "Edit3")->text(), kLine);
     auto* edit1 = child<QLineEdit>(&w, "Edit1");
     auto* edit2 = child<QLineEdit>(&w, "Edit2");
@@ -176,6 +179,11 @@ void TestInboundWindows::receivedSortAndText()
         Q_EMIT w.grid()->horizontalHeader()->sectionClicked(msgColumn);
         QCOMPARE(w.shownValue(0, QStringLiteral("Msg_ID")).toInt(), 10);
         QCOMPARE(w.shownValue(2, QStringLiteral("Msg_ID")).toInt(), 30);
+    }
+    // The row numbers count the rows as shown, whatever the order.
+    QVERIFY(w.grid()->verticalHeader()->isVisible());
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(w.grid()->model()->headerData(row, Qt::Vertical).toInt(), row + 1);
     }
     w.grid()->setCurrentIndex(w.grid()->model()->index(1, msgColumn));
     QCOMPARE(child<QPlainTextEdit>(&w, "DBMemo1")->toPlainText(), QStringLiteral("دوم"));
@@ -323,6 +331,11 @@ void TestInboundWindows::secretaryRepliesOfARule()
     Q_EMIT w.rulesGrid()->clicked(second);
     QCOMPARE(w.repliesGrid()->model()->rowCount(), 3);
     QCOMPARE(w.countLabel()->text(), QStringLiteral("تعداد پیام: 3"));
+    // The replies' stored ID stays hidden: the grid numbers its rows itself.
+    QCOMPARE(shownFields(w.repliesGrid(), m_data->QT_sms_Sendbox->record()),
+             (QStringList{"TO_NUM", "SMS_TEXT", "SEND_DT", "STS"}));
+    QVERIFY(w.repliesGrid()->verticalHeader()->isVisible());
+    QCOMPARE(w.repliesGrid()->model()->headerData(0, Qt::Vertical).toInt(), 1);
 }
 
 void TestInboundWindows::secretaryDeleteAsks()
@@ -335,9 +348,19 @@ void TestInboundWindows::secretaryDeleteAsks()
     QCOMPARE(shownTexts(), QStringList{AutoResponseWindow::kDeleteQuestion});
     QCOMPARE(w.rulesGrid()->model()->rowCount(), 1);
     MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    QVERIFY(child<QPushButton>(&w, "BEdit")->isEnabled());
     child<QPushButton>(&w, "BDelete")->click();
     QCOMPARE(w.rulesGrid()->model()->rowCount(), 0);
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_Auto_Response")).toInt(), 0);
+    // Nothing left to edit or delete: both greyed, until a rule is there again.
+    QVERIFY(!child<QPushButton>(&w, "BEdit")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "BDelete")->isEnabled());
+    addRule(2, QStringLiteral("ب"));
+    w.hide();
+    w.show();
+    QCOMPARE(w.rulesGrid()->model()->rowCount(), 1);
+    QVERIFY(child<QPushButton>(&w, "BEdit")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "BDelete")->isEnabled());
 }
 
 void TestInboundWindows::secretaryStatusFilterOnNew()

@@ -200,7 +200,7 @@ void TestBlackListWindow::addingAsksThenStoresAndReloads()
     const auto shown = MessageBox::shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).kind, MessageBox::Kind::Question);
-    QCOMPARE(shown.at(0).text, QStringLiteral("آیا برای ثبت طرف حساب رضا 'O\r به شماره 09121234567\r درلیست سیاه مطمئن هستید؟"));
+    QCOMPARE(shown.at(0).text, QStringLiteral("آیا برای ثبت طرف حساب رضا 'O\r به شماره 09121234567\r در لیست سیاه مطمئن هستید؟"));
     QCOMPARE(shown.at(1).kind, MessageBox::Kind::Information);
     QCOMPARE(shown.at(1).text, kAdded);
 

@@ -159,7 +159,7 @@ void TestOtherGroupsWindow::importIntoANewGroupThenIntoTheChosenOne()
     child<QLineEdit>("Edit1")->setText(QStringLiteral("ABC"));
     FileDialog::setNextFileName(m_csv);
     m_window->BitBtn1Click();
-    QCOMPARE(MessageBox::shown().last().text, QStringLiteral(".عملیات انتقال با موفقیت انجام شد\nتعداد ردیفهای ثبت شده: 2"));
+    QCOMPARE(MessageBox::shown().last().text, QStringLiteral(".ورود اطلاعات از فایل با موفقیت انجام شد\nتعداد ردیفهای واردشده: 2"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' ABC '")).toInt(), 2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM P_Others_sms WHERE NTH = 'سارا'")).toString(), QStringLiteral("09124444444"));
     QVERIFY(!child<QProgressBar>("ProgressBar1")->isVisible());
