@@ -24,17 +24,38 @@ inline int partCount(int n)
     return (n - 1) / 63 + 1;
 }
 
-// The structure choice after the text changed: fixed (1) while the single-number criterion of the
-// occasions panel is in use, otherwise back to unspecified (0).
-inline int structureAfterTextChange(bool occasionsPanelExpanded, bool singleNumberChecked)
+// Whether a text holds a placeholder such as {NTH2}: a closing brace is what tells.
+inline bool holdsPlaceholders(const QString& text)
 {
-    return occasionsPanelExpanded && singleNumberChecked ? 1 : 0;
+    return text.contains(u'}');
+}
+
+// The structure choice after the text changed from before to after: fixed (1) while the
+// single-number criterion of the occasions panel is in use; otherwise the choice made stays while
+// the edit leaves the text with placeholders or without them as it was (mending a word of a
+// parametric text keeps it parametric), and goes back to unspecified (0) when the edit adds the
+// first placeholder or removes the last one, so the operator chooses again.
+inline int structureAfterTextChange(int current, const QString& before, const QString& after,
+                                     bool occasionsPanelExpanded, bool singleNumberChecked)
+{
+    if (occasionsPanelExpanded && singleNumberChecked) {
+        return 1;
+    }
+    return holdsPlaceholders(before) == holdsPlaceholders(after) ? current : 0;
+}
+
+// The note that tells why an edit set the structure back to unspecified.
+inline QString structureResetNote(bool placeholdersNow)
+{
+    return placeholdersNow
+        ? QStringLiteral("متن اکنون جای خالی {…} دارد؛ ساختار متن پیام به «نامشخص» برگشت: «پیام پارامتریک» را انتخاب کنید.")
+        : QStringLiteral("متن دیگر جای خالی {…} ندارد؛ ساختار متن پیام به «نامشخص» برگشت: «پیام ثابت» را انتخاب کنید.");
 }
 
 // The structure of a text taken from the library: parametric (2) when it holds a closing brace.
 inline int structureOfStoredText(const QString& text)
 {
-    return text.contains(u'}') ? 2 : 1;
+    return holdsPlaceholders(text) ? 2 : 1;
 }
 
 // The refusal of the library button in single-number mode.

@@ -3,6 +3,7 @@
 #include "AccessibleNames.h"
 #include "Error.h"
 #include "MessageBox.h"
+#include "TabOrder.h"
 
 #include <QThread>
 #include <QWidget>
@@ -15,6 +16,8 @@ Application::Application(int& argc, char** argv)
 {
     // Every control gets a name a screen reader can say when it is first shown.
     installEventFilter(new AccessibleNamer(this));
+    // Tab goes through every window as a right-to-left reader does, whatever order its controls were made in.
+    installEventFilter(new tabOrder::Keeper(this));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -42,12 +42,18 @@ QString CategoryPanel::caption() const
     return m_header->text();
 }
 
-void CategoryPanel::ensureVisible(QWidget* control)
+void CategoryPanel::ensureVisible(QWidget* control, QWidget* heading)
 {
     // After the layouts took the latest change of the panels into account.
-    QTimer::singleShot(0, this, [this, control = QPointer<QWidget>(control)] {
-        if (control && m_expanded) {
+    QTimer::singleShot(0, this, [this, control = QPointer<QWidget>(control), heading = QPointer<QWidget>(heading)] {
+        if (!m_expanded) {
+            return;
+        }
+        if (control) {
             m_scroll->ensureWidgetVisible(control, 0, 0);
+        }
+        if (heading) {
+            m_scroll->ensureWidgetVisible(heading, 0, 0); // scrolls back up when the control is taller than the view
         }
     });
 }

@@ -22,8 +22,10 @@ public:
     // The layout the panel's controls go into.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
     QToolButton* header() const { return m_header; }
-    // Scrolls the panel's controls so that one of them (and what it holds) is in view.
-    void ensureVisible(QWidget* control);
+    // Scrolls the panel's controls so that one of them (and what it holds) is in view; with a
+    // heading (a criterion's radio button above its controls), the heading is never scrolled past:
+    // it stays in view and the control shows as far as the panel's height lets it.
+    void ensureVisible(QWidget* control, QWidget* heading = nullptr);
 
 Q_SIGNALS:
     void headerClicked();

@@ -71,6 +71,8 @@ MainStatusBar::MainStatusBar(const RuntimeSettings& settings, QWidget* parent)
         }
         addPermanentWidget(panel, i == 4 ? 1 : 0);
     }
+    // A note (a save done, a limit met) takes the last panel's place while it lasts.
+    connect(this, &QStatusBar::messageChanged, m_panels[4], qOverload<>(&QWidget::update));
 }
 
 QString MainStatusBar::creditText(double etebar)
@@ -96,6 +98,9 @@ QString MainStatusBar::panelText(int index) const
     case 3:
         return QStringLiteral("نسخه: ") + m_settings.ver_num;
     case 4:
+        if (!currentMessage().isEmpty()) {
+            return currentMessage();
+        }
         return QStringLiteral("برای نمایش متن پارامتریک هر ردیف،بر روی آن دوبار کلیک نمایید");
     default:
         return {};

@@ -10,7 +10,7 @@ class StatusPanel;
 
 // The main window's five status panels, drawn by the window itself: grey, white text from the
 // panel's left edge. Every paint reads the settings and the clock again, so the credit and the
-// date are always current.
+// date are always current. A note shown with showMessage() stands in the last panel while it lasts.
 class MainStatusBar : public QStatusBar
 {
     Q_OBJECT

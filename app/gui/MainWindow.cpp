@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "StatusNote.h"
 
 #include "AccountSettingsGroup.h"
 #include "AccountWindows.h"
@@ -178,6 +179,8 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     connect(m_list->removeFromBlackListButton(), &QToolButton::clicked, this, &MainWindow::BitBtn13Click);
     connect(m_list->grid(), &QTableView::doubleClicked, this, &MainWindow::DBGrid1DblClick);
     connect(m_editor->memo(), &QPlainTextEdit::textChanged, this, &MainWindow::Memo1Change);
+    connect(m_editor->memo(), &MessageMemo::limitMet, this,
+            [this](int maxLength) { statusNote::show(this, MessageMemo::limitNote(maxLength)); });
     connect(m_editor->structureGroup(), &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         if (checked) {
             rdg_msg_typClick(index);
@@ -418,13 +421,13 @@ void MainWindow::RadioButtonClick(int number)
     if (m_hooks.criterionClicked) {
         m_hooks.criterionClicked(number);
     }
-    // The chosen criterion's controls come into view, on a short screen too.
-    if (QWidget* section = m_sections.at(std::size_t(number))) {
-        for (QWidget* w = section->parentWidget(); w; w = w->parentWidget()) {
-            if (auto* panel = qobject_cast<CategoryPanel*>(w)) {
-                panel->ensureVisible(section);
-                break;
-            }
+    // The chosen criterion, its radio button first, and its controls come into view, on a short screen too.
+    QWidget* radio = m_radio.at(std::size_t(number));
+    QWidget* section = m_sections.at(std::size_t(number));
+    for (QWidget* w = radio ? radio->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* panel = qobject_cast<CategoryPanel*>(w)) {
+            panel->ensureVisible(section ? section : radio, radio);
+            break;
         }
     }
 }
@@ -731,7 +734,14 @@ void MainWindow::Memo1Change()
     const int characters = editor::characterCount(m_editor->messageText());
     m_editor->charactersLabel()->setText(QString::number(characters));
     const PanelState state = panelState();
-    m_editor->setStructureChoice(editor::structureAfterTextChange(state.expandedPanel == 1, state.radio[6]));
+    const QString text = m_editor->messageText();
+    const int before = m_editor->structureChoice();
+    const int after = editor::structureAfterTextChange(before, m_editorText, text, state.expandedPanel == 1, state.radio[6]);
+    m_editorText = text;
+    m_editor->setStructureChoice(after);
+    if (before > 0 && after == 0) {
+        statusNote::show(this, editor::structureResetNote(editor::holdsPlaceholders(text)));
+    }
     m_editor->partsLabel()->setText(QString::number(editor::partCount(characters)));
 }
 

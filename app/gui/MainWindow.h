@@ -196,6 +196,7 @@ private:
     bool m_shown = false;
     bool m_startupDone = false;
     QString m_sentText; // the editor's text at the last send that reached anyone
+    QString m_editorText; // the editor's text before its latest change
     SelectionHooks m_hooks;
     QTimer m_timer;
 

@@ -69,6 +69,14 @@ void MessageMemo::enforceLimit()
     QTextCursor caret = textCursor();
     caret.setPosition(std::min(cut, int(document()->characterCount()) - 1));
     setTextCursor(caret);
+    Q_EMIT limitMet(m_maxLength);
+}
+
+QString MessageMemo::limitNote(int maxLength)
+{
+    return QStringLiteral("متن پیام به سقف %1 نویسه رسید و بیش از آن پذیرفته نمی شود؛ این سقف با «محدودیت طول پیام» "
+                          "در پنجره «انتخاب متن پیام» برداشته می شود.")
+        .arg(maxLength);
 }
 
 namespace {

@@ -25,6 +25,13 @@ public:
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int maxLength);
 
+    // The note that tells the operator why the text stops growing and where the limit is switched.
+    static QString limitNote(int maxLength);
+
+Q_SIGNALS:
+    // Text was cut off at the limit.
+    void limitMet(int maxLength);
+
 private:
     void enforceLimit();
 

@@ -161,16 +161,16 @@ int RecipientListPane::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
-void RecipientListPane::moveToLastRow(const Dataset* dataset)
+void RecipientListPane::moveToFirstRow(const Dataset* dataset)
 {
     if (!dataset || dataset != m_dataset) {
         return;
     }
-    const int rows = m_proxy->rowCount();
-    if (rows > 0) {
+    if (m_proxy->rowCount() > 0) {
         const int column = std::max(0, m_proxy->fieldColumn(QStringLiteral("NTH")));
-        m_grid->setCurrentIndex(m_proxy->index(dataset->canFetchMore() ? 0 : rows - 1, column));
+        m_grid->setCurrentIndex(m_proxy->index(0, column));
     }
+    m_grid->scrollToTop();
 }
 
 void RecipientListPane::setCounting(bool counting)

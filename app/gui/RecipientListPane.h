@@ -38,10 +38,9 @@ public:
     QString thirdColumnTitle() const;
     // The grid's current row, -1 when there is none.
     int currentRow() const;
-    // Makes the last row current when the grid shows dataset and all of its rows are fetched
-    // (fetching the rest of a long list only to point at its end would read all of it); otherwise
-    // the first row.
-    void moveToLastRow(const Dataset* dataset);
+    // Makes the first row current and scrolls the grid to the top when the grid shows dataset: a
+    // new list is read from its start.
+    void moveToFirstRow(const Dataset* dataset);
     // Shows or hides the indication that the list is still being counted, with its stop button.
     void setCounting(bool counting);
     bool isCounting() const;

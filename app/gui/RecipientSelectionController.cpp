@@ -275,8 +275,8 @@ void RecipientSelectionController::showStatistic(const ListStatistic& sts)
     m_window.listPane()->countLabel()->setText(QString::number(sts[0]));
     m_window.editorPane()->invalidMobileLabel()->setText(QStringLiteral("موبایل نامعتبر: ") + QString::number(sts[1]));
     m_window.editorPane()->blackListLabel()->setText(QStringLiteral("لیست سیاه: ") + QString::number(sts[2]));
-    // A list read to its end leaves its last row current.
-    m_window.listPane()->moveToLastRow(m_counted);
+    // A counted list shows from its first row, whatever row the count walked to.
+    m_window.listPane()->moveToFirstRow(m_counted);
 }
 
 void RecipientSelectionController::countFailed(const QString& text)
@@ -690,7 +690,7 @@ void RecipientSelectionController::showStoredRange()
     Dataset* list = RecipientLists(*data()).dataset(ListKind::THesab_Other);
     list->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
     // A current row, as every other list has, so the black-list buttons find its number.
-    m_window.listPane()->moveToLastRow(list);
+    m_window.listPane()->moveToFirstRow(list);
 }
 
 void RecipientSelectionController::BitBtn6Click()

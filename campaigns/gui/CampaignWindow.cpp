@@ -3,12 +3,14 @@
 
 #include "CampaignCharts.h"
 #include "DataModule.h"
+#include "DateBox.h"
 #include "Dataset.h"
 #include "DesktopExport.h"
 #include "Error.h"
 #include "GridColumns.h"
 #include "MessageBox.h"
 #include "PollBoard.h"
+#include "StatusNote.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -278,11 +280,7 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     connect(m_begin, &QLineEdit::returnPressed, m_end, [this] { m_end->setFocus(); });
     connect(m_option, &QLineEdit::returnPressed, m_synonym, [this] { m_synonym->setFocus(); });
     for (QLineEdit* date : {m_begin, m_end}) {
-        connect(date, &QLineEdit::editingFinished, date, [date] {
-            if (!date->text().isEmpty()) {
-                date->setText(polls::normalDate(date->text()));
-            }
-        });
+        connect(date, &QLineEdit::editingFinished, this, [this, date] { dateBox::normalise(date, this); });
     }
 
     connect(m_board, &PollBoard::currentChanged, this, &CampaignWindow::afterCurrentChanged);
@@ -396,9 +394,35 @@ void CampaignWindow::refreshChart()
                              QStringLiteral("گزینه ای برای نمایش نیست"));
 }
 
+QString CampaignWindow::discardQuestion(CampaignKind kind)
+{
+    return kind == CampaignKind::Competition
+        ? QStringLiteral("مسابقه یا گزینه ای که وارد شده ثبت نشده است. بدون ثبت بسته شود؟")
+        : QStringLiteral("نظرسنجی یا گزینه ای که وارد شده ثبت نشده است. بدون ثبت بسته شود؟");
+}
+
+QString CampaignWindow::savedNote(CampaignKind kind, const QString& title)
+{
+    return (kind == CampaignKind::Competition ? QStringLiteral("مسابقه «%1» ثبت شد.") : QStringLiteral("نظرسنجی «%1» ثبت شد."))
+        .arg(title.trimmed());
+}
+
+void CampaignWindow::reject()
+{
+    bool typed = false;
+    for (const QLineEdit* box : {m_title, m_begin, m_end, m_option, m_synonym}) {
+        typed = typed || !box->text().trimmed().isEmpty();
+    }
+    if (typed && !MessageBox::question(this, discardQuestion(m_kind))) {
+        return; // the operator goes on typing
+    }
+    QDialog::reject();
+}
+
 void CampaignWindow::BitBtn1Click()
 {
     if (guarded([&] { m_board->createHeader(m_title->text(), m_begin->text(), m_end->text()); })) {
+        statusNote::show(this, savedNote(m_kind, m_title->text()));
         m_title->clear();
         m_begin->clear();
         m_end->clear();
@@ -408,6 +432,7 @@ void CampaignWindow::BitBtn1Click()
 void CampaignWindow::BitBtn2Click()
 {
     if (guarded([&] { m_board->addOption(m_option->text(), m_synonym->text(), m_correct->isChecked()); })) {
+        statusNote::show(this, QStringLiteral("گزینه «%1» ثبت شد.").arg(m_option->text().trimmed()));
         m_option->clear();
         m_synonym->clear();
         m_correct->setChecked(false);

@@ -43,6 +43,12 @@ public:
     void exportResultsClick();
     void exportWinnersClick();
 
+    // Esc or closing the window while a new poll (competition) or option is half typed asks before
+    // the typed text is thrown away.
+    void reject() override;
+    static QString discardQuestion(CampaignKind kind);
+    static QString savedNote(CampaignKind kind, const QString& title);
+
     // The background of an option row: the highlight for a correct option.
     static QColor correctColor();
 

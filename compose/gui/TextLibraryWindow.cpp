@@ -7,6 +7,7 @@
 #include "GridNavigator.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
+#include "StatusNote.h"
 #include "TextCut.h"
 #include "TextDirection.h"
 #include "TextLibrary.h"
@@ -225,6 +226,7 @@ void TextLibraryWindow::BitBtn3Click()
         MessageBox::critical(this, e.message());
         return;
     }
+    statusNote::show(this, QStringLiteral("متن پیام در «%1» ذخیره شد.").arg(m_type->itemText(typeIndex)));
     Button1Click();
 }
 

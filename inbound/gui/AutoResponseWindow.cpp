@@ -4,6 +4,7 @@
 
 #include "DataModule.h"
 #include "DateBox.h"
+#include "StatusNote.h"
 #include "Error.h"
 #include "GridColumns.h"
 #include "MessageBox.h"
@@ -26,6 +27,9 @@ namespace venor {
 const QString AutoResponseWindow::kCaption = QStringLiteral("منشی پیام کوتاه");
 const QString AutoResponseWindow::kPeriodMissing = QStringLiteral("بازه زمانی پاسخ خودکار را وارد نمایید");
 const QString AutoResponseWindow::kDeleteQuestion = QStringLiteral("آیا برای حذف رکورد مورد نظر مطمئن هستید؟");
+const QString AutoResponseWindow::kDiscardQuestion =
+    QStringLiteral("پاسخ خودکار در حال ویرایش ذخیره نشده است. بدون ذخیره بسته شود؟");
+const QString AutoResponseWindow::kSavedNote = QStringLiteral("پاسخ خودکار ذخیره شد.");
 
 namespace {
 const QList<GridColumn> kRuleColumns{{QStringLiteral("ID"), 45},          {QStringLiteral("Receive_Text"), 170},
@@ -349,8 +353,9 @@ void AutoResponseWindow::BSaveClick()
     }
     // The date boxes are normalised when the focus leaves them; a save straight from a box
     // takes its typed text the same way.
-    dateBox::normalise(m_begin, this);
-    dateBox::normalise(m_end, this);
+    if (!dateBox::normalise(m_begin, this) || !dateBox::normalise(m_end, this)) {
+        return; // still entering or editing: the box said why the date is refused
+    }
     const AutoResponseRule rule = shownRule();
     if (rule.beginDate.isEmpty() || rule.endDate.isEmpty()) {
         MessageBox::information(this, kPeriodMissing);
@@ -368,6 +373,7 @@ void AutoResponseWindow::BSaveClick()
         return; // still entering or editing
     }
     m_state = State::Browse;
+    statusNote::show(this, kSavedNote);
     Button2Click();
     BAuto_ResClick();
     for (int row = 0; row < m_data.QT_Auto_Response->rowCount(); ++row) {
@@ -377,6 +383,17 @@ void AutoResponseWindow::BSaveClick()
         }
     }
     BSendClick();
+}
+
+void AutoResponseWindow::reject()
+{
+    if (m_state != State::Browse) {
+        if (!MessageBox::question(this, kDiscardQuestion)) {
+            return; // the operator goes on typing
+        }
+        BCancelClick();
+    }
+    QDialog::reject();
 }
 
 void AutoResponseWindow::BCancelClick()

@@ -27,6 +27,8 @@ public:
     static const QString kCaption;
     static const QString kPeriodMissing;
     static const QString kDeleteQuestion;
+    static const QString kDiscardQuestion;
+    static const QString kSavedNote;
 
     enum class State { Browse, Insert, Edit };
 
@@ -48,6 +50,10 @@ public:
     // The rule the fields show.
     AutoResponseRule shownRule() const;
     void selectRow(int row);
+
+    // Esc or closing the window while a rule is being entered or edited asks before the typed rule
+    // is thrown away.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override; // FormShow

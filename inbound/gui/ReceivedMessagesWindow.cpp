@@ -207,6 +207,9 @@ void ReceivedMessagesWindow::BSearchClick()
     const int item = m_days->checkedId();
     filter.days = item >= 0 && item < 5 ? kDays[item] : 0;
     filter.byDate = m_byDate->isChecked();
+    if (filter.byDate && !(dateBox::normalise(m_from, this) && dateBox::normalise(m_to, this))) {
+        return; // a mistyped date searches nothing; the box said why
+    }
     filter.from = m_from->text().trimmed();
     filter.to = m_to->text().trimmed();
     const bool optOuts = m_data.database().db().tables().contains(QStringLiteral("T_Sms_Opt_Out"), Qt::CaseInsensitive);

@@ -463,6 +463,22 @@ void ReminderWindow::BtnCancelClick()
     selectionChanged();
 }
 
+QString ReminderWindow::discardQuestion()
+{
+    return QStringLiteral("یادآوری در حال ویرایش ذخیره نشده است. بدون ذخیره بسته شود؟");
+}
+
+void ReminderWindow::reject()
+{
+    if (m_editingId >= 0) {
+        if (!MessageBox::question(this, discardQuestion())) {
+            return; // the operator goes on typing
+        }
+        BtnCancelClick();
+    }
+    QDialog::reject();
+}
+
 void ReminderWindow::BtnSaveClick()
 {
     if (m_editingId < 0) {

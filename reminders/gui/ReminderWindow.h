@@ -51,6 +51,11 @@ public:
 
     const QList<Reminder>& reminders() const { return m_reminders; }
 
+    // Esc, the window's close button or "بستن" while a reminder is being entered or edited ask
+    // before the typed reminder is thrown away.
+    void reject() override;
+    static QString discardQuestion();
+
 private:
     void buildEditor(QWidget* parent);
     void fillChoices();

@@ -9,6 +9,12 @@
 #include "RecipientListPane.h"
 #include "ReportsTab.h"
 #include "MainWindowFixture.h"
+#include "TabChain.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <QDir>
 #include <QLineEdit>
@@ -22,6 +28,9 @@
 
 using namespace venor;
 using venor::test::MainWindowFixture;
+using venor::test::objectNames;
+using venor::test::readingOrderBreaks;
+using venor::test::tabStops;
 
 // The main window on the office's 1366x768 laptop screen: it stays on the screen whatever the
 // panels do, and the controls of a chosen criterion come into view.
@@ -43,6 +52,10 @@ private Q_SLOTS:
     void windowStaysOnTheScreen();
     void chosenCriterionsControlsComeIntoView_data();
     void chosenCriterionsControlsComeIntoView();
+    void activeCriterionAndFirstRowShowAtStart();
+    void criterionsRadioStaysInViewAboveTallControls();
+    void editorSaysItsLimitIsOn();
+    void tabGoesRightToLeftTopToBottom();
     void pictureOnTheDemoAgency();
 
 private:
@@ -112,6 +125,97 @@ void TestLaptopScreen::chosenCriterionsControlsComeIntoView()
         const QPoint bottom = viewport->mapTo(m_f.window.get(), QPoint(0, viewport->height()));
         QVERIFY(bottom.y() <= m_f.window->height());
     }
+}
+
+void TestLaptopScreen::activeCriterionAndFirstRowShowAtStart()
+{
+    // The occasions panel opens on tomorrow's birthdays: their radio button is in view, not
+    // scrolled past to show the controls below it.
+    CategoryPanel* panel = m_f.window->accordion()->panel(0);
+    QRadioButton* radio = m_f.window->radioButton(1);
+    QVERIFY(radio->isChecked());
+    QWidget* viewport = panel->findChild<QScrollArea*>()->viewport();
+    QTest::qWait(50);
+    QTRY_VERIFY(viewport->rect().contains(QRect(radio->mapTo(viewport, QPoint(0, 0)), radio->size())));
+
+    // A list longer than the grid shows from its first row, on every run.
+    DemoAgencyOptions options;
+    options.parties = 3000;
+    options.today = QDate(2024, 3, 25);
+    generateDemoAgency(m_f.db->db(), options);
+    auto* mode = m_f.window->findChild<QComboBox*>(QStringLiteral("ComboBox18"));
+    auto* unit = m_f.window->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+    mode->setCurrentIndex(1); // less than
+    unit->setCurrentIndex(2); // a month
+    QTableView* grid = m_f.window->listPane()->grid();
+    for (int run = 0; run < 2; ++run) {
+        m_f.window->btn_query_general();
+        QTRY_VERIFY(!m_f.window->listPane()->isCounting());
+        QTest::qWait(50);
+        QVERIFY2(grid->model()->rowCount() > 20, "the list fills more than the grid's height");
+        QCOMPARE(m_f.window->listPane()->currentRow(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QCOMPARE(grid->rowAt(0), 0);
+    }
+}
+
+// A panel shorter than a criterion's controls (a larger font, a lower screen): bringing the
+// controls into view never scrolls the criterion's own radio button out of it.
+void TestLaptopScreen::criterionsRadioStaysInViewAboveTallControls()
+{
+    CategoryAccordion accordion;
+    accordion.resize(300, 260);
+    CategoryPanel* panel = accordion.addPanel(QStringLiteral("Panel"), QStringLiteral("مناسبت ها"));
+    auto* other = new QRadioButton(QStringLiteral("دیگر"), panel);
+    auto* radio = new QRadioButton(QStringLiteral("ارسال بر اساس تاریخ تولد"), panel);
+    auto* section = new QWidget(panel);
+    section->setMinimumHeight(600);
+    panel->contentLayout()->addWidget(other);
+    panel->contentLayout()->addSpacing(300);
+    panel->contentLayout()->addWidget(radio);
+    panel->contentLayout()->addWidget(section);
+    accordion.show();
+    accordion.expand(0);
+    QWidget* viewport = panel->findChild<QScrollArea*>()->viewport();
+    const auto inView = [viewport](QWidget* w) {
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), QSize(w->width(), w->height())));
+    };
+    panel->ensureVisible(section, radio);
+    QTRY_VERIFY(inView(radio));
+    QVERIFY(!inView(other)); // it did scroll down to the criterion
+    // Scrolled further down by hand, the same call brings the radio button back.
+    panel->findChild<QScrollArea*>()->verticalScrollBar()->setValue(10000);
+    QVERIFY(!inView(radio));
+    panel->ensureVisible(section, radio);
+    QTRY_VERIFY(inView(radio));
+}
+
+void TestLaptopScreen::editorSaysItsLimitIsOn()
+{
+    MessageMemo* memo = m_f.window->editorPane()->memo();
+    QCOMPARE(memo->maxLength(), 252);
+    memo->setPlainText(QString(250, u'ب'));
+    QVERIFY(m_f.window->mainStatusBar()->currentMessage().isEmpty());
+    typeText(memo, QStringLiteral("پپپ"));
+    QCOMPARE(memo->toPlainText().size(), 252);
+    // The status bar says the limit is on, how long it is and where it is switched off.
+    const QString note = m_f.window->mainStatusBar()->panelText(4);
+    QCOMPARE(note, MessageMemo::limitNote(252));
+    QVERIFY(note.contains(QStringLiteral("252")));
+    QVERIFY(note.contains(QStringLiteral("«محدودیت طول پیام»")));
+}
+
+void TestLaptopScreen::tabGoesRightToLeftTopToBottom()
+{
+    // The start-up opened the occasions panel after the window was shown; Tab goes by where the
+    // controls are when it is pressed.
+    QTest::keyClick(m_f.window->radioButton(1), Qt::Key_Tab);
+    QCOMPARE(readingOrderBreaks(m_f.window.get()), QStringList());
+    // The birthday controls: their row of choices from the right, then the next row.
+    const QStringList stops = objectNames(tabStops(m_f.window.get()));
+    const qsizetype mode = stops.indexOf(QStringLiteral("ComboBox18"));
+    QVERIFY(mode >= 0);
+    QCOMPARE(stops.mid(mode - 1, 5), (QStringList{"RadioButton1", "ComboBox18", "ComboBox1", "ComboBox2", "ComboBox3"}));
 }
 
 // A picture for a person to look at (and for the README): the window on a demo agency with a

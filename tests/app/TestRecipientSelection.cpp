@@ -3,7 +3,9 @@
 #include "BlackList.h"
 #include "BlackListWindow.h"
 #include "CategoryAccordion.h"
+#include "MainStatusBar.h"
 #include "MainWindowFixture.h"
+#include "MessageEditorRules.h"
 #include "MessageEditorPane.h"
 #include "PartyPickerWindow.h"
 #include "RecipientListPane.h"
@@ -305,8 +307,8 @@ void TestRecipientSelection::firstListIsTomorrowsBirthdaysWithCountersAndColours
     QCOMPARE(colourOf(QStringLiteral("ت")), kYellow);
     QCOMPARE(colourOf(QStringLiteral("ث")), kOrange);
     QCOMPARE(colourOf(QStringLiteral("ج")), kOrange); // black-listed wins over invalid
-    // The walk of the counting leaves the last row current.
-    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
+    // The list shows from its first row, whatever row the count walked to.
+    QCOMPARE(m_f.window->listPane()->currentRow(), 0);
 }
 
 void TestRecipientSelection::birthdayChoicesRerunTheList_data()
@@ -747,19 +749,19 @@ void TestRecipientSelection::rangeDeleteAndEnterKeys()
     find<QPushButton>(QStringLiteral("BitBtn6"))->click();
     QCOMPARE(shown()->rowCount(), 5);
     // The grid has a current row, so the black-list buttons find a number.
-    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
+    QCOMPARE(m_f.window->listPane()->currentRow(), 0);
     MessageBox::clearShown();
     m_f.window->BitBtn9Click(); // asks about the current row's number; the answer is No
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Question);
-    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("09350000005")));
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("09350000001")));
 
     // The stored range is shown again when the criterion is chosen again.
     m_f.window->radioButton(7)->click();
     m_f.window->radioButton(8)->click();
     QCOMPARE(shown()->name(), QStringLiteral("QP_Others_sms"));
     QCOMPARE(shown()->rowCount(), 5);
-    QCOMPARE(m_f.window->listPane()->currentRow(), 4);
+    QCOMPARE(m_f.window->listPane()->currentRow(), 0);
     QCOMPARE(shown()->value(0, QStringLiteral("ParamText")).toString(), QStringLiteral("-"));
 
     find<QPushButton>(QStringLiteral("BitBtn7"))->click();
@@ -925,21 +927,34 @@ void TestRecipientSelection::structureChoiceResetsAndReruns()
     editor->structureGroup()->button(2)->click();
     QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(), QStringLiteral("سلام الف"));
 
-    // Typing sets the choice back to unspecified; the list keeps its texts until it runs again.
+    // Mending a text that keeps its placeholder keeps the choice, with no note; the list keeps its
+    // texts until it runs again.
     QTest::keyClicks(editor->memo(), QStringLiteral("!"));
-    QCOMPARE(editor->structureChoice(), 0);
+    QCOMPARE(editor->structureChoice(), 2);
     QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(), QStringLiteral("سلام الف"));
+    QVERIFY(m_f.window->mainStatusBar()->currentMessage().isEmpty());
+    // Taking its last placeholder away sets it back to unspecified, and the status bar says why.
+    QTest::keyClick(editor->memo(), Qt::Key_End);
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(editor->memo(), Qt::Key_Backspace); // "!" and then "}"
+    }
+    QCOMPARE(editor->structureChoice(), 0);
+    QCOMPARE(m_f.window->mainStatusBar()->panelText(4), editor::structureResetNote(false));
 
     // With the single number the choice becomes fixed by itself.
     m_f.window->radioButton(6)->click();
     editor->setStructureChoice(0);
     QTest::keyClicks(editor->memo(), QStringLiteral("?"));
     QCOMPARE(editor->structureChoice(), 1);
-    // Outside the occasions panel a change always resets to unspecified.
+    // Outside the occasions panel a fixed text stays fixed while typed on, until a placeholder comes.
     m_f.window->accordion()->expand(1);
+    editor->memo()->setPlainText(QStringLiteral("سلام"));
     editor->setStructureChoice(1);
     QTest::keyClicks(editor->memo(), QStringLiteral("."));
+    QCOMPARE(editor->structureChoice(), 1);
+    QTest::keyClicks(editor->memo(), QStringLiteral(" {NTH2}"));
     QCOMPARE(editor->structureChoice(), 0);
+    QCOMPARE(m_f.window->mainStatusBar()->panelText(4), editor::structureResetNote(true));
 }
 
 void TestRecipientSelection::sendKeepsTheOperatorsChoices_data()

@@ -44,9 +44,16 @@ void TestMessageEditorRules::counting()
 
 void TestMessageEditorRules::structureRules()
 {
-    QCOMPARE(editor::structureAfterTextChange(true, true), 1);
-    QCOMPARE(editor::structureAfterTextChange(true, false), 0);
-    QCOMPARE(editor::structureAfterTextChange(false, true), 0);
+    // The single-number criterion of the occasions panel holds fixed whatever the edit.
+    QCOMPARE(editor::structureAfterTextChange(0, "سلام", "سلام {NTH2}", true, true), 1);
+    QCOMPARE(editor::structureAfterTextChange(2, "سلام", "سلا", true, true), 1);
+    // Otherwise the choice stays while the text keeps (or keeps lacking) placeholders...
+    QCOMPARE(editor::structureAfterTextChange(2, "{NTH2} عزیز", "{NTH2} عزیزم", true, false), 2);
+    QCOMPARE(editor::structureAfterTextChange(1, "سلام", "سلام دوست", false, true), 1);
+    QCOMPARE(editor::structureAfterTextChange(0, "سلام", "سلام دوست", false, false), 0);
+    // ...and goes back to unspecified when the first placeholder comes or the last one goes.
+    QCOMPARE(editor::structureAfterTextChange(1, "سلام ", "سلام {NTH2}", false, false), 0);
+    QCOMPARE(editor::structureAfterTextChange(2, "سلام {NTH2}", "سلام {NTH2", false, false), 0);
     QCOMPARE(editor::structureOfStoredText("سلام {NTH2}"), 2);
     QCOMPARE(editor::structureOfStoredText("سلام"), 1);
     QCOMPARE(editor::structureOfStoredText("only }"), 2);

@@ -3,6 +3,10 @@
 #include "../../sending/SimFixture.h"
 #include "../../export/XlsxReadBack.h"
 #include "CampaignWindow.h"
+#include "DateBox.h"
+#include "TabChain.h"
+#include <QMainWindow>
+#include <QStatusBar>
 #include "CampaignsWindow.h"
 #include "SendLedger.h"
 #include "SentLog.h"
@@ -86,6 +90,7 @@ private Q_SLOTS:
     void captionsFollowTheKind();
     void creatingAHeaderThroughTheBoxes();
     void refusalsKeepTheBoxes();
+    void mistypedDateHalfTypedPollAndSavedNote();
     void correctOptionsAreHighlighted();
     void movingInTheGridFollowsTheHeader();
     void deletingAHeaderAsksFirst();
@@ -241,6 +246,38 @@ void TestCampaignWindows::refusalsKeepTheBoxes()
     QCOMPARE(MessageBox::shown().last().text, polls::noHeaderMessage(CampaignKind::Competition));
     QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit4"))->text(), QStringLiteral("a"));
     QCOMPARE(m_fx->scalar(QStringLiteral("select count(*) from T_Sms_Vote_Dt")).toInt(), 0);
+}
+
+void TestCampaignWindows::mistypedDateHalfTypedPollAndSavedNote()
+{
+    QMainWindow main; // the window the poll window was opened from holds the status bar
+    auto* window = new CampaignWindow(m_fx->data(), CampaignKind::Competition, &main);
+    window->resize(1366, 768);
+    window->show();
+    QCOMPARE(venor::test::readingOrderBreaks(window), QStringList());
+    auto* title = child<QLineEdit>(window, QStringLiteral("Edit1"));
+    auto* begin = child<QLineEdit>(window, QStringLiteral("Edit2"));
+    title->setText(QStringLiteral("جام"));
+    begin->setText(QStringLiteral("1403/0620"));
+    Q_EMIT begin->editingFinished();
+    QCOMPARE(begin->text(), QStringLiteral("1403/0620")); // kept for mending, not cleared
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, dateBox::notADateMessage(QStringLiteral("1403/0620")));
+
+    // Esc asks before the half-typed competition goes; No keeps it.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(MessageBox::shown().last().text, CampaignWindow::discardQuestion(CampaignKind::Competition));
+    QVERIFY(window->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("جام"));
+
+    begin->setText(QStringLiteral("1403/06/20"));
+    child<QLineEdit>(window, QStringLiteral("Edit3"))->setText(QStringLiteral("1403/07/20"));
+    window->BitBtn1Click();
+    QCOMPARE(main.statusBar()->currentMessage(), CampaignWindow::savedNote(CampaignKind::Competition, QStringLiteral("جام")));
+    const qsizetype boxes = MessageBox::shown().size();
+    QTest::keyClick(window, Qt::Key_Escape); // nothing typed now: closes at once
+    QVERIFY(!window->isVisible());
+    QCOMPARE(MessageBox::shown().size(), boxes);
 }
 
 void TestCampaignWindows::correctOptionsAreHighlighted()

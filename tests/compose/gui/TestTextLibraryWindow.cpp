@@ -12,6 +12,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -153,6 +155,13 @@ void TestTextLibraryWindow::saveAddsRowsAndRefusesWithoutTextOrType()
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MAX(TextID) FROM P_SMS_TEXT")).toInt(), 2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT TextType FROM P_SMS_TEXT WHERE TextID = 1")).toString(), QStringLiteral("تبریک"));
     QCOMPARE(m_window->memo()->toPlainText(), QStringLiteral("سلام"));
+
+    // Opened from the main window, a save is noted in its status bar.
+    QMainWindow main;
+    m_window->setParent(&main, m_window->windowFlags());
+    m_window->BitBtn3Click();
+    QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("متن پیام در «تبریک» ذخیره شد."));
+    m_window->setParent(nullptr, m_window->windowFlags());
 }
 
 void TestTextLibraryWindow::fieldsAppendAtTheEndAndFilterLists()

@@ -5,6 +5,8 @@
 #include "Clock.h"
 #include "CycleRunner.h"
 #include "DataModule.h"
+#include "DateBox.h"
+#include "TabChain.h"
 #include "WindowJob.h"
 #include "GuiTestMain.h"
 #include "InboxPull.h"
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void secretaryDeleteAsks();
     void secretaryStatusFilterOnNew();
     void secretaryPicture();
+    void secretarySaysWhyAndAsksBeforeDiscarding();
 
     void cycleErrorIsBoxedOnceAndTheTickSurvives();
 
@@ -312,6 +315,48 @@ void TestInboundWindows::secretaryFirstRuleAndSave()
     child<QPushButton>(&w, "BSave")->click();
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_Auto_Response")).toInt(), 1);
     QCOMPARE(m_db->scalar(QStringLiteral("select Response_Text from T_Auto_Response")).toString(), QStringLiteral("دیگر"));
+}
+
+void TestInboundWindows::secretarySaysWhyAndAsksBeforeDiscarding()
+{
+    QMainWindow main; // the window the secretary was opened from holds the status bar
+    auto* w = new AutoResponseWindow(*m_data, &main);
+    w->resize(1366, 768);
+    w->show();
+    QCOMPARE(venor::test::readingOrderBreaks(w), QStringList());
+    child<QPushButton>(w, "BNew")->click();
+    QCOMPARE(venor::test::readingOrderBreaks(w), QStringList());
+    child<QLineEdit>(w, "DBEdit1")->setText(QStringLiteral("*"));
+    child<QLineEdit>(w, "DBEdit2")->setText(QStringLiteral("پیام شما رسید"));
+    auto* begin = child<QLineEdit>(w, "DBEdit3");
+    begin->setText(QStringLiteral("1403/0620"));
+    Q_EMIT begin->editingFinished();
+    // The typo stays for mending, and the box names the form a date takes.
+    QCOMPARE(begin->text(), QStringLiteral("1403/0620"));
+    QCOMPARE(shownTexts(), QStringList{dateBox::notADateMessage(QStringLiteral("1403/0620"))});
+    QVERIFY(shownTexts().first().contains(QStringLiteral("1403/06/20")));
+    child<QLineEdit>(w, "DBEdit4")->setText(QStringLiteral("1403/12/29"));
+    child<QPushButton>(w, "BSave")->click(); // refused again: still entering
+    QCOMPARE(w->state(), AutoResponseWindow::State::Insert);
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_Auto_Response")).toInt(), 0);
+
+    // Esc asks before the typed rule goes; No keeps it.
+    MessageBox::clearShown();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(shownTexts(), QStringList{AutoResponseWindow::kDiscardQuestion});
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->state(), AutoResponseWindow::State::Insert);
+
+    // Mended and saved: the main window's status bar says so.
+    MessageBox::clearShown();
+    begin->setText(QStringLiteral("1403/06/20"));
+    child<QPushButton>(w, "BSave")->click();
+    QCOMPARE(w->state(), AutoResponseWindow::State::Browse);
+    QCOMPARE(main.statusBar()->currentMessage(), AutoResponseWindow::kSavedNote);
+    // Nothing being typed: Esc closes at once.
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+    QVERIFY(shownTexts().isEmpty());
 }
 
 void TestInboundWindows::secretaryRepliesOfARule()

@@ -6,6 +6,7 @@
 #include "ReminderCycleController.h"
 #include "ReminderWindow.h"
 #include "RuntimeSettings.h"
+#include "TabChain.h"
 #include "TempDatabase.h"
 #include "reminders/ReminderFixture.h"
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void editingKeepsAChoiceTheListNoLongerOffers();
     void unreadableQuietHoursAreBoxedOnce();
     void textBoxIsRightToLeft();
+    void tabGoesRightToLeftTopToBottom();
+    void escapeAsksBeforeDiscardingATypedReminder();
 
 private:
     template <typename T> T* find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
@@ -191,6 +194,54 @@ void TestReminderWindow::textBoxIsRightToLeft()
     QTextCursor start(memo->document());
     const QRect startOfText = memo->cursorRect(start);
     QVERIFY2(startOfText.x() > memo->viewport()->width() / 2, qPrintable(QString::number(startOfText.x())));
+}
+
+void TestReminderWindow::tabGoesRightToLeftTopToBottom()
+{
+    m_window->BtnNewClick(); // the editor's controls take focus
+    QCOMPARE(readingOrderBreaks(m_window.get()), QStringList());
+    // Two fields a row, the right one first (the time right after the days beside it), whichever
+    // of them the chosen event greys.
+    const QStringList editor{"EditName",  "ComboCriterion", "SpinDays",       "EditTime", "ComboLine",
+                             "ComboGroup", "ComboKind",     "ComboState",     "ComboStructure",
+                             "CheckEnabled", "MemoText",    "BtnSave",        "BtnCancel"};
+    QStringList order;
+    for (const QString& name : objectNames(tabStops(m_window.get(), false))) {
+        if (editor.contains(name)) {
+            order << name;
+        }
+    }
+    QCOMPARE(order, editor);
+}
+
+void TestReminderWindow::escapeAsksBeforeDiscardingATypedReminder()
+{
+    const auto questions = [] {
+        int n = 0;
+        for (const auto& shown : MessageBox::shown()) {
+            n += shown.kind == MessageBox::Kind::Question && shown.text == ReminderWindow::discardQuestion();
+        }
+        return n;
+    };
+    m_window->BtnNewClick();
+    find<QLineEdit>("EditName")->setText(QStringLiteral("نیمه کاره"));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape); // answered No: the typing goes on
+    QCOMPARE(questions(), 1);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(find<QLineEdit>("EditName")->text(), QStringLiteral("نیمه کاره"));
+    QVERIFY(find<QLineEdit>("EditName")->isEnabled());
+
+    MessageBox::setNextAnswer(MessageBox::Button::Yes);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(questions(), 2);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->reminders().isEmpty()); // thrown away, as answered
+
+    // Nothing typed: Esc closes without a question.
+    m_window->show();
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(questions(), 2);
+    QVERIFY(!m_window->isVisible());
 }
 
 void TestReminderWindow::enableDeleteAndHistory()
