@@ -75,7 +75,7 @@ void MessageMemo::enforceLimit()
 QString MessageMemo::limitNote(int maxLength)
 {
     return QStringLiteral("متن پیام به سقف %1 نویسه رسید و بیش از آن پذیرفته نمی شود؛ این سقف با «محدودیت طول پیام» "
-                          "در پنجره «انتخاب متن پیام» برداشته می شود.")
+                          "برداشته می شود: دکمه «انتخاب متن پیام» را بزنید و تیک آن را در پنجره «پیامهای پر کاربرد» بردارید.")
         .arg(maxLength);
 }
 
