@@ -7,6 +7,7 @@
 #include "DesktopExport.h"
 #include "Error.h"
 #include "GridColumns.h"
+#include "Jalali.h"
 #include "MessageBox.h"
 #include "PollBoard.h"
 
@@ -280,7 +281,7 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     for (QLineEdit* date : {m_begin, m_end}) {
         connect(date, &QLineEdit::editingFinished, date, [date] {
             if (!date->text().isEmpty()) {
-                date->setText(polls::normalDate(date->text()));
+                date->setText(normalDate(date->text().trimmed()));
             }
         });
     }

@@ -9,6 +9,7 @@
 #include "DeliveryStatusUpdate.h"
 #include "DesktopExport.h"
 #include "Error.h"
+#include "Jalali.h"
 #include "MessageBox.h"
 #include "PollStore.h"
 #include "RuntimeSettings.h"
@@ -168,7 +169,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
         date->setPlaceholderText(QStringLiteral("----/--/--"));
         connect(date, &QLineEdit::editingFinished, date, [date] {
             if (!date->text().isEmpty()) {
-                date->setText(polls::normalDate(date->text()));
+                date->setText(normalDate(date->text().trimmed()));
             }
         });
     }
@@ -251,8 +252,8 @@ sent::Filter SentHistoryWindow::filter() const
         f.dayLimit = sent::periodItems().at(period).days;
     }
     f.byDates = m_byDates->isChecked();
-    f.from = polls::normalDate(m_from->text());
-    f.to = polls::normalDate(m_to->text());
+    f.from = normalDate(m_from->text().trimmed());
+    f.to = normalDate(m_to->text().trimmed());
     return f;
 }
 

@@ -1,6 +1,5 @@
 #include "DateBox.h"
 
-#include "DigitFolding.h"
 #include "Error.h"
 #include "Jalali.h"
 #include "MessageBox.h"
@@ -9,23 +8,15 @@
 
 namespace venor::dateBox {
 
-QString asciiDigits(const QString& text)
-{
-    return foldDigits(text);
-}
-
 void normalise(QLineEdit* box, QWidget* parent)
 {
-    const QString text = asciiDigits(box->text()).trimmed();
-    if (text.isEmpty()) {
-        box->clear();
+    QString whyNot;
+    const QString normal = normalDate(box->text().trimmed(), &whyNot);
+    if (!whyNot.isEmpty()) {
+        MessageBox::warning(parent, QStringLiteral(".تاریخ وارد شده معتبر نیست: ") + box->text() + u'\n' + whyNot);
         return;
     }
-    try {
-        box->setText(AddZeroToDate(text));
-    } catch (const ConversionError& e) {
-        MessageBox::warning(parent, QStringLiteral(".تاریخ وارد شده معتبر نیست: ") + box->text() + u'\n' + e.message());
-    }
+    box->setText(normal);
 }
 
 } // namespace venor::dateBox

@@ -42,13 +42,7 @@ int jalaliCommand(const QStringList& args, QTextStream& out)
         throw UsageError(QStringLiteral("jalali takes one date, or --normalize TEXT, or --check TEXT"));
     }
     if (a.has(QStringLiteral("normalize"))) {
-        QString normal;
-        try {
-            normal = AddZeroToDate(a.value(QStringLiteral("normalize")));
-        } catch (const ConversionError&) {
-            normal.clear();
-        }
-        out << normal << Qt::endl;
+        out << normalDate(a.value(QStringLiteral("normalize"))) << Qt::endl;
         return 0;
     }
     if (a.has(QStringLiteral("check"))) {

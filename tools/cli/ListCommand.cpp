@@ -173,11 +173,7 @@ int run(const QStringList& args, QTextStream& out)
         c.kind = a.choice("kind", {"all", "receivable", "payable", "life"}, 0);
         c.state = a.choice("state", {"all", "overdue", "current", "settled", "void"}, 0);
         if (a.has("start")) {
-            try {
-                c.startDate = AddZeroToDate(a.value("start"));
-            } catch (const ConversionError&) {
-                c.startDate.clear();
-            }
+            c.startDate = normalDate(a.value("start"));
             if (c.startDate.isEmpty()) {
                 throw UsageError(QStringLiteral("--start must be a Jalali date: %1").arg(a.value("start")));
             }

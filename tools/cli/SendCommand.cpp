@@ -195,11 +195,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     QString date;
     if (s.has(QStringLiteral("date"))) {
-        try {
-            date = AddZeroToDate(s.value(QStringLiteral("date")));
-        } catch (const ConversionError&) {
-            date.clear();
-        }
+        date = normalDate(s.value(QStringLiteral("date")));
         if (date.isEmpty()) {
             throw UsageError(QStringLiteral("--date must be a Jalali date YYYY/MM/DD: %1").arg(s.value(QStringLiteral("date"))));
         }
