@@ -97,10 +97,7 @@ int run(const QStringList& args, QTextStream& out)
         throw UsageError(QStringLiteral("list needs a criterion (try --help)"));
     }
     const QString criterion = args.first();
-    const CliArguments a(args.mid(1),
-                         {"db", "config", "today", "text", "structure", "direction", "mode", "count", "unit", "line", "group", "kind",
-                          "state", "start", "main-group", "sub-group", "gender", "region"},
-                         {"stats", "insured", "marketers", "both", "without-life", "generate", "delete"});
+    const CliArguments a(args.mid(1), listValueOptions(), listFlags());
     const QStringList positional = a.positional();
     if (!positional.isEmpty() && !(criterion == QLatin1String("range") && a.has(QStringLiteral("generate")))) {
         throw UsageError(QStringLiteral("unexpected word %1").arg(positional.first()));
@@ -237,6 +234,20 @@ int run(const QStringList& args, QTextStream& out)
 }
 
 } // namespace
+
+const QSet<QString>& listValueOptions()
+{
+    static const QSet<QString> options{"db",    "config", "today", "text",       "structure", "direction",
+                                       "mode",  "count",  "unit",  "line",       "group",     "kind",
+                                       "state", "start",  "main-group", "sub-group", "gender", "region"};
+    return options;
+}
+
+const QSet<QString>& listFlags()
+{
+    static const QSet<QString> flags{"stats", "insured", "marketers", "both", "without-life", "generate", "delete"};
+    return flags;
+}
 
 QString listUsage()
 {
