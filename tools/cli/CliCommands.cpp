@@ -15,6 +15,7 @@
 #include "SendCommand.h"
 #include "Schema.h"
 #include "StatusCommand.h"
+#include "ConnectionRemoval.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,13 +101,12 @@ int dbInitCommand(const QStringList& args, QTextStream& out, QTextStream& err)
                 }
                 generateDemoAgency(db, options);
             }
-            db.db().close();
+            closeAndRemoveConnection(connection, &db);
         }
-        QSqlDatabase::removeDatabase(connection);
     } catch (const Error&) {
         // A half-made file would be refused by the next run and read as empty by list: remove
         // what this command made.
-        QSqlDatabase::removeDatabase(connection);
+        closeAndRemoveConnection(connection);
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             QFile::remove(path + QLatin1String(suffix));
         }
