@@ -10,6 +10,7 @@
 #include "Jalali.h"
 #include "MessageBox.h"
 #include "PollBoard.h"
+#include "Guarded.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -62,6 +63,9 @@ private:
 };
 
 namespace {
+
+// The board refuses what the operator typed with its own text: told in an information box.
+const ui::OnFailure kRefused = ui::OnFailure().shownAs(MessageBox::Kind::Information);
 
 struct Captions
 {
@@ -319,17 +323,6 @@ QColor CampaignWindow::correctColor()
     return QColor(175, 248, 5);
 }
 
-template <typename Fn> bool CampaignWindow::guarded(Fn&& fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const Error& e) {
-        MessageBox::information(this, e.message());
-    }
-    return false;
-}
-
 void CampaignWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -340,11 +333,9 @@ void CampaignWindow::showEvent(QShowEvent* event)
 
 void CampaignWindow::FormShow()
 {
-    try {
+    ui::guarded(this, [&] {
         m_board->open();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
 }
 
 void CampaignWindow::applyColumns()
@@ -377,11 +368,9 @@ void CampaignWindow::headerGridMoved()
     if (m_syncing || row < 0 || row == m_board->currentRow()) {
         return;
     }
-    try {
+    ui::guarded(this, [&] {
         m_board->select(row);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
 }
 
 void CampaignWindow::refreshChart()
@@ -399,7 +388,7 @@ void CampaignWindow::refreshChart()
 
 void CampaignWindow::BitBtn1Click()
 {
-    if (guarded([&] { m_board->createHeader(m_title->text(), m_begin->text(), m_end->text()); })) {
+    if (ui::guarded(this, [&] { m_board->createHeader(m_title->text(), m_begin->text(), m_end->text()); }, kRefused)) {
         m_title->clear();
         m_begin->clear();
         m_end->clear();
@@ -408,7 +397,7 @@ void CampaignWindow::BitBtn1Click()
 
 void CampaignWindow::BitBtn2Click()
 {
-    if (guarded([&] { m_board->addOption(m_option->text(), m_synonym->text(), m_correct->isChecked()); })) {
+    if (ui::guarded(this, [&] { m_board->addOption(m_option->text(), m_synonym->text(), m_correct->isChecked()); }, kRefused)) {
         m_option->clear();
         m_synonym->clear();
         m_correct->setChecked(false);
@@ -431,7 +420,7 @@ void CampaignWindow::BitBtn4Click()
     if (!MessageBox::question(this, polls::deleteHeaderQuestion())) {
         return;
     }
-    guarded([&] { m_board->deleteHeader(); });
+    ui::guarded(this, [&] { m_board->deleteHeader(); }, kRefused);
 }
 
 void CampaignWindow::BitBtn5Click()
@@ -448,7 +437,7 @@ void CampaignWindow::BitBtn6Click()
     if (!MessageBox::question(this, polls::deleteOptionQuestion())) {
         return;
     }
-    if (guarded([&] { m_board->deleteOption(row); })) {
+    if (ui::guarded(this, [&] { m_board->deleteOption(row); }, kRefused)) {
         applyColumns();
         refreshChart();
     }
@@ -465,7 +454,7 @@ void CampaignWindow::BitBtn8Click()
     if (row < 0) {
         return;
     }
-    if (guarded([&] { m_board->deleteAnswer(row); })) {
+    if (ui::guarded(this, [&] { m_board->deleteAnswer(row); }, kRefused)) {
         applyColumns();
         refreshChart();
     }
@@ -474,7 +463,7 @@ void CampaignWindow::BitBtn8Click()
 void CampaignWindow::drawClick()
 {
     winners::Draw draw;
-    if (guarded([&] { draw = m_board->drawWinners(m_winnerCount->text(), m_seed->text()); })) {
+    if (ui::guarded(this, [&] { draw = m_board->drawWinners(m_winnerCount->text(), m_seed->text()); }, kRefused)) {
         applyColumns();
         m_seed->setText(QString::number(draw.seed));
         MessageBox::information(this, winners::drawnMessage(draw));

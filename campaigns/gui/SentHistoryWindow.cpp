@@ -14,6 +14,7 @@
 #include "PollStore.h"
 #include "RuntimeSettings.h"
 #include "WindowJob.h"
+#include "Guarded.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -259,13 +260,11 @@ sent::Filter SentHistoryWindow::filter() const
 
 void SentHistoryWindow::BSearchClick()
 {
-    try {
+    if (!ui::guarded(this, [&] {
         const SqlStatement s = sent::search(m_data.dialect(), filter());
         m_list->open(m_data.database(), s.sql, s.binds);
         m_list->fetchAll();
-    } catch (const Error& e) {
-        m_count->setText(QStringLiteral("0"));
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { m_count->setText(QStringLiteral("0")); }))) {
         return;
     }
     m_sorted->sort(-1);
@@ -309,7 +308,8 @@ void SentHistoryWindow::BitBtn2Click()
     }
     const sent::Filter selection = filter();
     QPointer<QProgressBar> gauge = m_gauge;
-    try {
+    // The batches stored before a failure keep their status: they are shown before the box.
+    if (!ui::guarded(this, [&] {
         WindowJob::run(this, {QStringLiteral("در حال به روز رسانی وضعیت پیامها…"), false, &m_data.database()},
                        [&](JobControl& control) {
                            const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(settings);
@@ -323,10 +323,7 @@ void SentHistoryWindow::BitBtn2Click()
                                });
                            });
                        });
-    } catch (const Error& e) {
-        // The batches stored before the failure keep their status: show them.
-        BSearchClick();
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { BSearchClick(); }))) {
         return;
     }
     m_gauge->setValue(m_gauge->maximum());

@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "GridColumns.h"
 #include "MessageBox.h"
+#include "Guarded.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -222,12 +223,10 @@ void AutoResponseWindow::BAuto_ResClick()
                            : item == 1 ? AutoResponseRepository::kInactive
                                        : QString();
     const BoundStatement s = AutoResponseRepository::rulesStatement(status, m_search->text().trimmed());
-    try {
+    ui::guarded(this, [&] {
         m_data.QT_Auto_Response->open(m_data.database(), s.sql, s.binds);
         m_data.QT_Auto_Response->fetchAll();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
     if (m_data.QT_Auto_Response->rowCount() > 0) {
         selectRow(0);
     } else {
@@ -278,13 +277,11 @@ void AutoResponseWindow::BSendClick()
 {
     const qint64 id = m_state == State::Insert ? m_editedId : currentRule().id;
     const BoundStatement s = AutoResponseRepository::repliesStatement(id);
-    try {
+    ui::guarded(this, [&] {
         m_data.QT_sms_Sendbox->open(m_data.database(), s.sql, s.binds);
         m_data.QT_sms_Sendbox->fetchAll();
         m_count->setText(QStringLiteral("تعداد پیام: ") + QString::number(m_data.QT_sms_Sendbox->rowCount()));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
 }
 
 void AutoResponseWindow::DBGrid1CellClick()
@@ -315,10 +312,9 @@ void AutoResponseWindow::Button2Click()
 void AutoResponseWindow::BNewClick()
 {
     BAuto_ResClick();
-    try {
+    if (!ui::guarded(this, [&] {
         m_editedId = AutoResponseRepository(m_data.database()).newRuleId();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     m_state = State::Insert;
@@ -356,15 +352,14 @@ void AutoResponseWindow::BSaveClick()
         MessageBox::information(this, kPeriodMissing);
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         AutoResponseRepository repo(m_data.database());
         if (m_state == State::Insert) {
             repo.insertRule(rule);
         } else {
             repo.updateRule(rule);
         }
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return; // still entering or editing
     }
     m_state = State::Browse;
@@ -394,10 +389,9 @@ void AutoResponseWindow::BDeleteClick()
     if (!found || !MessageBox::question(this, kDeleteQuestion)) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         AutoResponseRepository(m_data.database()).deleteRule(rule.id);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     BAuto_ResClick();

@@ -12,6 +12,7 @@
 #include "ReminderRunner.h"
 #include "ReminderStore.h"
 #include "TextDirection.h"
+#include "Guarded.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,14 +273,11 @@ void ReminderWindow::fillChoices()
 void ReminderWindow::reload()
 {
     const int keep = currentRow() >= 0 ? m_reminders.at(currentRow()).id : 0;
-    try {
+    ui::guarded(this, [&] {
         ReminderStore store(m_data.database());
         store.ensureTables();
         m_reminders = store.all();
-    } catch (const Error& e) {
-        m_reminders.clear();
-        MessageBox::critical(this, QStringLiteral(".یادآوری ها خوانده نشد\n") + e.message());
-    }
+    }, ui::OnFailure().lead(QStringLiteral(".یادآوری ها خوانده نشد\n")).first([&] { m_reminders.clear(); }));
     QSignalBlocker block(m_grid);
     m_grid->setRowCount(int(m_reminders.size()));
     int select = m_reminders.isEmpty() ? -1 : 0;
@@ -410,10 +408,9 @@ void ReminderWindow::showHistory()
         return;
     }
     QList<ReminderRun> runs;
-    try {
+    if (!ui::guarded(this, [&] {
         runs = ReminderStore(m_data.database()).history(m_reminders.at(row).id);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     m_history->setRowCount(int(runs.size()));
@@ -474,10 +471,9 @@ void ReminderWindow::BtnSaveClick()
         return;
     }
     int id = 0;
-    try {
+    if (!ui::guarded(this, [&] {
         id = ReminderStore(m_data.database()).save(r);
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".یادآوری ثبت نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".یادآوری ثبت نشد\n")))) {
         return;
     }
     setEditing(false);
@@ -500,10 +496,9 @@ void ReminderWindow::BtnDeleteClick()
     if (!MessageBox::question(this, QStringLiteral("یادآوری «%1» و سابقه اجرای آن حذف شود؟").arg(r.name))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         ReminderStore(m_data.database()).remove(r.id);
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".یادآوری حذف نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".یادآوری حذف نشد\n")))) {
         return;
     }
     reload();
@@ -516,10 +511,9 @@ void ReminderWindow::BtnEnableClick()
         return;
     }
     const Reminder& r = m_reminders.at(row);
-    try {
+    if (!ui::guarded(this, [&] {
         ReminderStore(m_data.database()).setEnabled(r.id, !r.enabled);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     reload();
@@ -538,11 +532,10 @@ void ReminderWindow::BtnReleaseClick()
                                     .arg(r.name))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         const QString day = ReminderRunner::jalaliToday(today());
         ReminderStore(m_data.database()).release(r.id, day, day + u' ' + Clock::now().time().toString(QStringLiteral("HH:mm:ss")));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     showHistory();
@@ -555,10 +548,9 @@ void ReminderWindow::BtnPreviewClick()
         return;
     }
     QList<ReminderRow> rows;
-    try {
+    if (!ui::guarded(this, [&] {
         rows = ReminderRunner(m_data, m_settings, QString()).preview(m_reminders.at(row), today());
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".لیست امروز خوانده نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".لیست امروز خوانده نشد\n")))) {
         return;
     }
     m_previewGrid->setRowCount(int(rows.size()));

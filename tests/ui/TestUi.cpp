@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "SpreadsheetExport.h"
 #include "GridNavigator.h"
+#include "Guarded.h"
 #include "MessageBox.h"
 #include "TempDatabase.h"
 #include "TextDirection.h"
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void disabledControlsGreyOut_data();
     void disabledControlsGreyOut();
     void navigatorReadsOnThroughAStreamedList();
+    void guardedShowsTheFailureInItsBox();
+    void controlsCarryTheirNameAndTyping();
 };
 
 void TestUi::exceptionFromAHandlerReachesTheErrorBox_data()
@@ -620,6 +623,36 @@ void TestUi::openingWithoutASpreadsheetProgramSaysSo()
         QTest::qWait(200);
         QVERIFY(!QFile::exists(log));
     }
+}
+
+void TestUi::guardedShowsTheFailureInItsBox()
+{
+    QWidget window;
+    QVERIFY(ui::guarded(&window, [] {}));
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // The window is put right before the box shows; the box has the lead, then the failure's text.
+    QStringList steps;
+    const bool ran = ui::guarded(
+        &window, [&] { steps << QStringLiteral("action"); throw Error(QStringLiteral("خطای پایگاه داده")); },
+        ui::OnFailure().lead(QStringLiteral(".ثبت نشد\n")).first([&] {
+            steps << QStringLiteral("first:%1").arg(MessageBox::shown().size());
+        }));
+    QVERIFY(!ran);
+    QCOMPARE(steps, (QStringList{QStringLiteral("action"), QStringLiteral("first:0")}));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().at(0).kind, MessageBox::Kind::Error);
+    QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral(".ثبت نشد\nخطای پایگاه داده"));
+
+    MessageBox::clearShown();
+    QVERIFY(!ui::guarded(&window, [] { throw Error(QStringLiteral("نامعتبر")); },
+                         ui::OnFailure().shownAs(MessageBox::Kind::Information)));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().at(0).kind, MessageBox::Kind::Information);
+    QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral("نامعتبر"));
+
+    // Anything but venor::Error is no refusal of the work: it goes on to the application's guard.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ui::guarded(&window, [] { throw std::runtime_error("bug"); }));
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)
