@@ -11,6 +11,7 @@
 #include "MessageBox.h"
 #include "PollBoard.h"
 #include "Guarded.h"
+#include "Controls.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -64,6 +65,9 @@ private:
 
 namespace {
 
+// Enter in a box moves on; it never presses a button.
+constexpr ui::EnterKey kEnterMovesOn = ui::EnterKey::NeverPresses;
+
 // The board refuses what the operator typed with its own text: told in an information box.
 const ui::OnFailure kRefused = ui::OnFailure().shownAs(MessageBox::Kind::Information);
 
@@ -89,31 +93,6 @@ Captions captionsOf(CampaignKind kind)
             QStringLiteral("لیست گزینه های نظر سنجی"), QStringLiteral("خروج           "),
             QStringLiteral("نتایج نظر سنجی"), QStringLiteral("ثبت نظر سنجی"), QStringLiteral("بازه زمانی اعتبار سنجی:"),
             QStringLiteral("حذف نظرسنجی"), QStringLiteral("حذف گزینه نظرسنجی")};
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    // Enter in a box moves on; it never presses a button.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-QLineEdit* edit(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    setPersianText(e);
-    return e;
-}
-
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 QTableView* grid(const char* name, QWidget* parent)
@@ -159,22 +138,22 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     // New header.
     auto* headerGroup = new QGroupBox(c.newHeader, this);
     headerGroup->setObjectName(QStringLiteral("GroupBox1"));
-    m_title = edit("Edit1", headerGroup);
-    m_begin = edit("Edit2", headerGroup);
-    m_end = edit("Edit3", headerGroup);
+    m_title = ui::edit("Edit1", headerGroup, ui::Typed::PersianText);
+    m_begin = ui::edit("Edit2", headerGroup, ui::Typed::PersianText);
+    m_end = ui::edit("Edit3", headerGroup, ui::Typed::PersianText);
     for (QLineEdit* date : {m_begin, m_end}) {
         date->setPlaceholderText(QStringLiteral("----/--/--"));
         date->setMaxLength(10);
     }
-    auto* createButton = button(c.createHeader, "BitBtn1", headerGroup);
+    auto* createButton = ui::button("BitBtn1", c.createHeader, headerGroup, kEnterMovesOn);
     auto* headerLayout = new QGridLayout(headerGroup);
-    headerLayout->addWidget(label(c.title, "Label1", headerGroup), 0, 0);
+    headerLayout->addWidget(ui::label("Label1", c.title, headerGroup), 0, 0);
     headerLayout->addWidget(m_title, 0, 1, 1, 3);
-    headerLayout->addWidget(label(c.period, "Label2", headerGroup), 1, 0);
+    headerLayout->addWidget(ui::label("Label2", c.period, headerGroup), 1, 0);
     auto* period = new QHBoxLayout;
-    period->addWidget(label(QStringLiteral("از"), "LabelFrom", headerGroup));
+    period->addWidget(ui::label("LabelFrom", QStringLiteral("از"), headerGroup));
     period->addWidget(m_begin, 1);
-    period->addWidget(label(QStringLiteral("تا"), "LabelTo", headerGroup));
+    period->addWidget(ui::label("LabelTo", QStringLiteral("تا"), headerGroup));
     period->addWidget(m_end, 1);
     headerLayout->addLayout(period, 1, 1, 1, 2);
     headerLayout->addWidget(createButton, 1, 3);
@@ -184,15 +163,15 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     // New option.
     auto* optionGroup = new QGroupBox(c.newOption, this);
     optionGroup->setObjectName(QStringLiteral("GroupBox2"));
-    m_option = edit("Edit4", optionGroup);
-    m_synonym = edit("Edit5", optionGroup);
+    m_option = ui::edit("Edit4", optionGroup, ui::Typed::PersianText);
+    m_synonym = ui::edit("Edit5", optionGroup, ui::Typed::PersianText);
     m_correct = new QCheckBox(QStringLiteral("این گزینه پاسخ صحیح است"), optionGroup);
     m_correct->setObjectName(QStringLiteral("CheckBox1"));
-    auto* addOptionButton = button(c.addOption, "BitBtn2", optionGroup);
+    auto* addOptionButton = ui::button("BitBtn2", c.addOption, optionGroup, kEnterMovesOn);
     auto* optionLayout = new QGridLayout(optionGroup);
-    optionLayout->addWidget(label(c.option, "Label3", optionGroup), 0, 0);
+    optionLayout->addWidget(ui::label("Label3", c.option, optionGroup), 0, 0);
     optionLayout->addWidget(m_option, 0, 1);
-    optionLayout->addWidget(label(QStringLiteral("پاسخ متناظر گزینه:"), "Label4", optionGroup), 1, 0);
+    optionLayout->addWidget(ui::label("Label4", QStringLiteral("پاسخ متناظر گزینه:"), optionGroup), 1, 0);
     optionLayout->addWidget(m_synonym, 1, 1);
     optionLayout->addWidget(m_correct, 2, 1);
     optionLayout->addWidget(addOptionButton, 2, 2);
@@ -205,8 +184,8 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_headers->setModel(m_board->headers());
     auto* headerList = new QVBoxLayout(headerListGroup);
     headerList->addWidget(m_headers, 1);
-    auto* exportHeaders = button(QStringLiteral("خروجی اکسل"), "BitBtn3", headerListGroup);
-    auto* deleteHeader = button(c.deleteHeader, "BitBtn4", headerListGroup);
+    auto* exportHeaders = ui::button("BitBtn3", QStringLiteral("خروجی اکسل"), headerListGroup, kEnterMovesOn);
+    auto* deleteHeader = ui::button("BitBtn4", c.deleteHeader, headerListGroup, kEnterMovesOn);
     headerList->addWidget(buttonRow(headerListGroup, {exportHeaders, deleteHeader}));
 
     // Option list.
@@ -216,8 +195,8 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_options->setModel(m_highlight);
     auto* optionList = new QVBoxLayout(optionListGroup);
     optionList->addWidget(m_options, 1);
-    auto* deleteOption = button(c.deleteOption, "BitBtn6", optionListGroup);
-    auto* exportOptions = button(QStringLiteral("خروجی اکسل"), "BitBtn5", optionListGroup);
+    auto* deleteOption = ui::button("BitBtn6", c.deleteOption, optionListGroup, kEnterMovesOn);
+    auto* exportOptions = ui::button("BitBtn5", QStringLiteral("خروجی اکسل"), optionListGroup, kEnterMovesOn);
     optionList->addWidget(buttonRow(optionListGroup, {deleteOption, exportOptions}));
 
     // Answers.
@@ -227,9 +206,9 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_answers->setModel(m_board->answers());
     auto* answerList = new QVBoxLayout(answerGroup);
     answerList->addWidget(m_answers, 1);
-    auto* deleteAnswer = button(QStringLiteral("حذف پیام    "), "BitBtn8", answerGroup);
-    auto* exportAnswers = button(QStringLiteral("خروجی اکسل"), "BitBtn7", answerGroup);
-    auto* exitButton = button(c.exit, "BitBtn9", answerGroup);
+    auto* deleteAnswer = ui::button("BitBtn8", QStringLiteral("حذف پیام    "), answerGroup, kEnterMovesOn);
+    auto* exportAnswers = ui::button("BitBtn7", QStringLiteral("خروجی اکسل"), answerGroup, kEnterMovesOn);
+    auto* exitButton = ui::button("BitBtn9", c.exit, answerGroup, kEnterMovesOn);
     answerList->addWidget(buttonRow(answerGroup, {deleteAnswer, exportAnswers, exitButton}));
 
     // Votes per option.
@@ -238,7 +217,7 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_chart = campaignCharts::makeView(QStringLiteral("ChartVotes"), resultGroup);
     auto* resultLayout = new QVBoxLayout(resultGroup);
     resultLayout->addWidget(m_chart, 1);
-    auto* exportResults = button(QStringLiteral("خروجی اکسل نتایج"), "BitBtnResults", resultGroup);
+    auto* exportResults = ui::button("BitBtnResults", QStringLiteral("خروجی اکسل نتایج"), resultGroup, kEnterMovesOn);
     resultLayout->addWidget(buttonRow(resultGroup, {exportResults}));
 
     auto* layout = new QGridLayout(this);
@@ -297,19 +276,19 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
 
 void CampaignWindow::buildDraw(QGroupBox* group)
 {
-    m_winnerCount = edit("Edit6", group);
+    m_winnerCount = ui::edit("Edit6", group, ui::Typed::PersianText);
     m_winnerCount->setLayoutDirection(Qt::LeftToRight);
-    m_seed = edit("Edit7", group);
+    m_seed = ui::edit("Edit7", group, ui::Typed::PersianText);
     m_seed->setLayoutDirection(Qt::LeftToRight);
     m_seed->setPlaceholderText(QStringLiteral("خالی: کد تازه"));
-    auto* drawButton = button(QStringLiteral("قرعه کشی"), "BitBtnDraw", group);
-    auto* exportWinners = button(QStringLiteral("خروجی اکسل برندگان"), "BitBtnWinners", group);
+    auto* drawButton = ui::button("BitBtnDraw", QStringLiteral("قرعه کشی"), group, kEnterMovesOn);
+    auto* exportWinners = ui::button("BitBtnWinners", QStringLiteral("خروجی اکسل برندگان"), group, kEnterMovesOn);
     m_winners = grid("DBGrid4", group);
     m_winners->setModel(m_board->winners());
     auto* layout = new QGridLayout(group);
-    layout->addWidget(label(QStringLiteral("تعداد برندگان:"), "Label6", group), 0, 0);
+    layout->addWidget(ui::label("Label6", QStringLiteral("تعداد برندگان:"), group), 0, 0);
     layout->addWidget(m_winnerCount, 0, 1);
-    layout->addWidget(label(QStringLiteral("کد قرعه کشی:"), "Label7", group), 0, 2);
+    layout->addWidget(ui::label("Label7", QStringLiteral("کد قرعه کشی:"), group), 0, 2);
     layout->addWidget(m_seed, 0, 3);
     layout->addWidget(m_winners, 1, 0, 1, 4);
     layout->addWidget(buttonRow(group, {drawButton, exportWinners}), 2, 0, 1, 4);

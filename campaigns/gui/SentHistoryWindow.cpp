@@ -15,6 +15,7 @@
 #include "RuntimeSettings.h"
 #include "WindowJob.h"
 #include "Guarded.h"
+#include "Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -71,22 +72,12 @@ private:
     int m_status;
 };
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
+// A box under the grid that shows the current row's text or status.
+QPlainTextEdit* rowMemo(const char* name, const QString& accessibleName, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-QPlainTextEdit* memo(const char* name, const QString& accessibleName, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setAccessibleName(accessibleName); // the current row's text and status
+    auto* m = ui::memo(name, parent, ui::Typed::PersianText);
+    m->setAccessibleName(accessibleName);
     m->setReadOnly(true);
-    setPersianText(m);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setMaximumHeight(70);
     return m;
@@ -99,8 +90,8 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     , m_list(data.QT_sms_Sendbox)
     , m_sorted(new StatusCaptions(data.QT_sms_Sendbox, this))
     , m_grid(new QTableView(this))
-    , m_text(memo("DBMemo1", QStringLiteral("متن پیام"), this))
-    , m_status(memo("DBMemo2", QStringLiteral("وضعیت پیام"), this))
+    , m_text(rowMemo("DBMemo1", QStringLiteral("متن پیام"), this))
+    , m_status(rowMemo("DBMemo2", QStringLiteral("وضعیت پیام"), this))
     , m_statusGroup(new QButtonGroup(this))
     , m_periodGroup(new QButtonGroup(this))
     , m_count(new QLabel(QStringLiteral("0"), this))
@@ -180,10 +171,10 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     m_count->setObjectName(QStringLiteral("Label1"));
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
     m_gauge->setValue(0);
-    auto* update = button(QStringLiteral("به روز رسانی"), "BitBtn2", this);
-    auto* xls = button(QStringLiteral("اکسل"), "Bxls", this);
-    auto* campaignsButton = button(QStringLiteral("کمپینها"), "BCampaigns", this);
-    auto* search = button(QStringLiteral("جستجو              "), "BSearch", this);
+    auto* update = ui::button("BitBtn2", QStringLiteral("به روز رسانی"), this, ui::EnterKey::NeverPresses);
+    auto* xls = ui::button("Bxls", QStringLiteral("اکسل"), this, ui::EnterKey::NeverPresses);
+    auto* campaignsButton = ui::button("BCampaigns", QStringLiteral("کمپینها"), this, ui::EnterKey::NeverPresses);
+    auto* search = ui::button("BSearch", QStringLiteral("جستجو              "), this, ui::EnterKey::NeverPresses);
 
     auto* sidePanel = new QWidget(this);
     sidePanel->setObjectName(QStringLiteral("PanelFilters"));

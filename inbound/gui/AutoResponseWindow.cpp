@@ -8,6 +8,7 @@
 #include "GridColumns.h"
 #include "MessageBox.h"
 #include "Guarded.h"
+#include "Controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -48,13 +49,6 @@ QTableView* makeGrid(QWidget* parent, const char* name)
     return grid;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
@@ -72,11 +66,11 @@ AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
     , m_search(new QLineEdit(this))
     , m_replies(makeGrid(this, "DBGrid2"))
     , m_count(new QLabel(QStringLiteral("تعداد پیام:"), this))
-    , m_new(makeButton(this, QStringLiteral("جدید    "), "BNew"))
-    , m_edit(makeButton(this, QStringLiteral("ویرایش  "), "BEdit"))
-    , m_delete(makeButton(this, QStringLiteral("حذف"), "BDelete"))
-    , m_save(makeButton(this, QStringLiteral("ثبت    "), "BSave"))
-    , m_cancel(makeButton(this, QStringLiteral("لغو    "), "BCancel"))
+    , m_new(ui::button("BNew", QStringLiteral("جدید    "), this, ui::EnterKey::NeverPresses))
+    , m_edit(ui::button("BEdit", QStringLiteral("ویرایش  "), this, ui::EnterKey::NeverPresses))
+    , m_delete(ui::button("BDelete", QStringLiteral("حذف"), this, ui::EnterKey::NeverPresses))
+    , m_save(ui::button("BSave", QStringLiteral("ثبت    "), this, ui::EnterKey::NeverPresses))
+    , m_cancel(ui::button("BCancel", QStringLiteral("لغو    "), this, ui::EnterKey::NeverPresses))
 {
     setObjectName(QStringLiteral("FResponse"));
     setPersianText(m_receive);

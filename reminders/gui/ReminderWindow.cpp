@@ -13,6 +13,7 @@
 #include "ReminderStore.h"
 #include "TextDirection.h"
 #include "Guarded.h"
+#include "Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,13 +63,6 @@ QTime typedTime(const QString& typed)
     return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H"));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWidget* parent)
@@ -97,14 +91,14 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     column->addLayout(top, 1);
 
     auto* buttons = new QHBoxLayout;
-    m_new = button(this, "BtnNew", QStringLiteral("جدید"));
-    m_edit = button(this, "BtnEdit", QStringLiteral("ویرایش"));
-    m_delete = button(this, "BtnDelete", QStringLiteral("حذف"));
-    m_enable = button(this, "BtnEnable", QStringLiteral("فعال / غیرفعال"));
-    m_preview = button(this, "BtnPreview", QStringLiteral("پیش نمایش امروز"));
-    m_release = button(this, "BtnRelease", QStringLiteral("آزاد کردن اجرای امروز"));
+    m_new = ui::button("BtnNew", QStringLiteral("جدید"), this);
+    m_edit = ui::button("BtnEdit", QStringLiteral("ویرایش"), this);
+    m_delete = ui::button("BtnDelete", QStringLiteral("حذف"), this);
+    m_enable = ui::button("BtnEnable", QStringLiteral("فعال / غیرفعال"), this);
+    m_preview = ui::button("BtnPreview", QStringLiteral("پیش نمایش امروز"), this);
+    m_release = ui::button("BtnRelease", QStringLiteral("آزاد کردن اجرای امروز"), this);
     m_release->setToolTip(QStringLiteral("اجرای امروزی که برنامه ای نیمه کاره رها کرده است، در دور بعد ادامه می یابد"));
-    auto* close = button(this, "BtnClose", QStringLiteral("بستن"));
+    auto* close = ui::button("BtnClose", QStringLiteral("بستن"), this);
     for (QPushButton* b : {m_new, m_edit, m_delete, m_enable, m_preview, m_release}) {
         buttons->addWidget(b);
     }
@@ -225,8 +219,8 @@ void ReminderWindow::buildEditor(QWidget* parent)
     form->addWidget(new QLabel(QStringLiteral("متن پیام:"), m_editor), 5, 0, Qt::AlignTop);
     form->addWidget(m_text, 5, 1, 1, 3);
     auto* row = new QHBoxLayout;
-    m_save = button(m_editor, "BtnSave", QStringLiteral("ثبت"));
-    m_cancel = button(m_editor, "BtnCancel", QStringLiteral("انصراف"));
+    m_save = ui::button("BtnSave", QStringLiteral("ثبت"), m_editor);
+    m_cancel = ui::button("BtnCancel", QStringLiteral("انصراف"), m_editor);
     row->addWidget(m_save);
     row->addWidget(m_cancel);
     row->addStretch(1);

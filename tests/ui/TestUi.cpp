@@ -7,6 +7,7 @@
 #include "SpreadsheetExport.h"
 #include "GridNavigator.h"
 #include "Guarded.h"
+#include "Controls.h"
 #include "MessageBox.h"
 #include "TempDatabase.h"
 #include "TextDirection.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QClipboard>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -653,6 +655,27 @@ void TestUi::guardedShowsTheFailureInItsBox()
 
     // Anything but venor::Error is no refusal of the work: it goes on to the application's guard.
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, ui::guarded(&window, [] { throw std::runtime_error("bug"); }));
+}
+
+void TestUi::controlsCarryTheirNameAndTyping()
+{
+    QDialog window;
+    QPushButton* plain = ui::button("BtnPlain", QStringLiteral("ثبت"), &window);
+    QPushButton* movesOn = ui::button("BtnMovesOn", QStringLiteral("حذف"), &window, ui::EnterKey::NeverPresses);
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BtnPlain")), plain);
+    QCOMPARE(plain->text(), QStringLiteral("ثبت"));
+    QVERIFY(plain->autoDefault()); // a dialog's own default
+    QVERIFY(!movesOn->autoDefault());
+
+    QLineEdit* digits = ui::edit("EditDigits", &window, ui::Typed::Digits);
+    typeText(digits, QString::fromUtf8("۱۴۰۲"));
+    QCOMPARE(digits->text(), QStringLiteral("1402"));
+    QLineEdit* persian = ui::edit("EditPersian", &window, ui::Typed::PersianText);
+    QCOMPARE(persian->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(ui::memo("MemoText", &window, ui::Typed::PersianText)->layoutDirection(), Qt::RightToLeft);
+
+    QCOMPARE(ui::label("LabelName", QStringLiteral("نام:"), &window)->objectName(), QStringLiteral("LabelName"));
+    QVERIFY(ui::label(nullptr, QStringLiteral("از"), &window)->objectName().isEmpty());
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)
