@@ -24,8 +24,9 @@ std::shared_ptr<ServiceSoapClient> zerevClientFor(const RuntimeSettings& setting
 }
 
 namespace {
-// Typed digits as Latin ones, and the Arabic decimal separator as a point.
-QString latinDigits(const QString& text)
+// A typed amount or price as the C locale reads it: digits folded, the Arabic decimal separator
+// as a point, no spaces around it.
+QString typedNumber(const QString& text)
 {
     return foldDigits(text).replace(QChar(0x066B), u'.').trimmed();
 }
@@ -109,17 +110,17 @@ int run(ServiceSoapClient* sms, const Input& input)
         return 0;
     }
     bool ok = false;
-    const QString amountText = latinDigits(input.amount);
+    const QString amountText = typedNumber(input.amount);
     const int amount = amountText.toInt(&ok);
     if (!ok) {
         throw ConversionError(QStringLiteral(".مبلغ انتقال باید عدد صحیح باشد\n") + notAWholeNumber(input.amount).message());
     }
     const QLocale c = QLocale::c();
-    const double farsi = c.toDouble(latinDigits(input.farsiPrice), &ok);
+    const double farsi = c.toDouble(typedNumber(input.farsiPrice), &ok);
     if (!ok) {
         throw ConversionError(QStringLiteral(".قیمت پیام فارسی باید عدد باشد\n'%1' is not a valid floating point value").arg(input.farsiPrice));
     }
-    const double english = c.toDouble(latinDigits(input.englishPrice), &ok);
+    const double english = c.toDouble(typedNumber(input.englishPrice), &ok);
     if (!ok) {
         throw ConversionError(QStringLiteral(".قیمت پیام انگلیسی باید عدد باشد\n'%1' is not a valid floating point value").arg(input.englishPrice));
     }

@@ -262,6 +262,18 @@ QString AddZeroToDate(const QString& date)
     return result;
 }
 
+QString normalDate(const QString& typed, QString* whyNot)
+{
+    try {
+        return AddZeroToDate(typed);
+    } catch (const ConversionError& e) {
+        if (whyNot) {
+            *whyNot = e.message();
+        }
+        return {};
+    }
+}
+
 QString todayJalali()
 {
     return AddZeroToDate(MiladiToShamsi());

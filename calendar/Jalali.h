@@ -40,6 +40,11 @@ int DateToYMD(const QString& date, int& year, int& month, int& day, int minYear,
 // Throws ConversionError like DateToYMD.
 QString AddZeroToDate(const QString& date);
 
+// A typed date in normal form yyyy/mm/dd (Persian and Arabic-Indic digits count as digits);
+// empty when it is no Jalali date, also when a part of it is no number: then whyNot, when given,
+// gets the reason (ConversionError's text) and stays empty otherwise.
+QString normalDate(const QString& typed, QString* whyNot = nullptr);
+
 // Today's Jalali date in normal form: AddZeroToDate(MiladiToShamsi()).
 QString todayJalali();
 

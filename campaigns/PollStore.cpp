@@ -1,7 +1,6 @@
 #include "PollStore.h"
 
 #include "Database.h"
-#include "Digits.h"
 #include "Error.h"
 #include "Jalali.h"
 
@@ -151,19 +150,6 @@ Statement overlapCount(const SqlDialect& d, const QString& synonym, const QStrin
             {{QStringLiteral(":p1"), synonym}, {QStringLiteral(":p2"), end}, {QStringLiteral(":p3"), begin}}};
 }
 
-QString normalDate(const QString& typed)
-{
-    const QString text = latinDigits(typed.trimmed());
-    if (text.isEmpty()) {
-        return {};
-    }
-    try {
-        return AddZeroToDate(text);
-    } catch (const ConversionError&) {
-        return {};
-    }
-}
-
 QString checkHeader(const QString& title, const QString& begin, const QString& end)
 {
     if (title.trimmed().isEmpty()) {
@@ -223,8 +209,8 @@ QString correctOptionsSql()
 
 qint64 createHeader(Database& db, CampaignKind kind, const QString& title, const QString& begin, const QString& end)
 {
-    const QString from = normalDate(begin);
-    const QString to = normalDate(end);
+    const QString from = normalDate(begin.trimmed());
+    const QString to = normalDate(end.trimmed());
     const QString refusal = checkHeader(title, from, to);
     if (!refusal.isEmpty()) {
         throw Error(refusal);

@@ -68,9 +68,6 @@ QString deleteOptionSql();
 QString deleteAnswerSql();
 QString correctOptionsSql();
 
-// A typed period date in normal form yyyy/mm/dd; empty when it is no Jalali date.
-QString normalDate(const QString& typed);
-
 // Checks of a new header, in order; empty text when it may be stored. begin and end are taken
 // in normal form.
 QString checkHeader(const QString& title, const QString& begin, const QString& end);

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
-#include "Digits.h"
+#include "DigitFolding.h"
 #include "Error.h"
 #include "Jalali.h"
 
@@ -69,7 +69,7 @@ QList<Candidate> eligible(Database& db, qint64 voteId)
 std::optional<int> parseCount(const QString& typed)
 {
     bool ok = false;
-    const int n = latinDigits(typed.trimmed()).toInt(&ok);
+    const int n = foldDigits(typed.trimmed()).toInt(&ok);
     if (!ok || n <= 0) {
         return std::nullopt;
     }
@@ -78,7 +78,7 @@ std::optional<int> parseCount(const QString& typed)
 
 std::optional<quint32> parseSeed(const QString& typed, bool* ok)
 {
-    const QString text = latinDigits(typed.trimmed());
+    const QString text = foldDigits(typed.trimmed());
     if (text.isEmpty()) {
         *ok = true;
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "RoundWorker.h"
 
 #include "Error.h"
+#include "ConnectionRemoval.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
@@ -34,9 +35,7 @@ public:
         if (m_name.isEmpty()) {
             return;
         }
-        m_db.db().close();
-        m_db = Database();
-        QSqlDatabase::removeDatabase(m_name);
+        closeAndRemoveConnection(m_name, &m_db);
         m_name.clear();
     }
 

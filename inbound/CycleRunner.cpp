@@ -6,6 +6,7 @@
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
 #include "SqliteFunctions.h"
+#include "ConnectionRemoval.h"
 
 #include <QPointer>
 #include <QSqlError>
@@ -47,9 +48,8 @@ public:
     void closeDatabase()
     {
         if (m_db) {
-            m_db->db().close();
+            closeAndRemoveConnection(m_name, m_db.get());
             m_db.reset();
-            QSqlDatabase::removeDatabase(m_name);
         }
     }
 
@@ -64,7 +64,7 @@ public:
         if (!clone.isValid() || !clone.open()) {
             const QString text = Database::errorText(clone.lastError());
             clone = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
+            closeAndRemoveConnection(m_name);
             throw Error(text.isEmpty() ? QStringLiteral(".اتصال به بانک اطلاعاتی برقرار نشد") : text);
         }
         const bool sqlite = clone.driverName() == QLatin1String("QSQLITE");

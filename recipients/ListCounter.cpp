@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Dataset.h"
 #include "Error.h"
+#include "ConnectionRemoval.h"
 
 #include <QAtomicInteger>
 #include <QMutex>
@@ -135,10 +136,8 @@ struct ListCounter::Job
                 error = e.message();
             }
             QMutexLocker lock(&mutex);
-            connection.db().close();
-            connection = Database();
+            closeAndRemoveConnection(name, &connection);
         }
-        QSqlDatabase::removeDatabase(name);
     }
 
     bool isCancelled()

@@ -107,12 +107,7 @@ QList<ScheduleRow> ScheduleStore::rowsOf(RowSource* rows, const QString& singleN
 
 QString ScheduleStore::checkDue(const QString& date, const QString& time, const QString& today)
 {
-    QString normal;
-    try {
-        normal = AddZeroToDate(foldDigits(date.trimmed()));
-    } catch (const ConversionError&) {
-        normal.clear();
-    }
+    const QString normal = normalDate(date.trimmed());
     if (normal.isEmpty()) {
         return QStringLiteral("تاریخ ارسال نمی تواند خالی باشد..!");
     }

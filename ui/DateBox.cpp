@@ -1,6 +1,5 @@
 #include "DateBox.h"
 
-#include "DigitFolding.h"
 #include "Error.h"
 #include "Jalali.h"
 #include "MessageBox.h"
@@ -9,11 +8,6 @@
 
 namespace venor::dateBox {
 
-QString asciiDigits(const QString& text)
-{
-    return foldDigits(text);
-}
-
 QString notADateMessage(const QString& typed)
 {
     return QStringLiteral("«%1» تاریخ نیست؛ تاریخ را به شکل سال/ماه/روز وارد کنید، مانند 1403/06/20.").arg(typed);
@@ -21,21 +15,20 @@ QString notADateMessage(const QString& typed)
 
 bool normalise(QLineEdit* box, QWidget* parent)
 {
-    const QString text = asciiDigits(box->text()).trimmed();
-    if (text.isEmpty()) {
+    const QString typed = box->text().trimmed();
+    if (typed.isEmpty()) {
         box->clear();
         return true;
     }
-    QString normal;
-    try {
-        normal = AddZeroToDate(text);
-    } catch (const ConversionError& e) {
-        MessageBox::warning(parent, QStringLiteral(".تاریخ وارد شده معتبر نیست: ") + box->text() + u'\n' + e.message());
+    QString whyNot;
+    const QString normal = normalDate(typed, &whyNot);
+    if (!whyNot.isEmpty()) {
+        MessageBox::warning(parent, QStringLiteral(".تاریخ وارد شده معتبر نیست: ") + box->text() + u'\n' + whyNot);
         return false;
     }
     if (normal.isEmpty()) {
         // A typo is no reason to lose what was typed: it stays, and the box says why it is refused.
-        MessageBox::warning(parent, notADateMessage(box->text().trimmed()));
+        MessageBox::warning(parent, notADateMessage(typed));
         return false;
     }
     box->setText(normal);

@@ -7,9 +7,6 @@ class QWidget;
 
 namespace venor::dateBox {
 
-// Persian and Arabic-Indic digits as ASCII digits.
-QString asciiDigits(const QString& text);
-
 // The note for a typed text that is no date, with the form a date takes.
 QString notADateMessage(const QString& typed);
 

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "Guarded.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -62,14 +63,12 @@ void DesktopExport::run(QWidget* parent, QAbstractItemModel* model, const QStrin
         return;
     }
     DesktopExport destination(parent);
-    try {
+    ui::guarded(parent, [&] {
         const QString path = exportToSpreadsheet(*model, sheetName, destination);
         if (!path.isEmpty()) {
             MessageBox::information(parent, savedMessage(path));
         }
-    } catch (const Error& e) {
-        MessageBox::critical(parent, e.message());
-    }
+    });
 }
 
 QString DesktopExport::savedMessage(const QString& path)

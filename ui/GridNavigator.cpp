@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "Error.h"
 #include "MessageBox.h"
+#include "Guarded.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -41,10 +42,9 @@ GridNavigator::GridNavigator(QTableView* grid, Dataset* list, const Options& opt
     connect(m_prior, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { moveTo(m_grid->currentIndex().row() + 1); });
     connect(m_last, &QToolButton::clicked, this, [this] {
-        try {
+        if (!ui::guarded(window(), [&] {
             m_list->fetchAll();
-        } catch (const Error& e) {
-            MessageBox::critical(window(), e.message());
+        })) {
             return;
         }
         moveTo(m_list->rowCount() - 1);

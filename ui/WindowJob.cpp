@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "MessageBox.h"
+#include "ConnectionRemoval.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -119,9 +120,7 @@ void JobControl::closeDatabase()
     if (m_connection.isEmpty()) {
         return;
     }
-    m_db.db().close();
-    m_db = Database();
-    QSqlDatabase::removeDatabase(m_connection);
+    closeAndRemoveConnection(m_connection, &m_db);
     m_connection.clear();
 }
 

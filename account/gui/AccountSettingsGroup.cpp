@@ -4,6 +4,7 @@
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
+#include "Guarded.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -114,10 +115,9 @@ void AccountSettingsGroup::save()
         MessageBox::critical(this, QStringLiteral(".ارتباط با پایگاه داده برقرار نیست؛ تغییرات ذخیره نشد"));
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         AccountSettings::save(*m_data, edited, m_settings);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     MessageBox::information(this, AccountSettings::kSaved);

@@ -11,6 +11,7 @@
 #include "ServiceSoapClient.h"
 #include "Supplier.h"
 #include "WindowJob.h"
+#include "Guarded.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -167,7 +168,7 @@ void ChargeWindow::BitBtn1Click()
         MessageBox::information(this, QStringLiteral(".ارتباط با بانک اطلاعاتی برقرار نیست"));
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         const RuntimeSettings settings = workerCopy(m_settings);
         const QString payer = m_payerName->text();
         WindowJob::run(this, {kChargeCaption, false, &m_data->database()}, [&](JobControl& control) {
@@ -175,8 +176,7 @@ void ChargeWindow::BitBtn1Click()
             const std::shared_ptr<ServiceSoapClient> client = m_client ? m_client() : zerevClientFor(settings);
             charge::send(*client, data, settings, *supplier, amount, card, payer);
         });
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     MessageBox::information(this, charge::sentMessage());
@@ -312,14 +312,13 @@ void TransferWindow::BitBtn1Click()
         return;
     }
     int result = 0;
-    try {
+    if (!ui::guarded(this, [&] {
         const RuntimeSettings settings = workerCopy(m_settings);
         WindowJob::run(this, {kTransferCaption, false, nullptr}, [&](JobControl&) {
             const std::shared_ptr<ServiceSoapClient> client = m_client ? m_client() : zerevClientFor(settings);
             result = transfer::run(client.get(), input);
         });
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     MessageBox::information(this, transfer::resultMessage(result));

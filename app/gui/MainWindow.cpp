@@ -40,6 +40,7 @@
 #include "SendAction.h"
 #include "TextLibraryWindow.h"
 #include "OtherGroupsWindow.h"
+#include "Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -478,7 +479,7 @@ void MainWindow::BitBtn3()
     GatewaySession session = GatewaySession::fromSettings(m_settings);
     GatewaySession::State state = session.state();
     CreditCheckResult result;
-    try {
+    ui::guarded(this, [&] {
         WindowJob::run(this, {QStringLiteral("در حال بررسی اعتبار…"), false, nullptr}, [&](JobControl&) {
             GatewaySession worker = GatewaySession::fromSettings(settings);
             try {
@@ -492,11 +493,7 @@ void MainWindow::BitBtn3()
         session.restore(state);
         session.publish(m_settings);
         showCreditOutcome(result);
-    } catch (const Error& e) {
-        session.restore(state);
-        session.publish(m_settings);
-        MessageBox::critical(this, e.message());
-    }
+    }, ui::OnFailure().first([&] { session.restore(state); session.publish(m_settings); }));
     m_status->update();
 }
 
@@ -694,10 +691,9 @@ void MainWindow::changeBlackList(const std::function<QString(const QString& name
     if (!MessageBox::question(this, question(name, mob))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         change(m_data->database(), mob, name);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     afterwards();

@@ -17,6 +17,7 @@
 #include "RecipientListPane.h"
 #include "RuntimeSettings.h"
 #include "SelectionControls.h"
+#include "Guarded.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -198,15 +199,6 @@ bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-template<typename Action> void RecipientSelectionController::guarded(Action action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        MessageBox::critical(&m_window, e.message());
-    }
 }
 
 MessageSpec RecipientSelectionController::message() const
@@ -437,7 +429,7 @@ void RecipientSelectionController::RadioButton8Click()
     m_c.Edit6->setText(QStringLiteral("0"));
     m_c.Edit7->setText(QStringLiteral("0"));
     showList(ListKind::THesab_Other);
-    guarded([this] { showStoredRange(); });
+    ui::guarded(&m_window, [this] { showStoredRange(); });
 }
 
 // --- The date window and the dispatch ----------------------------------------------------------
@@ -467,7 +459,7 @@ void RecipientSelectionController::Btn_dateClick()
 void RecipientSelectionController::Btn_Que1Click()
 {
     if (data()) {
-        guarded([this] { que1(); });
+        ui::guarded(&m_window, [this] { que1(); });
     }
 }
 
@@ -505,7 +497,7 @@ void RecipientSelectionController::que1()
 void RecipientSelectionController::Btn_aqsatClick()
 {
     if (data()) {
-        guarded([this] { aqsat(); });
+        ui::guarded(&m_window, [this] { aqsat(); });
     }
 }
 
@@ -526,7 +518,7 @@ void RecipientSelectionController::aqsat()
 void RecipientSelectionController::BTN_ADVClick()
 {
     if (data()) {
-        guarded([this] { adv(); });
+        ui::guarded(&m_window, [this] { adv(); });
     }
 }
 
@@ -546,7 +538,7 @@ void RecipientSelectionController::adv()
 void RecipientSelectionController::ComboBox11Change()
 {
     if (data()) {
-        guarded([this] { otherGroup(); });
+        ui::guarded(&m_window, [this] { otherGroup(); });
     }
 }
 
@@ -591,21 +583,21 @@ void RecipientSelectionController::reloadItems(QComboBox* box, const QString& fi
 void RecipientSelectionController::ComboBox11Enter()
 {
     if (data()) {
-        guarded([this] { reloadItems(m_c.ComboBox11, occasion::allGroupsItem(), firstColumn(occasion::groupNamesSql())); });
+        ui::guarded(&m_window, [this] { reloadItems(m_c.ComboBox11, occasion::allGroupsItem(), firstColumn(occasion::groupNamesSql())); });
     }
 }
 
 void RecipientSelectionController::ComboBox10Enter()
 {
     if (data()) {
-        guarded([this] { reloadItems(m_c.ComboBox10, advanced::allSubGroupsItem(), firstColumn(advanced::subGroupsSql())); });
+        ui::guarded(&m_window, [this] { reloadItems(m_c.ComboBox10, advanced::allSubGroupsItem(), firstColumn(advanced::subGroupsSql())); });
     }
 }
 
 void RecipientSelectionController::ComboBox13Enter()
 {
     if (data()) {
-        guarded([this] { reloadItems(m_c.ComboBox13, advanced::allRegionsItem(), firstColumn(advanced::regionsSql())); });
+        ui::guarded(&m_window, [this] { reloadItems(m_c.ComboBox13, advanced::allRegionsItem(), firstColumn(advanced::regionsSql())); });
     }
 }
 
@@ -625,14 +617,14 @@ void RecipientSelectionController::reloadLines(QComboBox* box)
 void RecipientSelectionController::ComboBox20Enter()
 {
     if (data()) {
-        guarded([this] { reloadLines(m_c.ComboBox20); });
+        ui::guarded(&m_window, [this] { reloadLines(m_c.ComboBox20); });
     }
 }
 
 void RecipientSelectionController::ComboBox21Enter()
 {
     if (data()) {
-        guarded([this] { reloadLines(m_c.ComboBox21); });
+        ui::guarded(&m_window, [this] { reloadLines(m_c.ComboBox21); });
     }
 }
 
@@ -676,7 +668,7 @@ void RecipientSelectionController::forgetDataModule()
 
 void RecipientSelectionController::Edit9Exit()
 {
-    guarded([this] {
+    ui::guarded(&m_window, [this] {
         m_c.Edit9->setText(AddZeroToDate(m_c.Edit9->text()));
         Btn_aqsatClick();
     });
@@ -699,17 +691,15 @@ void RecipientSelectionController::BitBtn6Click()
         return;
     }
     showList(ListKind::THesab_Other);
-    try {
+    ui::guarded(&m_window, [&] {
         const range::Result result = range::generate(data()->database(), m_c.Edit6->text(), m_c.Edit7->text());
         if (!result.generated) {
             MessageBox::information(&m_window, result.message);
         }
-    } catch (const Error& e) {
-        MessageBox::critical(&m_window, e.message());
-    }
+    });
     // The stored range was deleted before anything was checked: the grid shows what is stored now,
     // never rows that are gone.
-    guarded([this] { showStoredRange(); });
+    ui::guarded(&m_window, [this] { showStoredRange(); });
 }
 
 void RecipientSelectionController::BitBtn7Click()
@@ -717,7 +707,7 @@ void RecipientSelectionController::BitBtn7Click()
     if (!data()) {
         return;
     }
-    guarded([this] {
+    ui::guarded(&m_window, [this] {
         range::remove(data()->database());
         RecipientLists(*data()).dataset(ListKind::THesab_Other)->close();
     });

@@ -103,7 +103,6 @@ private:
     void otherGroup();
     void showStoredRange();
 
-    template<typename Action> void guarded(Action action);
     void connectControls();
     DataModule* data() const { return m_window.dataModule(); }
     MessageSpec message() const;

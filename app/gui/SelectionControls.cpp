@@ -1,6 +1,7 @@
 #include "SelectionControls.h"
 
 #include "DigitInput.h"
+#include "Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,11 @@
 namespace venor {
 
 namespace {
+
+using ui::button;
+using ui::edit;
+using ui::label;
+using ui::Typed;
 
 QStringList dayWeekMonth()
 {
@@ -52,36 +58,12 @@ QComboBox* countBox(const char* name, const QString& text, QWidget* parent)
     return box;
 }
 
-QLabel* label(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    if (name) {
-        l->setObjectName(QString::fromLatin1(name));
-    }
-    return l;
-}
-
 QCheckBox* check(const char* name, const QString& caption, bool checked, QWidget* parent)
 {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setChecked(checked);
     return box;
-}
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit* edit(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    foldDigitsWhileTyping(e); // every typed box of the criteria holds a number or a date
-    return e;
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
@@ -180,7 +162,7 @@ QWidget* SelectionControls::otherGroup(QWidget* parent)
 QWidget* SelectionControls::singleNumber(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    Edit5 = edit("Edit5", w);
+    Edit5 = edit("Edit5", w, Typed::Digits); // a number or a date
     // No maximum length here: a longer text is refused with a message, not cut short silently.
     Edit5->setEnabled(false);
     BitBtn8 = button("BitBtn8", QStringLiteral("انتخاب از لیست    "), w);
@@ -243,7 +225,7 @@ QWidget* SelectionControls::instalments(QWidget* parent)
     ComboBox17 = choice("ComboBox17",
                         {all, QStringLiteral("معوق"), QStringLiteral("جاری"), QStringLiteral("تسویه شده"), QStringLiteral("باطل شده")},
                         -1, w, all);
-    Edit9 = edit("Edit9", w);
+    Edit9 = edit("Edit9", w, Typed::Digits); // a number or a date
     Label26 = label("Label26", QStringLiteral("توجه:اقساط پرداختنی به غیر از شرکت بیمه گر،مد نظر می باشد."), w);
     Label26->setWordWrap(true);
 
@@ -300,8 +282,8 @@ QWidget* SelectionControls::advanced(QWidget* parent)
 QWidget* SelectionControls::numberRange(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    Edit6 = edit("Edit6", w);
-    Edit7 = edit("Edit7", w);
+    Edit6 = edit("Edit6", w, Typed::Digits); // a number or a date
+    Edit7 = edit("Edit7", w, Typed::Digits); // a number or a date
     BitBtn6 = button("BitBtn6", QStringLiteral("نمایش شماره ها"), w);
     BitBtn7 = button("BitBtn7", QStringLiteral("حذف شماره ها"), w);
     for (QWidget* c : std::initializer_list<QWidget*>{Edit6, Edit7, BitBtn6, BitBtn7}) {

@@ -8,9 +8,12 @@
 #include "DesktopExport.h"
 #include "Error.h"
 #include "GridColumns.h"
+#include "Jalali.h"
 #include "MessageBox.h"
 #include "PollBoard.h"
 #include "StatusNote.h"
+#include "Guarded.h"
+#include "Controls.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -64,6 +67,12 @@ private:
 
 namespace {
 
+// Enter in a box moves on; it never presses a button.
+constexpr ui::EnterKey kEnterMovesOn = ui::EnterKey::NeverPresses;
+
+// The board refuses what the operator typed with its own text: told in an information box.
+const ui::OnFailure kRefused = ui::OnFailure().shownAs(MessageBox::Kind::Information);
+
 struct Captions
 {
     QString window, newHeader, title, newOption, option, addOption, headerList, optionList, exit, results;
@@ -86,31 +95,6 @@ Captions captionsOf(CampaignKind kind)
             QStringLiteral("لیست گزینه های نظر سنجی"), QStringLiteral("خروج           "),
             QStringLiteral("نتایج نظر سنجی"), QStringLiteral("ثبت نظر سنجی"), QStringLiteral("بازه زمانی اعتبار سنجی:"),
             QStringLiteral("حذف نظرسنجی"), QStringLiteral("حذف گزینه نظرسنجی")};
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    // Enter in a box moves on; it never presses a button.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-QLineEdit* edit(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    setPersianText(e);
-    return e;
-}
-
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 QTableView* grid(const char* name, QWidget* parent)
@@ -156,22 +140,22 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     // New header.
     auto* headerGroup = new QGroupBox(c.newHeader, this);
     headerGroup->setObjectName(QStringLiteral("GroupBox1"));
-    m_title = edit("Edit1", headerGroup);
-    m_begin = edit("Edit2", headerGroup);
-    m_end = edit("Edit3", headerGroup);
+    m_title = ui::edit("Edit1", headerGroup, ui::Typed::PersianText);
+    m_begin = ui::edit("Edit2", headerGroup, ui::Typed::PersianText);
+    m_end = ui::edit("Edit3", headerGroup, ui::Typed::PersianText);
     for (QLineEdit* date : {m_begin, m_end}) {
         date->setPlaceholderText(QStringLiteral("----/--/--"));
         date->setMaxLength(10);
     }
-    auto* createButton = button(c.createHeader, "BitBtn1", headerGroup);
+    auto* createButton = ui::button("BitBtn1", c.createHeader, headerGroup, kEnterMovesOn);
     auto* headerLayout = new QGridLayout(headerGroup);
-    headerLayout->addWidget(label(c.title, "Label1", headerGroup), 0, 0);
+    headerLayout->addWidget(ui::label("Label1", c.title, headerGroup), 0, 0);
     headerLayout->addWidget(m_title, 0, 1, 1, 3);
-    headerLayout->addWidget(label(c.period, "Label2", headerGroup), 1, 0);
+    headerLayout->addWidget(ui::label("Label2", c.period, headerGroup), 1, 0);
     auto* period = new QHBoxLayout;
-    period->addWidget(label(QStringLiteral("از"), "LabelFrom", headerGroup));
+    period->addWidget(ui::label("LabelFrom", QStringLiteral("از"), headerGroup));
     period->addWidget(m_begin, 1);
-    period->addWidget(label(QStringLiteral("تا"), "LabelTo", headerGroup));
+    period->addWidget(ui::label("LabelTo", QStringLiteral("تا"), headerGroup));
     period->addWidget(m_end, 1);
     headerLayout->addLayout(period, 1, 1, 1, 2);
     headerLayout->addWidget(createButton, 1, 3);
@@ -181,15 +165,15 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     // New option.
     auto* optionGroup = new QGroupBox(c.newOption, this);
     optionGroup->setObjectName(QStringLiteral("GroupBox2"));
-    m_option = edit("Edit4", optionGroup);
-    m_synonym = edit("Edit5", optionGroup);
+    m_option = ui::edit("Edit4", optionGroup, ui::Typed::PersianText);
+    m_synonym = ui::edit("Edit5", optionGroup, ui::Typed::PersianText);
     m_correct = new QCheckBox(QStringLiteral("این گزینه پاسخ صحیح است"), optionGroup);
     m_correct->setObjectName(QStringLiteral("CheckBox1"));
-    auto* addOptionButton = button(c.addOption, "BitBtn2", optionGroup);
+    auto* addOptionButton = ui::button("BitBtn2", c.addOption, optionGroup, kEnterMovesOn);
     auto* optionLayout = new QGridLayout(optionGroup);
-    optionLayout->addWidget(label(c.option, "Label3", optionGroup), 0, 0);
+    optionLayout->addWidget(ui::label("Label3", c.option, optionGroup), 0, 0);
     optionLayout->addWidget(m_option, 0, 1);
-    optionLayout->addWidget(label(QStringLiteral("پاسخ متناظر گزینه:"), "Label4", optionGroup), 1, 0);
+    optionLayout->addWidget(ui::label("Label4", QStringLiteral("پاسخ متناظر گزینه:"), optionGroup), 1, 0);
     optionLayout->addWidget(m_synonym, 1, 1);
     optionLayout->addWidget(m_correct, 2, 1);
     optionLayout->addWidget(addOptionButton, 2, 2);
@@ -202,8 +186,8 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_headers->setModel(m_board->headers());
     auto* headerList = new QVBoxLayout(headerListGroup);
     headerList->addWidget(m_headers, 1);
-    auto* exportHeaders = button(QStringLiteral("خروجی اکسل"), "BitBtn3", headerListGroup);
-    auto* deleteHeader = button(c.deleteHeader, "BitBtn4", headerListGroup);
+    auto* exportHeaders = ui::button("BitBtn3", QStringLiteral("خروجی اکسل"), headerListGroup, kEnterMovesOn);
+    auto* deleteHeader = ui::button("BitBtn4", c.deleteHeader, headerListGroup, kEnterMovesOn);
     headerList->addWidget(buttonRow(headerListGroup, {exportHeaders, deleteHeader}));
 
     // Option list.
@@ -213,8 +197,8 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_options->setModel(m_highlight);
     auto* optionList = new QVBoxLayout(optionListGroup);
     optionList->addWidget(m_options, 1);
-    auto* deleteOption = button(c.deleteOption, "BitBtn6", optionListGroup);
-    auto* exportOptions = button(QStringLiteral("خروجی اکسل"), "BitBtn5", optionListGroup);
+    auto* deleteOption = ui::button("BitBtn6", c.deleteOption, optionListGroup, kEnterMovesOn);
+    auto* exportOptions = ui::button("BitBtn5", QStringLiteral("خروجی اکسل"), optionListGroup, kEnterMovesOn);
     optionList->addWidget(buttonRow(optionListGroup, {deleteOption, exportOptions}));
 
     // Answers.
@@ -224,9 +208,9 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_answers->setModel(m_board->answers());
     auto* answerList = new QVBoxLayout(answerGroup);
     answerList->addWidget(m_answers, 1);
-    auto* deleteAnswer = button(QStringLiteral("حذف پیام    "), "BitBtn8", answerGroup);
-    auto* exportAnswers = button(QStringLiteral("خروجی اکسل"), "BitBtn7", answerGroup);
-    auto* exitButton = button(c.exit, "BitBtn9", answerGroup);
+    auto* deleteAnswer = ui::button("BitBtn8", QStringLiteral("حذف پیام    "), answerGroup, kEnterMovesOn);
+    auto* exportAnswers = ui::button("BitBtn7", QStringLiteral("خروجی اکسل"), answerGroup, kEnterMovesOn);
+    auto* exitButton = ui::button("BitBtn9", c.exit, answerGroup, kEnterMovesOn);
     answerList->addWidget(buttonRow(answerGroup, {deleteAnswer, exportAnswers, exitButton}));
 
     // Votes per option.
@@ -235,7 +219,7 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
     m_chart = campaignCharts::makeView(QStringLiteral("ChartVotes"), resultGroup);
     auto* resultLayout = new QVBoxLayout(resultGroup);
     resultLayout->addWidget(m_chart, 1);
-    auto* exportResults = button(QStringLiteral("خروجی اکسل نتایج"), "BitBtnResults", resultGroup);
+    auto* exportResults = ui::button("BitBtnResults", QStringLiteral("خروجی اکسل نتایج"), resultGroup, kEnterMovesOn);
     resultLayout->addWidget(buttonRow(resultGroup, {exportResults}));
 
     auto* layout = new QGridLayout(this);
@@ -290,19 +274,19 @@ CampaignWindow::CampaignWindow(DataModule& data, CampaignKind kind, QWidget* par
 
 void CampaignWindow::buildDraw(QGroupBox* group)
 {
-    m_winnerCount = edit("Edit6", group);
+    m_winnerCount = ui::edit("Edit6", group, ui::Typed::PersianText);
     m_winnerCount->setLayoutDirection(Qt::LeftToRight);
-    m_seed = edit("Edit7", group);
+    m_seed = ui::edit("Edit7", group, ui::Typed::PersianText);
     m_seed->setLayoutDirection(Qt::LeftToRight);
     m_seed->setPlaceholderText(QStringLiteral("خالی: کد تازه"));
-    auto* drawButton = button(QStringLiteral("قرعه کشی"), "BitBtnDraw", group);
-    auto* exportWinners = button(QStringLiteral("خروجی اکسل برندگان"), "BitBtnWinners", group);
+    auto* drawButton = ui::button("BitBtnDraw", QStringLiteral("قرعه کشی"), group, kEnterMovesOn);
+    auto* exportWinners = ui::button("BitBtnWinners", QStringLiteral("خروجی اکسل برندگان"), group, kEnterMovesOn);
     m_winners = grid("DBGrid4", group);
     m_winners->setModel(m_board->winners());
     auto* layout = new QGridLayout(group);
-    layout->addWidget(label(QStringLiteral("تعداد برندگان:"), "Label6", group), 0, 0);
+    layout->addWidget(ui::label("Label6", QStringLiteral("تعداد برندگان:"), group), 0, 0);
     layout->addWidget(m_winnerCount, 0, 1);
-    layout->addWidget(label(QStringLiteral("کد قرعه کشی:"), "Label7", group), 0, 2);
+    layout->addWidget(ui::label("Label7", QStringLiteral("کد قرعه کشی:"), group), 0, 2);
     layout->addWidget(m_seed, 0, 3);
     layout->addWidget(m_winners, 1, 0, 1, 4);
     layout->addWidget(buttonRow(group, {drawButton, exportWinners}), 2, 0, 1, 4);
@@ -316,17 +300,6 @@ QColor CampaignWindow::correctColor()
     return QColor(175, 248, 5);
 }
 
-template <typename Fn> bool CampaignWindow::guarded(Fn&& fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const Error& e) {
-        MessageBox::information(this, e.message());
-    }
-    return false;
-}
-
 void CampaignWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -337,11 +310,9 @@ void CampaignWindow::showEvent(QShowEvent* event)
 
 void CampaignWindow::FormShow()
 {
-    try {
+    ui::guarded(this, [&] {
         m_board->open();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
 }
 
 void CampaignWindow::applyColumns()
@@ -374,11 +345,9 @@ void CampaignWindow::headerGridMoved()
     if (m_syncing || row < 0 || row == m_board->currentRow()) {
         return;
     }
-    try {
+    ui::guarded(this, [&] {
         m_board->select(row);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
 }
 
 void CampaignWindow::refreshChart()
@@ -421,7 +390,7 @@ void CampaignWindow::reject()
 
 void CampaignWindow::BitBtn1Click()
 {
-    if (guarded([&] { m_board->createHeader(m_title->text(), m_begin->text(), m_end->text()); })) {
+    if (ui::guarded(this, [&] { m_board->createHeader(m_title->text(), m_begin->text(), m_end->text()); }, kRefused)) {
         statusNote::show(this, savedNote(m_kind, m_title->text()));
         m_title->clear();
         m_begin->clear();
@@ -431,7 +400,7 @@ void CampaignWindow::BitBtn1Click()
 
 void CampaignWindow::BitBtn2Click()
 {
-    if (guarded([&] { m_board->addOption(m_option->text(), m_synonym->text(), m_correct->isChecked()); })) {
+    if (ui::guarded(this, [&] { m_board->addOption(m_option->text(), m_synonym->text(), m_correct->isChecked()); }, kRefused)) {
         statusNote::show(this, QStringLiteral("گزینه «%1» ثبت شد.").arg(m_option->text().trimmed()));
         m_option->clear();
         m_synonym->clear();
@@ -455,7 +424,7 @@ void CampaignWindow::BitBtn4Click()
     if (!MessageBox::question(this, polls::deleteHeaderQuestion())) {
         return;
     }
-    guarded([&] { m_board->deleteHeader(); });
+    ui::guarded(this, [&] { m_board->deleteHeader(); }, kRefused);
 }
 
 void CampaignWindow::BitBtn5Click()
@@ -472,7 +441,7 @@ void CampaignWindow::BitBtn6Click()
     if (!MessageBox::question(this, polls::deleteOptionQuestion())) {
         return;
     }
-    if (guarded([&] { m_board->deleteOption(row); })) {
+    if (ui::guarded(this, [&] { m_board->deleteOption(row); }, kRefused)) {
         applyColumns();
         refreshChart();
     }
@@ -489,7 +458,7 @@ void CampaignWindow::BitBtn8Click()
     if (row < 0) {
         return;
     }
-    if (guarded([&] { m_board->deleteAnswer(row); })) {
+    if (ui::guarded(this, [&] { m_board->deleteAnswer(row); }, kRefused)) {
         applyColumns();
         refreshChart();
     }
@@ -498,7 +467,7 @@ void CampaignWindow::BitBtn8Click()
 void CampaignWindow::drawClick()
 {
     winners::Draw draw;
-    if (guarded([&] { draw = m_board->drawWinners(m_winnerCount->text(), m_seed->text()); })) {
+    if (ui::guarded(this, [&] { draw = m_board->drawWinners(m_winnerCount->text(), m_seed->text()); }, kRefused)) {
         applyColumns();
         m_seed->setText(QString::number(draw.seed));
         MessageBox::information(this, winners::drawnMessage(draw));

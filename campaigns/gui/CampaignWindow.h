@@ -61,7 +61,6 @@ private:
     void headerGridMoved();
     void refreshChart();
     void applyColumns();
-    template <typename Fn> bool guarded(Fn&& fn);
 
     DataModule& m_data;
     CampaignKind m_kind;

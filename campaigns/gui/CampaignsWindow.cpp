@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "MessageBox.h"
 #include "SentHistory.h"
+#include "Guarded.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -104,12 +105,9 @@ void CampaignsWindow::showEvent(QShowEvent* event)
 void CampaignsWindow::refresh()
 {
     const std::optional<int> days = sent::periodItems().value(m_period->currentIndex()).days;
-    try {
+    ui::guarded(this, [&] {
         m_rows = campaigns::report(m_db, days, Clock::today());
-    } catch (const Error& e) {
-        m_rows.clear();
-        MessageBox::critical(this, QStringLiteral(".کمپینها خوانده نشد\n") + e.message());
-    }
+    }, ui::OnFailure().lead(QStringLiteral(".کمپینها خوانده نشد\n")).first([&] { m_rows.clear(); }));
     m_grid->clearContents();
     m_grid->setRowCount(int(m_rows.size()));
     const QStringList words = campaigns::statusColumns();
@@ -162,7 +160,7 @@ void CampaignsWindow::exportChosen()
     QStandardItemModel model;
     model.setHorizontalHeaderLabels({QStringLiteral("شماره"), QStringLiteral("متن"), QStringLiteral("تاریخ ارسال"),
                                      QStringLiteral("وضعیت تحویل"), QStringLiteral("شناسه درگاه")});
-    try {
+    if (!ui::guarded(this, [&] {
         const SqlStatement messages = campaigns::messagesStatement(id);
         QSqlQuery q = m_db.exec(messages.sql, messages.binds);
         while (q.next()) {
@@ -173,8 +171,7 @@ void CampaignsWindow::exportChosen()
             }
             model.appendRow(cells);
         }
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".پیامهای کمپین خوانده نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".پیامهای کمپین خوانده نشد\n")))) {
         return;
     }
     DesktopExport::run(this, &model, QStringLiteral("کمپین %1").arg(id));

@@ -9,10 +9,13 @@
 #include "DeliveryStatusUpdate.h"
 #include "DesktopExport.h"
 #include "Error.h"
+#include "Jalali.h"
 #include "MessageBox.h"
 #include "PollStore.h"
 #include "RuntimeSettings.h"
 #include "WindowJob.h"
+#include "Guarded.h"
+#include "Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -69,22 +72,12 @@ private:
     int m_status;
 };
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
+// A box under the grid that shows the current row's text or status.
+QPlainTextEdit* rowMemo(const char* name, const QString& accessibleName, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-QPlainTextEdit* memo(const char* name, const QString& accessibleName, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setAccessibleName(accessibleName); // the current row's text and status
+    auto* m = ui::memo(name, parent, ui::Typed::PersianText);
+    m->setAccessibleName(accessibleName);
     m->setReadOnly(true);
-    setPersianText(m);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setMaximumHeight(70);
     return m;
@@ -97,8 +90,8 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     , m_list(data.QT_sms_Sendbox)
     , m_sorted(new StatusCaptions(data.QT_sms_Sendbox, this))
     , m_grid(new QTableView(this))
-    , m_text(memo("DBMemo1", QStringLiteral("متن پیام"), this))
-    , m_status(memo("DBMemo2", QStringLiteral("وضعیت پیام"), this))
+    , m_text(rowMemo("DBMemo1", QStringLiteral("متن پیام"), this))
+    , m_status(rowMemo("DBMemo2", QStringLiteral("وضعیت پیام"), this))
     , m_statusGroup(new QButtonGroup(this))
     , m_periodGroup(new QButtonGroup(this))
     , m_count(new QLabel(QStringLiteral("0"), this))
@@ -168,7 +161,7 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
         date->setPlaceholderText(QStringLiteral("----/--/--"));
         connect(date, &QLineEdit::editingFinished, date, [date] {
             if (!date->text().isEmpty()) {
-                date->setText(polls::normalDate(date->text()));
+                date->setText(normalDate(date->text().trimmed()));
             }
         });
     }
@@ -178,10 +171,10 @@ SentHistoryWindow::SentHistoryWindow(DataModule& data, QWidget* parent)
     m_count->setObjectName(QStringLiteral("Label1"));
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
     m_gauge->setValue(0);
-    auto* update = button(QStringLiteral("به روز رسانی"), "BitBtn2", this);
-    auto* xls = button(QStringLiteral("اکسل"), "Bxls", this);
-    auto* campaignsButton = button(QStringLiteral("کمپینها"), "BCampaigns", this);
-    auto* search = button(QStringLiteral("جستجو              "), "BSearch", this);
+    auto* update = ui::button("BitBtn2", QStringLiteral("به روز رسانی"), this, ui::EnterKey::NeverPresses);
+    auto* xls = ui::button("Bxls", QStringLiteral("اکسل"), this, ui::EnterKey::NeverPresses);
+    auto* campaignsButton = ui::button("BCampaigns", QStringLiteral("کمپینها"), this, ui::EnterKey::NeverPresses);
+    auto* search = ui::button("BSearch", QStringLiteral("جستجو              "), this, ui::EnterKey::NeverPresses);
 
     auto* sidePanel = new QWidget(this);
     sidePanel->setObjectName(QStringLiteral("PanelFilters"));
@@ -251,20 +244,18 @@ sent::Filter SentHistoryWindow::filter() const
         f.dayLimit = sent::periodItems().at(period).days;
     }
     f.byDates = m_byDates->isChecked();
-    f.from = polls::normalDate(m_from->text());
-    f.to = polls::normalDate(m_to->text());
+    f.from = normalDate(m_from->text().trimmed());
+    f.to = normalDate(m_to->text().trimmed());
     return f;
 }
 
 void SentHistoryWindow::BSearchClick()
 {
-    try {
+    if (!ui::guarded(this, [&] {
         const SqlStatement s = sent::search(m_data.dialect(), filter());
         m_list->open(m_data.database(), s.sql, s.binds);
         m_list->fetchAll();
-    } catch (const Error& e) {
-        m_count->setText(QStringLiteral("0"));
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { m_count->setText(QStringLiteral("0")); }))) {
         return;
     }
     m_sorted->sort(-1);
@@ -308,7 +299,8 @@ void SentHistoryWindow::BitBtn2Click()
     }
     const sent::Filter selection = filter();
     QPointer<QProgressBar> gauge = m_gauge;
-    try {
+    // The batches stored before a failure keep their status: they are shown before the box.
+    if (!ui::guarded(this, [&] {
         WindowJob::run(this, {QStringLiteral("در حال به روز رسانی وضعیت پیامها…"), false, &m_data.database()},
                        [&](JobControl& control) {
                            const std::unique_ptr<DeliveryStatusSource> source = sent::statusSourceFor(settings);
@@ -322,10 +314,7 @@ void SentHistoryWindow::BitBtn2Click()
                                });
                            });
                        });
-    } catch (const Error& e) {
-        // The batches stored before the failure keep their status: show them.
-        BSearchClick();
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { BSearchClick(); }))) {
         return;
     }
     m_gauge->setValue(m_gauge->maximum());

@@ -11,6 +11,7 @@
 #include "TextCut.h"
 #include "TextDirection.h"
 #include "TextLibrary.h"
+#include "Guarded.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -187,11 +188,9 @@ bool TextLibraryWindow::Button1Click()
 {
     QVariantMap binds;
     const QString sql = textlibrary::listSql(filterType(), &binds);
-    try {
+    if (!ui::guarded(this, [&] {
         m_list->open(m_data.database(), sql, binds);
-    } catch (const Error& e) {
-        updateNavigator();
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { updateNavigator(); }))) {
         return false;
     }
     if (m_list->rowCount() > 0) {
@@ -220,10 +219,9 @@ void TextLibraryWindow::BitBtn3Click()
         MessageBox::information(this, refusal);
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         textlibrary::save(m_data.database(), QString(text).replace(u'\n', QStringLiteral("\r\n")), m_type->itemText(typeIndex));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     statusNote::show(this, QStringLiteral("متن پیام در «%1» ذخیره شد.").arg(m_type->itemText(typeIndex)));
@@ -261,10 +259,9 @@ void TextLibraryWindow::deleteCurrent()
     if (!MessageBox::question(this, QStringLiteral("رکورد حذف شود؟"))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         textlibrary::remove(m_data.database(), m_list->value(row, QStringLiteral("TextID")));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     if (Button1Click()) {
@@ -274,10 +271,9 @@ void TextLibraryWindow::deleteCurrent()
 
 void TextLibraryWindow::CheckBox1Click()
 {
-    try {
+    if (!ui::guarded(this, [&] {
         textlibrary::storeLimit(m_data, m_settings, m_limit->isChecked());
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     const int maxLength = textlibrary::maxLengthFor(m_settings.sms_text_limit);

@@ -8,6 +8,8 @@
 #include "Error.h"
 #include "GridColumns.h"
 #include "MessageBox.h"
+#include "Guarded.h"
+#include "Controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -51,13 +53,6 @@ QTableView* makeGrid(QWidget* parent, const char* name)
     return grid;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
@@ -75,11 +70,11 @@ AutoResponseWindow::AutoResponseWindow(DataModule& data, QWidget* parent)
     , m_search(new QLineEdit(this))
     , m_replies(makeGrid(this, "DBGrid2"))
     , m_count(new QLabel(QStringLiteral("تعداد پیام:"), this))
-    , m_new(makeButton(this, QStringLiteral("جدید    "), "BNew"))
-    , m_edit(makeButton(this, QStringLiteral("ویرایش  "), "BEdit"))
-    , m_delete(makeButton(this, QStringLiteral("حذف"), "BDelete"))
-    , m_save(makeButton(this, QStringLiteral("ثبت    "), "BSave"))
-    , m_cancel(makeButton(this, QStringLiteral("لغو    "), "BCancel"))
+    , m_new(ui::button("BNew", QStringLiteral("جدید    "), this, ui::EnterKey::NeverPresses))
+    , m_edit(ui::button("BEdit", QStringLiteral("ویرایش  "), this, ui::EnterKey::NeverPresses))
+    , m_delete(ui::button("BDelete", QStringLiteral("حذف"), this, ui::EnterKey::NeverPresses))
+    , m_save(ui::button("BSave", QStringLiteral("ثبت    "), this, ui::EnterKey::NeverPresses))
+    , m_cancel(ui::button("BCancel", QStringLiteral("لغو    "), this, ui::EnterKey::NeverPresses))
 {
     setObjectName(QStringLiteral("FResponse"));
     setPersianText(m_receive);
@@ -226,12 +221,10 @@ void AutoResponseWindow::BAuto_ResClick()
                            : item == 1 ? AutoResponseRepository::kInactive
                                        : QString();
     const BoundStatement s = AutoResponseRepository::rulesStatement(status, m_search->text().trimmed());
-    try {
+    ui::guarded(this, [&] {
         m_data.QT_Auto_Response->open(m_data.database(), s.sql, s.binds);
         m_data.QT_Auto_Response->fetchAll();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
     if (m_data.QT_Auto_Response->rowCount() > 0) {
         selectRow(0);
     } else {
@@ -282,13 +275,11 @@ void AutoResponseWindow::BSendClick()
 {
     const qint64 id = m_state == State::Insert ? m_editedId : currentRule().id;
     const BoundStatement s = AutoResponseRepository::repliesStatement(id);
-    try {
+    ui::guarded(this, [&] {
         m_data.QT_sms_Sendbox->open(m_data.database(), s.sql, s.binds);
         m_data.QT_sms_Sendbox->fetchAll();
         m_count->setText(QStringLiteral("تعداد پیام: ") + QString::number(m_data.QT_sms_Sendbox->rowCount()));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
 }
 
 void AutoResponseWindow::DBGrid1CellClick()
@@ -319,10 +310,9 @@ void AutoResponseWindow::Button2Click()
 void AutoResponseWindow::BNewClick()
 {
     BAuto_ResClick();
-    try {
+    if (!ui::guarded(this, [&] {
         m_editedId = AutoResponseRepository(m_data.database()).newRuleId();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     m_state = State::Insert;
@@ -361,15 +351,14 @@ void AutoResponseWindow::BSaveClick()
         MessageBox::information(this, kPeriodMissing);
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         AutoResponseRepository repo(m_data.database());
         if (m_state == State::Insert) {
             repo.insertRule(rule);
         } else {
             repo.updateRule(rule);
         }
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return; // still entering or editing
     }
     m_state = State::Browse;
@@ -411,10 +400,9 @@ void AutoResponseWindow::BDeleteClick()
     if (!found || !MessageBox::question(this, kDeleteQuestion)) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         AutoResponseRepository(m_data.database()).deleteRule(rule.id);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     BAuto_ResClick();

@@ -11,6 +11,7 @@
 #include "MessageBox.h"
 #include "WindowJob.h"
 #include "RuntimeSettings.h"
+#include "Guarded.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -214,15 +215,12 @@ void ReceivedMessagesWindow::BSearchClick()
     filter.to = m_to->text().trimmed();
     const bool optOuts = m_data.database().db().tables().contains(QStringLiteral("T_Sms_Opt_Out"), Qt::CaseInsensitive);
     const BoundStatement s = InboxRepository::listStatement(filter, m_data.dialect(), optOuts);
-    try {
+    ui::guarded(this, [&] {
         m_sorted->sort(-1); // the statement's own order until a title is clicked
         m_data.QT_sms_Inbox->open(m_data.database(), s.sql, s.binds);
         m_data.QT_sms_Inbox->fetchAll();
         m_count->setText(QString::number(m_data.QT_sms_Inbox->rowCount()));
-    } catch (const Error& e) {
-        m_count->setText(QStringLiteral("0"));
-        MessageBox::critical(this, e.message());
-    }
+    }, ui::OnFailure().first([&] { m_count->setText(QStringLiteral("0")); }));
     showCurrentText();
 }
 

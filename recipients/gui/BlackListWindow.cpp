@@ -10,6 +10,7 @@
 #include "GridNavigator.h"
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
+#include "Guarded.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -139,11 +140,9 @@ void BlackListWindow::showEvent(QShowEvent* event)
 
 bool BlackListWindow::Button1Click()
 {
-    try {
+    if (!ui::guarded(this, [&] {
         m_list->open(m_data.database(), blacklist::listSql());
-    } catch (const Error& e) {
-        updateNavigator();
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { updateNavigator(); }))) {
         return false;
     }
     if (m_list->rowCount() > 0) {
@@ -165,10 +164,9 @@ void BlackListWindow::BitBtn3Click()
     if (!MessageBox::question(this, blacklist::addQuestion(name, mob))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         blacklist::add(m_data.database(), mob, name);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     if (!Button1Click()) {
@@ -188,10 +186,9 @@ void BlackListWindow::deleteCurrent()
     if (!MessageBox::question(this, blacklist::removeQuestion(name, mob))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         blacklist::remove(m_data.database(), mob);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     if (Button1Click()) {

@@ -8,6 +8,7 @@
 #include "GridNavigator.h"
 #include "MessageBox.h"
 #include "OtherGroups.h"
+#include "Guarded.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -93,10 +94,9 @@ public:
         if (stored == old[std::size_t(column)]) {
             return false;
         }
-        try {
+        if (!ui::guarded(m_window, [&] {
             othergroups::updateRow(m_data.database(), old, column, stored);
-        } catch (const Error& e) {
-            MessageBox::critical(m_window, e.message());
+        })) {
             return false;
         }
         if (reload) {
@@ -225,10 +225,9 @@ QString OtherGroupsWindow::chosenGroup() const
 void OtherGroupsWindow::fillGroups()
 {
     QStringList names;
-    try {
+    if (!ui::guarded(this, [&] {
         names = othergroups::groupNames(m_data.database(), true);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     const QSignalBlocker block(m_groups);
@@ -276,11 +275,9 @@ bool OtherGroupsWindow::Button1Click()
 {
     QVariantMap binds;
     const QString sql = othergroups::listSql(m_newGroup->isChecked(), m_existing->isChecked() ? chosenGroup() : QString(), &binds);
-    try {
+    if (!ui::guarded(this, [&] {
         m_list->open(m_data.database(), sql, binds);
-    } catch (const Error& e) {
-        updateNavigator();
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { updateNavigator(); }))) {
         return false;
     }
     if (m_list->rowCount() > 0) {
@@ -315,10 +312,9 @@ void OtherGroupsWindow::BitBtn1Click()
     const QString name = newGroup ? m_newName->text() : chosenGroup();
     QString refusal = othergroups::importRefusal(newGroup, name);
     if (refusal.isEmpty() && newGroup) {
-        try {
+        if (!ui::guarded(this, [&] {
             refusal = othergroups::existingNameRefusal(m_data.database(), name);
-        } catch (const Error& e) {
-            MessageBox::critical(this, e.message());
+        })) {
             return;
         }
     }
@@ -337,7 +333,7 @@ void OtherGroupsWindow::BitBtn1Click()
     m_progress->setValue(0);
     m_progress->setVisible(true);
     int rows = 0;
-    try {
+    if (!ui::guarded(this, [&] {
         const auto progress = [this](int percent) {
             // Painted at once, without running other events in the middle of the transaction.
             m_progress->setValue(percent);
@@ -346,9 +342,7 @@ void OtherGroupsWindow::BitBtn1Click()
         // A group chosen from the list is named by its stored name: the rows join it as it is.
         rows = newGroup ? othergroups::importFile(m_data.database(), path, name, progress)
                         : othergroups::importIntoGroup(m_data.database(), path, name, progress);
-    } catch (const Error& e) {
-        m_progress->setVisible(false);
-        MessageBox::critical(this, e.message());
+    }, ui::OnFailure().first([&] { m_progress->setVisible(false); }))) {
         Button1Click();
         return;
     }
@@ -378,15 +372,15 @@ void OtherGroupsWindow::BitBtn2Click()
     if (!m_existing->isChecked() || chosen.isEmpty()) {
         return;
     }
-    try {
+    bool deleted = false;
+    if (!ui::guarded(this, [&] {
         // A whole group goes at once: asked as a single row is, naming the group and its rows.
         const int rows = othergroups::groupRowCount(m_data.database(), chosen);
-        if (!MessageBox::question(this, othergroups::deleteGroupQuestion(chosen, rows))) {
-            return;
+        if (MessageBox::question(this, othergroups::deleteGroupQuestion(chosen, rows))) {
+            othergroups::deleteGroup(m_data.database(), chosen);
+            deleted = true;
         }
-        othergroups::deleteGroup(m_data.database(), chosen);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    }) || !deleted) {
         return;
     }
     m_groups->setCurrentIndex(0);
@@ -399,19 +393,17 @@ void OtherGroupsWindow::insertRow()
     if (!m_existing->isChecked() || group.isEmpty()) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         othergroups::insertRow(m_data.database(), {QVariant(), QVariant(), QVariant(), group});
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     if (!Button1Click()) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         m_list->fetchAll();
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     // The new row is the empty one; the name cell is ready to be typed in.
@@ -436,10 +428,9 @@ void OtherGroupsWindow::deleteRow()
     if (!MessageBox::question(this, QStringLiteral("رکورد حذف شود؟"))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         othergroups::deleteRow(m_data.database(), m_model->rowValues(row));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     if (Button1Click()) {

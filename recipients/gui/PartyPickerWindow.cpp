@@ -9,6 +9,7 @@
 #include "KeyboardLayoutSwitcher.h"
 #include "MessageBox.h"
 #include "PartyPicker.h"
+#include "Guarded.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -168,10 +169,9 @@ void PartyPickerWindow::setVisible(bool visible)
 bool PartyPickerWindow::Button1Click()
 {
     const RecipientQuery query = picker::search(m_data.dialect(), m_group->text(), m_name->text(), m_code->text());
-    try {
+    if (!ui::guarded(this, [&] {
         m_parties->open(m_data.database(), query.sql(), query.binds());
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return false;
     }
     if (m_parties->rowCount() > 0) {

@@ -12,6 +12,8 @@
 #include "ReminderRunner.h"
 #include "ReminderStore.h"
 #include "TextDirection.h"
+#include "Guarded.h"
+#include "Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,13 +63,6 @@ QTime typedTime(const QString& typed)
     return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H"));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWidget* parent)
@@ -96,14 +91,14 @@ ReminderWindow::ReminderWindow(DataModule& data, RuntimeSettings& settings, QWid
     column->addLayout(top, 1);
 
     auto* buttons = new QHBoxLayout;
-    m_new = button(this, "BtnNew", QStringLiteral("جدید"));
-    m_edit = button(this, "BtnEdit", QStringLiteral("ویرایش"));
-    m_delete = button(this, "BtnDelete", QStringLiteral("حذف"));
-    m_enable = button(this, "BtnEnable", QStringLiteral("فعال / غیرفعال"));
-    m_preview = button(this, "BtnPreview", QStringLiteral("پیش نمایش امروز"));
-    m_release = button(this, "BtnRelease", QStringLiteral("آزاد کردن اجرای امروز"));
+    m_new = ui::button("BtnNew", QStringLiteral("جدید"), this);
+    m_edit = ui::button("BtnEdit", QStringLiteral("ویرایش"), this);
+    m_delete = ui::button("BtnDelete", QStringLiteral("حذف"), this);
+    m_enable = ui::button("BtnEnable", QStringLiteral("فعال / غیرفعال"), this);
+    m_preview = ui::button("BtnPreview", QStringLiteral("پیش نمایش امروز"), this);
+    m_release = ui::button("BtnRelease", QStringLiteral("آزاد کردن اجرای امروز"), this);
     m_release->setToolTip(QStringLiteral("اجرای امروزی که برنامه ای نیمه کاره رها کرده است، در دور بعد ادامه می یابد"));
-    auto* close = button(this, "BtnClose", QStringLiteral("بستن"));
+    auto* close = ui::button("BtnClose", QStringLiteral("بستن"), this);
     for (QPushButton* b : {m_new, m_edit, m_delete, m_enable, m_preview, m_release}) {
         buttons->addWidget(b);
     }
@@ -224,8 +219,8 @@ void ReminderWindow::buildEditor(QWidget* parent)
     form->addWidget(new QLabel(QStringLiteral("متن پیام:"), m_editor), 5, 0, Qt::AlignTop);
     form->addWidget(m_text, 5, 1, 1, 3);
     auto* row = new QHBoxLayout;
-    m_save = button(m_editor, "BtnSave", QStringLiteral("ثبت"));
-    m_cancel = button(m_editor, "BtnCancel", QStringLiteral("انصراف"));
+    m_save = ui::button("BtnSave", QStringLiteral("ثبت"), m_editor);
+    m_cancel = ui::button("BtnCancel", QStringLiteral("انصراف"), m_editor);
     row->addWidget(m_save);
     row->addWidget(m_cancel);
     row->addStretch(1);
@@ -272,14 +267,11 @@ void ReminderWindow::fillChoices()
 void ReminderWindow::reload()
 {
     const int keep = currentRow() >= 0 ? m_reminders.at(currentRow()).id : 0;
-    try {
+    ui::guarded(this, [&] {
         ReminderStore store(m_data.database());
         store.ensureTables();
         m_reminders = store.all();
-    } catch (const Error& e) {
-        m_reminders.clear();
-        MessageBox::critical(this, QStringLiteral(".یادآوری ها خوانده نشد\n") + e.message());
-    }
+    }, ui::OnFailure().lead(QStringLiteral(".یادآوری ها خوانده نشد\n")).first([&] { m_reminders.clear(); }));
     QSignalBlocker block(m_grid);
     m_grid->setRowCount(int(m_reminders.size()));
     int select = m_reminders.isEmpty() ? -1 : 0;
@@ -410,10 +402,9 @@ void ReminderWindow::showHistory()
         return;
     }
     QList<ReminderRun> runs;
-    try {
+    if (!ui::guarded(this, [&] {
         runs = ReminderStore(m_data.database()).history(m_reminders.at(row).id);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     m_history->setRowCount(int(runs.size()));
@@ -490,10 +481,9 @@ void ReminderWindow::BtnSaveClick()
         return;
     }
     int id = 0;
-    try {
+    if (!ui::guarded(this, [&] {
         id = ReminderStore(m_data.database()).save(r);
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".یادآوری ثبت نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".یادآوری ثبت نشد\n")))) {
         return;
     }
     setEditing(false);
@@ -516,10 +506,9 @@ void ReminderWindow::BtnDeleteClick()
     if (!MessageBox::question(this, QStringLiteral("یادآوری «%1» و سابقه اجرای آن حذف شود؟").arg(r.name))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         ReminderStore(m_data.database()).remove(r.id);
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".یادآوری حذف نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".یادآوری حذف نشد\n")))) {
         return;
     }
     reload();
@@ -532,10 +521,9 @@ void ReminderWindow::BtnEnableClick()
         return;
     }
     const Reminder& r = m_reminders.at(row);
-    try {
+    if (!ui::guarded(this, [&] {
         ReminderStore(m_data.database()).setEnabled(r.id, !r.enabled);
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     reload();
@@ -554,11 +542,10 @@ void ReminderWindow::BtnReleaseClick()
                                     .arg(r.name))) {
         return;
     }
-    try {
+    if (!ui::guarded(this, [&] {
         const QString day = ReminderRunner::jalaliToday(today());
         ReminderStore(m_data.database()).release(r.id, day, day + u' ' + Clock::now().time().toString(QStringLiteral("HH:mm:ss")));
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
+    })) {
         return;
     }
     showHistory();
@@ -571,10 +558,9 @@ void ReminderWindow::BtnPreviewClick()
         return;
     }
     QList<ReminderRow> rows;
-    try {
+    if (!ui::guarded(this, [&] {
         rows = ReminderRunner(m_data, m_settings, QString()).preview(m_reminders.at(row), today());
-    } catch (const Error& e) {
-        MessageBox::critical(this, QStringLiteral(".لیست امروز خوانده نشد\n") + e.message());
+    }, ui::OnFailure().lead(QStringLiteral(".لیست امروز خوانده نشد\n")))) {
         return;
     }
     m_previewGrid->setRowCount(int(rows.size()));

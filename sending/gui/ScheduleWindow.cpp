@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "Platform.h"
 #include "ScheduleRunner.h"
+#include "Guarded.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,12 +114,9 @@ QString ScheduleWindow::today() const
 void ScheduleWindow::reload()
 {
     const qint64 keep = selectedId();
-    try {
+    ui::guarded(this, [&] {
         m_schedules = ScheduleStore(m_data.database()).all();
-    } catch (const Error& e) {
-        m_schedules.clear();
-        MessageBox::critical(this, e.message());
-    }
+    }, ui::OnFailure().first([&] { m_schedules.clear(); }));
     m_grid->setRowCount(0);
     m_grid->setRowCount(int(m_schedules.size()));
     for (int i = 0; i < m_schedules.size(); ++i) {
@@ -186,13 +184,11 @@ void ScheduleWindow::BtnCancelScheduleClick()
     if (!MessageBox::question(this, kCancelQuestion.arg(id).arg(s.rows).arg(s.dueDate + u' ' + s.dueTime))) {
         return;
     }
-    try {
+    ui::guarded(this, [&] {
         if (!ScheduleStore(m_data.database()).cancel(id, ScheduleRunner::stamp())) {
             MessageBox::information(this, kNotPending);
         }
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
     reload();
 }
 
@@ -206,13 +202,11 @@ void ScheduleWindow::BtnMoveScheduleClick()
         MessageBox::information(this, why);
         return;
     }
-    try {
+    ui::guarded(this, [&] {
         if (!ScheduleStore(m_data.database()).move(id, m_date->text(), m_time->text())) {
             MessageBox::information(this, kNotPending);
         }
-    } catch (const Error& e) {
-        MessageBox::critical(this, e.message());
-    }
+    });
     reload();
 }
 
@@ -224,7 +218,7 @@ bool ScheduleWindow::storeFromSend(QWidget* window, DataModule& data, const Gate
         MessageBox::information(window, why);
         return true;
     }
-    try {
+    return ui::guarded(window, [&] {
         ScheduleDraft draft;
         draft.dueDate = date;
         draft.dueTime = time;
@@ -234,7 +228,7 @@ bool ScheduleWindow::storeFromSend(QWidget* window, DataModule& data, const Gate
         draft.rows = ScheduleStore::rowsOf(rows, singleNumber, text, parametric);
         if (const QString why = ScheduleStore::check(draft, ScheduleRunner::jalali(Clock::today())); !why.isEmpty()) {
             MessageBox::information(window, why);
-            return true;
+            return; // refused, and told: nothing is sent either
         }
         ScheduleStore store(data.database());
         const qint64 id = store.add(draft, ScheduleRunner::stamp());
@@ -243,17 +237,13 @@ bool ScheduleWindow::storeFromSend(QWidget* window, DataModule& data, const Gate
                                             .arg(id)
                                             .arg(draft.rows.size())
                                             .arg(stored ? stored->dueDate : date, stored ? stored->dueTime : time));
-    } catch (const Error& e) {
-        MessageBox::critical(window, e.message());
-        return false;
-    }
-    return true;
+    });
 }
 
 void ScheduleWindow::listHeldByGateway(QWidget* window, DataModule& data, const Gateway& gateway, const QString& date,
                                        const QString& text, int rows, int sent)
 {
-    try {
+    ui::guarded(window, [&] {
         ScheduleDraft draft;
         draft.dueDate = date;
         draft.key = gateway.key();
@@ -263,9 +253,7 @@ void ScheduleWindow::listHeldByGateway(QWidget* window, DataModule& data, const 
         draft.listedRows = rows;
         draft.sent = sent;
         ScheduleStore(data.database()).add(draft, ScheduleRunner::stamp());
-    } catch (const Error& e) {
-        MessageBox::critical(window, QStringLiteral(".پیام ها به درگاه تحویل شد، ولی در فهرست ارسالهای زمان دار ثبت نشد\n") + e.message());
-    }
+    }, ui::OnFailure().lead(QStringLiteral(".پیام ها به درگاه تحویل شد، ولی در فهرست ارسالهای زمان دار ثبت نشد\n")));
 }
 
 } // namespace venor

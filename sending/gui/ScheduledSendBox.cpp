@@ -121,12 +121,7 @@ bool ScheduledSendBox::eventFilter(QObject* watched, QEvent* event)
 
 void ScheduledSendBox::Edit8Exit()
 {
-    QString normal;
-    try {
-        normal = AddZeroToDate(m_date->text().trimmed());
-    } catch (const ConversionError&) {
-        normal.clear();
-    }
+    const QString normal = normalDate(m_date->text().trimmed());
     if (normal != m_date->text()) {
         m_date->setText(normal);
     }

@@ -12,6 +12,7 @@
 #include "ScheduleWindow.h"
 #include "ScheduleStore.h"
 #include "SendRows.h"
+#include "Guarded.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -196,7 +197,8 @@ bool SendAction::Image5Click(const SendInputs& in)
     }
     const SendMode mode = sendModeFor(in.panels);
     AfterSend after = AfterSend::CheckCredit;
-    try {
+    std::optional<bool> storedForLater; // the answer when the list was stored to be sent when due
+    if (!ui::guarded(m_window, [&] {
         GatewaySession session = GatewaySession::fromSettings(m_settings);
         if (!in.scheduledDate.isEmpty() && !session.gateway().holdsDatedSends() && mode != SendMode::NumberRange) {
             // A gateway that takes no date: the list is stored and the program sends it when due.
@@ -204,8 +206,9 @@ bool SendAction::Image5Click(const SendInputs& in)
             if (Dataset* list = mode == SendMode::Single ? nullptr : listFor(mode)) {
                 rows = std::make_unique<DatasetRowSource>(*list);
             }
-            return ScheduleWindow::storeFromSend(m_window, *m_data, session.gateway(), in.scheduledDate, in.scheduledTime,
-                                                 in.text, in.structure == 2, in.singleNumber, rows.get());
+            storedForLater = ScheduleWindow::storeFromSend(m_window, *m_data, session.gateway(), in.scheduledDate,
+                                                           in.scheduledTime, in.text, in.structure == 2, in.singleNumber, rows.get());
+            return;
         }
         if (session.gateway().viaCompanion()) {
             after = handOff(in, mode) ? AfterSend::CheckCredit : AfterSend::Failed;
@@ -213,10 +216,11 @@ bool SendAction::Image5Click(const SendInputs& in)
             after = send(in, mode, session);
         }
         session.publish(m_settings);
-    } catch (const Error& e) {
-        m_progress->hide();
-        MessageBox::critical(m_window, e.message());
+    }, ui::OnFailure().first([&] { m_progress->hide(); }))) {
         return false;
+    }
+    if (storedForLater) {
+        return *storedForLater;
     }
     if (after == AfterSend::CheckCredit && m_creditCheck) {
         m_creditCheck();

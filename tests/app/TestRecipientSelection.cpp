@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "AppStyle.h"
 #include "BlackList.h"
 #include "BlackListWindow.h"
@@ -98,14 +99,7 @@ private Q_SLOTS:
 private:
     MainWindowFixture m_f;
 
-    template<typename T> T* find(const QString& name) const
-    {
-        T* w = m_f.window->findChild<T*>(name);
-        if (!w) {
-            qFatal("no control %s", qPrintable(name));
-        }
-        return w;
-    }
+    template<typename T> T* find(const QString& name) const { return test::child<T>(m_f.window.get(), name); }
     QComboBox* combo(const QString& name) const { return find<QComboBox>(name); }
     QString label(const QString& name) const { return find<QLabel>(name)->text(); }
     Dataset* shown() const { return m_f.window->listPane()->dataset(); }

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void dateToYMD();
     void nonNumericPartThrows_data();
     void nonNumericPartThrows();
+    void normalDateOfTypedText_data();
+    void normalDateOfTypedText();
     void dayDiff_data();
     void dayDiff();
 };
@@ -203,6 +205,30 @@ void TestJalali::nonNumericPartThrows()
     int y, m, d;
     QVERIFY_THROWS_EXCEPTION(ConversionError, DateToYMD(input, y, m, d, 0, 9999));
     QVERIFY_THROWS_EXCEPTION(ConversionError, AddZeroToDate(input));
+}
+
+void TestJalali::normalDateOfTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("normal");
+    QTest::addColumn<bool>("toldWhy"); // a part that is no number is told; an impossible day is not
+    QTest::newRow("loose") << "1402/1/5" << "1402/01/05" << false;
+    QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۲/۱۲/۲۹") << "1402/12/29" << false;
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٢/٣/٧") << "1402/03/07" << false;
+    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("month 13") << "1402/13/01" << "" << false;
+    QTest::newRow("letter in month") << "1402/1a/05" << "" << true;
+}
+
+void TestJalali::normalDateOfTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, normal);
+    QFETCH(bool, toldWhy);
+    QString whyNot;
+    QCOMPARE(normalDate(typed, &whyNot), normal);
+    QCOMPARE(!whyNot.isEmpty(), toldWhy);
+    QCOMPARE(normalDate(typed), normal); // without a place for the reason it is only left out
 }
 
 void TestJalali::dayDiff_data()

@@ -6,6 +6,8 @@
 #include "Error.h"
 #include "SpreadsheetExport.h"
 #include "GridNavigator.h"
+#include "Guarded.h"
+#include "Controls.h"
 #include "MessageBox.h"
 #include "TempDatabase.h"
 #include "TextDirection.h"
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QClipboard>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -122,6 +125,8 @@ private Q_SLOTS:
     void disabledControlsGreyOut_data();
     void disabledControlsGreyOut();
     void navigatorReadsOnThroughAStreamedList();
+    void guardedShowsTheFailureInItsBox();
+    void controlsCarryTheirNameAndTyping();
 };
 
 void TestUi::exceptionFromAHandlerReachesTheErrorBox_data()
@@ -620,6 +625,57 @@ void TestUi::openingWithoutASpreadsheetProgramSaysSo()
         QTest::qWait(200);
         QVERIFY(!QFile::exists(log));
     }
+}
+
+void TestUi::guardedShowsTheFailureInItsBox()
+{
+    QWidget window;
+    QVERIFY(ui::guarded(&window, [] {}));
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // The window is put right before the box shows; the box has the lead, then the failure's text.
+    QStringList steps;
+    const bool ran = ui::guarded(
+        &window, [&] { steps << QStringLiteral("action"); throw Error(QStringLiteral("خطای پایگاه داده")); },
+        ui::OnFailure().lead(QStringLiteral(".ثبت نشد\n")).first([&] {
+            steps << QStringLiteral("first:%1").arg(MessageBox::shown().size());
+        }));
+    QVERIFY(!ran);
+    QCOMPARE(steps, (QStringList{QStringLiteral("action"), QStringLiteral("first:0")}));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().at(0).kind, MessageBox::Kind::Error);
+    QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral(".ثبت نشد\nخطای پایگاه داده"));
+
+    MessageBox::clearShown();
+    QVERIFY(!ui::guarded(&window, [] { throw Error(QStringLiteral("نامعتبر")); },
+                         ui::OnFailure().shownAs(MessageBox::Kind::Information)));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().at(0).kind, MessageBox::Kind::Information);
+    QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral("نامعتبر"));
+
+    // Anything but venor::Error is no refusal of the work: it goes on to the application's guard.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ui::guarded(&window, [] { throw std::runtime_error("bug"); }));
+}
+
+void TestUi::controlsCarryTheirNameAndTyping()
+{
+    QDialog window;
+    QPushButton* plain = ui::button("BtnPlain", QStringLiteral("ثبت"), &window);
+    QPushButton* movesOn = ui::button("BtnMovesOn", QStringLiteral("حذف"), &window, ui::EnterKey::NeverPresses);
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BtnPlain")), plain);
+    QCOMPARE(plain->text(), QStringLiteral("ثبت"));
+    QVERIFY(plain->autoDefault()); // a dialog's own default
+    QVERIFY(!movesOn->autoDefault());
+
+    QLineEdit* digits = ui::edit("EditDigits", &window, ui::Typed::Digits);
+    typeText(digits, QString::fromUtf8("۱۴۰۲"));
+    QCOMPARE(digits->text(), QStringLiteral("1402"));
+    QLineEdit* persian = ui::edit("EditPersian", &window, ui::Typed::PersianText);
+    QCOMPARE(persian->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(ui::memo("MemoText", &window, ui::Typed::PersianText)->layoutDirection(), Qt::RightToLeft);
+
+    QCOMPARE(ui::label("LabelName", QStringLiteral("نام:"), &window)->objectName(), QStringLiteral("LabelName"));
+    QVERIFY(ui::label(nullptr, QStringLiteral("از"), &window)->objectName().isEmpty());
 }
 
 VENOR_GUI_TEST_MAIN(TestUi)

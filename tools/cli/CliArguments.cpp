@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Jalali.h"
 #include "StartupConfig.h"
+#include "ConnectionRemoval.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -83,12 +84,7 @@ Database openDatabase(const CliArguments& a, const QString& connection)
 int runOnConnection(const QString& connection, const std::function<int()>& command)
 {
     // The command's own handles on the connection are gone by the time this runs.
-    auto cleanup = qScopeGuard([&connection] {
-        if (QSqlDatabase::contains(connection)) {
-            QSqlDatabase::database(connection, false).close();
-            QSqlDatabase::removeDatabase(connection);
-        }
-    });
+    auto cleanup = qScopeGuard([&connection] { closeAndRemoveConnection(connection); });
     return command();
 }
 

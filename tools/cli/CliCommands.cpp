@@ -15,6 +15,7 @@
 #include "SendCommand.h"
 #include "Schema.h"
 #include "StatusCommand.h"
+#include "ConnectionRemoval.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,13 +43,7 @@ int jalaliCommand(const QStringList& args, QTextStream& out)
         throw UsageError(QStringLiteral("jalali takes one date, or --normalize TEXT, or --check TEXT"));
     }
     if (a.has(QStringLiteral("normalize"))) {
-        QString normal;
-        try {
-            normal = AddZeroToDate(a.value(QStringLiteral("normalize")));
-        } catch (const ConversionError&) {
-            normal.clear();
-        }
-        out << normal << Qt::endl;
+        out << normalDate(a.value(QStringLiteral("normalize"))) << Qt::endl;
         return 0;
     }
     if (a.has(QStringLiteral("check"))) {
@@ -106,13 +101,12 @@ int dbInitCommand(const QStringList& args, QTextStream& out, QTextStream& err)
                 }
                 generateDemoAgency(db, options);
             }
-            db.db().close();
+            closeAndRemoveConnection(connection, &db);
         }
-        QSqlDatabase::removeDatabase(connection);
     } catch (const Error&) {
         // A half-made file would be refused by the next run and read as empty by list: remove
         // what this command made.
-        QSqlDatabase::removeDatabase(connection);
+        closeAndRemoveConnection(connection);
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             QFile::remove(path + QLatin1String(suffix));
         }

@@ -15,6 +15,7 @@
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
 #include "StartupSequence.h"
+#include "ConnectionRemoval.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,11 +47,8 @@ struct Session
 
     ~Session()
     {
-        if (data) {
-            data->database().db().close();
-            data.reset();
-        }
-        QSqlDatabase::removeDatabase(kConnection);
+        data.reset();
+        closeAndRemoveConnection(kConnection);
     }
 };
 

@@ -97,10 +97,7 @@ int run(const QStringList& args, QTextStream& out)
         throw UsageError(QStringLiteral("list needs a criterion (try --help)"));
     }
     const QString criterion = args.first();
-    const CliArguments a(args.mid(1),
-                         {"db", "config", "today", "text", "structure", "direction", "mode", "count", "unit", "line", "group", "kind",
-                          "state", "start", "main-group", "sub-group", "gender", "region"},
-                         {"stats", "insured", "marketers", "both", "without-life", "generate", "delete"});
+    const CliArguments a(args.mid(1), listValueOptions(), listFlags());
     const QStringList positional = a.positional();
     if (!positional.isEmpty() && !(criterion == QLatin1String("range") && a.has(QStringLiteral("generate")))) {
         throw UsageError(QStringLiteral("unexpected word %1").arg(positional.first()));
@@ -173,11 +170,7 @@ int run(const QStringList& args, QTextStream& out)
         c.kind = a.choice("kind", {"all", "receivable", "payable", "life"}, 0);
         c.state = a.choice("state", {"all", "overdue", "current", "settled", "void"}, 0);
         if (a.has("start")) {
-            try {
-                c.startDate = AddZeroToDate(a.value("start"));
-            } catch (const ConversionError&) {
-                c.startDate.clear();
-            }
+            c.startDate = normalDate(a.value("start"));
             if (c.startDate.isEmpty()) {
                 throw UsageError(QStringLiteral("--start must be a Jalali date: %1").arg(a.value("start")));
             }
@@ -241,6 +234,20 @@ int run(const QStringList& args, QTextStream& out)
 }
 
 } // namespace
+
+const QSet<QString>& listValueOptions()
+{
+    static const QSet<QString> options{"db",    "config", "today", "text",       "structure", "direction",
+                                       "mode",  "count",  "unit",  "line",       "group",     "kind",
+                                       "state", "start",  "main-group", "sub-group", "gender", "region"};
+    return options;
+}
+
+const QSet<QString>& listFlags()
+{
+    static const QSet<QString> flags{"stats", "insured", "marketers", "both", "without-life", "generate", "delete"};
+    return flags;
+}
 
 QString listUsage()
 {

@@ -170,10 +170,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     const CliArguments s(sendArgs, kSendValues, kSendFlags);
     // The list's own options, read again for what send needs of them.
-    const CliArguments l(listArgs.mid(1),
-                         {"db", "config", "today", "text", "structure", "direction", "mode", "count", "unit", "line", "group",
-                          "kind", "state", "start", "main-group", "sub-group", "gender", "region"},
-                         {"stats", "insured", "marketers", "both", "without-life", "generate", "delete"});
+    const CliArguments l(listArgs.mid(1), listValueOptions(), listFlags());
     const bool single = s.has(QStringLiteral("number"));
     if (listArgs.isEmpty() || (listArgs.first().startsWith(QLatin1String("--")) && !single)) {
         throw UsageError(QStringLiteral("send needs a criterion (try --help)"));
@@ -195,11 +192,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     QString date;
     if (s.has(QStringLiteral("date"))) {
-        try {
-            date = AddZeroToDate(s.value(QStringLiteral("date")));
-        } catch (const ConversionError&) {
-            date.clear();
-        }
+        date = normalDate(s.value(QStringLiteral("date")));
         if (date.isEmpty()) {
             throw UsageError(QStringLiteral("--date must be a Jalali date YYYY/MM/DD: %1").arg(s.value(QStringLiteral("date"))));
         }

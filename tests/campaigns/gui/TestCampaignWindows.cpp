@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "../CampaignFixture.h"
 #include "../../sending/SimFixture.h"
 #include "../../export/XlsxReadBack.h"
@@ -52,20 +53,12 @@
 #include <QTest>
 
 using namespace venor;
+using venor::test::child;
 
 Q_DECLARE_METATYPE(venor::CampaignKind)
 
 namespace {
 const QDate kToday(2023, 4, 10); // 1402/01/21
-
-template <typename T> T* child(QWidget* window, const QString& name)
-{
-    T* w = window->findChild<T*>(name);
-    if (!w) {
-        qFatal("no child %s", qPrintable(name));
-    }
-    return w;
-}
 
 QStringList column(QAbstractItemModel* model, const QString& field)
 {

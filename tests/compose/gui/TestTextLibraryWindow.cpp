@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "CategoryAccordion.h"
 #include "DataModule.h"
 #include "Dataset.h"
@@ -49,12 +50,7 @@ private Q_SLOTS:
     void mainEditorTakesAStoredText();
 
 private:
-    template <typename T> T* child(const char* name)
-    {
-        T* w = m_window->findChild<T*>(QString::fromLatin1(name));
-        Q_ASSERT_X(w, "child", name);
-        return w;
-    }
+    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
     void store(int id, const QString& text, const QString& type)
     {
         m_db->db().exec(QStringLiteral("INSERT INTO P_SMS_TEXT (TextID, TextDsc, TextType) VALUES (:i, :d, :t)"),

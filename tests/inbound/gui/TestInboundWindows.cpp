@@ -9,6 +9,7 @@
 #include "TabChain.h"
 #include "WindowJob.h"
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "InboxPull.h"
 #include "MessageBox.h"
 #include "PeriodicCycleController.h"
@@ -34,6 +35,7 @@
 #include <QTableView>
 
 using namespace venor;
+using venor::test::child;
 
 namespace {
 const QString kUser = QStringLiteral("bwmhp_0000");
@@ -99,7 +101,6 @@ private:
         AutoResponseRepository(m_db->db()).insertRule({id, receive, QStringLiteral("پاسخ ") + receive,
                                                        QStringLiteral("1402/01/01"), QStringLiteral("1404/12/29"), sts});
     }
-    template <typename T> T* child(QWidget* w, const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
     QStringList shownTexts() const
     {
         QStringList texts;

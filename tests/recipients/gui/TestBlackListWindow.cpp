@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "AppStyle.h"
 #include "BlackList.h"
 #include "BlackListWindow.h"
@@ -50,12 +51,7 @@ private Q_SLOTS:
     void screenshot();
 
 private:
-    template <typename T> T* child(const char* name)
-    {
-        T* w = m_window->findChild<T*>(QString::fromLatin1(name));
-        Q_ASSERT_X(w, "child", name);
-        return w;
-    }
+    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
     void store(const QString& mob, const QString& name, const QString& date, int sts = 1)
     {
         m_db->db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES (:m, :n, :d, :s)"),

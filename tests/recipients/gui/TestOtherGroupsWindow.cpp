@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "CategoryAccordion.h"
 #include "DataModule.h"
 #include "Dataset.h"
@@ -45,12 +46,7 @@ private Q_SLOTS:
     void mainWindowButtonFollowsTheCriterion();
 
 private:
-    template <typename T> T* child(const char* name)
-    {
-        T* w = m_window->findChild<T*>(QString::fromLatin1(name));
-        Q_ASSERT_X(w, "child", name);
-        return w;
-    }
+    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
     QStringList items()
     {
         QStringList list;

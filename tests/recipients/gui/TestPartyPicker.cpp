@@ -1,4 +1,5 @@
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "AppStyle.h"
 #include "Dataset.h"
 #include "DataModule.h"
@@ -48,12 +49,7 @@ private Q_SLOTS:
     void screenshot();
 
 private:
-    template <typename T> T* child(const char* name)
-    {
-        T* w = m_window->findChild<T*>(QString::fromLatin1(name));
-        Q_ASSERT_X(w, "child", name);
-        return w;
-    }
+    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
     void party(int cg, int cth, const QString& name, const QString& mob, const QString& title = {})
     {
         m_db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TITLE) VALUES (:cg, :cth, :n, :m, :t)"),

@@ -2,6 +2,7 @@
 // of today's list (nothing sent) and the run history; pictures at 1366x768.
 #include "DataModule.h"
 #include "GuiTestMain.h"
+#include "Child.h"
 #include "MessageBox.h"
 #include "ReminderCycleController.h"
 #include "ReminderWindow.h"
@@ -42,7 +43,7 @@ private Q_SLOTS:
     void escapeAsksBeforeDiscardingATypedReminder();
 
 private:
-    template <typename T> T* find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* find(const char* name) { return test::child<T>(m_window.get(), name); }
     void add(const QString& name, ReminderCriterion c, int days, const QString& text)
     {
         m_window->BtnNewClick();
