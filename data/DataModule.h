@@ -30,7 +30,6 @@ public:
     Dataset* QP_Others_sms;
     Dataset* QP_TTHESAB_Adv;
     Dataset* QAqsat;
-    Dataset* QCOMBOBOX;
     Dataset* QP_SMS_TEXT;
     Dataset* QCompany;
     Dataset* QT_sms_Sendbox;
@@ -39,7 +38,6 @@ public:
     Dataset* QT_Sms_Vote_Dt;
     Dataset* QT_SMS_BlackList;
     Dataset* QT_Auto_Response;
-    Dataset* QT_Outbox;
     QList<Dataset*> datasets() const;
 
     // QID: the value of a "select max(key) as my_id from table where 1=1" statement; 0 when empty.

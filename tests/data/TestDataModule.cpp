@@ -151,7 +151,6 @@ void TestDataModule::datasetsOpenWithTheirTitles()
     QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("NTH")), Qt::Horizontal).toString(), QStringLiteral("نام طرف حساب"));
     QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("BlockSts")), Qt::Horizontal).toString(), QStringLiteral("لیست سیاه"));
     QCOMPARE(q.value(0, QStringLiteral("ParamText")).toString(), QStringLiteral(" - "));
-    QCOMPARE(m_data->QT_Outbox->rowCount(), 0);
 }
 
 void TestDataModule::failingDatasetStaysClosed()
