@@ -40,8 +40,6 @@ void exec(Database& db, const QStringList& statements)
 
 namespace {
 
-const QString kOffice = QStringLiteral("office");
-
 QStringList officeStatements()
 {
     return {
@@ -96,7 +94,9 @@ QStringList sharedStatements()
 
 Registry::Registry()
 {
-    m_parts.append({kOffice, 1, [](Database& db) { exec(db, officeStatements()); }, {}});
+    // Runs during the static start of whichever feature registers first: no namespace-scope
+    // object of this file may be used here.
+    m_parts.append({QStringLiteral("office"), 1, [](Database& db) { exec(db, officeStatements()); }, {}});
     m_parts.append({QStringLiteral("shared"), 1, [](Database& db) { exec(db, sharedStatements()); }, {}});
 }
 
@@ -154,10 +154,8 @@ int storedVersion(const Database& db, const QString& part)
     if (!db.db().tables().contains(QStringLiteral("T_Schema_Version"), Qt::CaseInsensitive)) {
         return 0;
     }
-    QSqlQuery q(db.db());
-    q.prepare(QStringLiteral("SELECT VERSION FROM T_Schema_Version WHERE PART = :part"));
-    q.bindValue(QStringLiteral(":part"), part);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT VERSION FROM T_Schema_Version WHERE PART = :part"), {{QStringLiteral(":part"), part}});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool hasSystemTables(const Database& db)
