@@ -161,37 +161,4 @@ QString DataModule::companySql(const SqlDialect& d)
         + QStringLiteral(" as En_MsgTextLimit , SMS_SENDER  FROM COMPANY");
 }
 
-QString DataModule::insertReceiveMsgSql(const SqlDialect& d)
-{
-    return QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
-                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,")
-        + d.function(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral("(:Receive_DT),:Receive_SA,:Msg_ID )");
-}
-
-QString DataModule::insertAutoResponseDtSql(const SqlDialect& d)
-{
-    return QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select ")
-        + d.isNull(QStringLiteral("max(id) "), QStringLiteral(" 0"))
-        + QStringLiteral("+1  ,:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt");
-}
-
-void DataModule::insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText,
-                                      const QString& user, const QString& receiveDate, const QString& receiveTime, qint64 msgId)
-{
-    m_db.exec(insertReceiveMsgSql(dialect()), {{QStringLiteral(":FROM_NUM"), fromNum},
-                                               {QStringLiteral(":TO_NUM"), toNum},
-                                               {QStringLiteral(":SMS_TEXT"), smsText},
-                                               {QStringLiteral(":USER_ZEREV"), user},
-                                               {QStringLiteral(":Receive_DT"), receiveDate},
-                                               {QStringLiteral(":Receive_SA"), receiveTime},
-                                               {QStringLiteral(":Msg_ID"), msgId}});
-}
-
-void DataModule::InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId)
-{
-    m_db.exec(insertAutoResponseDtSql(dialect()), {{QStringLiteral(":Secretary_id"), secretaryId},
-                                                   {QStringLiteral(":Receive_Msg_id"), receiveMsgId},
-                                                   {QStringLiteral(":Send_Msg_id"), sendMsgId}});
-}
-
 } // namespace venor

@@ -26,7 +26,8 @@ struct SchemaPart
     std::function<int(Database&)> upgradeSqlite;
 };
 
-// Every part known to the program, the office tables first, then the features' by name.
+// Every part known to the program: the office tables first, then the tables several features
+// share (the black list, the other groups), then the features' by name.
 class Registry
 {
 public:
