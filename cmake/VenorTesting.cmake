@@ -4,7 +4,8 @@
 function(venor_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Every test database holds the whole schema, whichever features the test links.
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} venor_schema_all)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/common)
   add_test(NAME ${name} COMMAND ${name})
   set(labels core)

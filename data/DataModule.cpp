@@ -34,7 +34,6 @@ DataModule::DataModule(Database db, QObject* parent)
                           {{"NTH", kNth}, {"MOB", kMob}, {"TT", QStringLiteral("تاریخ تولد")}, {"ParamText", kParam}, {"BlockSts", kBlock}});
     QAqsat = make("QAqsat", QString(),
                   {{"NTH", kNth}, {"MOB", kMob}, {"TT", QStringLiteral("سررسید قسط")}, {"ParamText", kParam}, {"BlockSts", kBlock}});
-    QCOMBOBOX = make("QCOMBOBOX", datasetSql(QStringLiteral("QCOMBOBOX")), {});
     QP_SMS_TEXT = make("QP_SMS_TEXT", datasetSql(QStringLiteral("QP_SMS_TEXT")),
                        {{"TextID", QStringLiteral("کد پیام")}, {"TextDsc", QStringLiteral("متن پیام")}, {"TextType", QStringLiteral("نوع پیام")}});
     QCompany = make("QCompany", companySql(d), {});
@@ -68,15 +67,14 @@ DataModule::DataModule(Database db, QObject* parent)
         list->setMaxLength(QStringLiteral("ParamText"), 250);
         list->setStreamed(true);
     }
-    QT_Outbox = make("QT_Outbox", datasetSql(QStringLiteral("QT_Outbox")), {});
 }
 
 DataModule::~DataModule() = default;
 
 QList<Dataset*> DataModule::datasets() const
 {
-    return {QP_TTHesab, QP_Others_sms, QP_TTHESAB_Adv, QAqsat,           QCOMBOBOX,        QP_SMS_TEXT,      QCompany,
-            QT_sms_Sendbox, QT_sms_Inbox, QT_Sms_Vote, QT_Sms_Vote_Dt, QT_SMS_BlackList, QT_Auto_Response, QT_Outbox};
+    return {QP_TTHesab,     QP_Others_sms, QP_TTHESAB_Adv, QAqsat,         QP_SMS_TEXT,      QCompany,
+            QT_sms_Sendbox, QT_sms_Inbox,  QT_Sms_Vote,    QT_Sms_Vote_Dt, QT_SMS_BlackList, QT_Auto_Response};
 }
 
 namespace {
@@ -88,7 +86,6 @@ const QHash<QString, QString>& datasetStatements()
         {QStringLiteral("QP_Others_sms"), QStringLiteral("SELECT * ,'' as ParamText , 0 AS BlockSts  FROM P_Others_sms")},
         {QStringLiteral("QP_TTHESAB_Adv"), QStringLiteral("SELECT CG , CTH , NTH , MOB , TT , Jensiat , Secondry_grp , Location\r\n"
                                          ",'' as ParamText ,0 AS BlockSts   FROM P_TTHESAB")},
-        {QStringLiteral("QCOMBOBOX"), QStringLiteral("select distinct location  AS COL1   from p_tthesab where location is not null")},
         {QStringLiteral("QP_SMS_TEXT"), QStringLiteral("SELECT * FROM P_SMS_TEXT")},
         {QStringLiteral("QT_sms_Sendbox"), QStringLiteral("select * from T_sms_Sendbox")},
         {QStringLiteral("QT_sms_Inbox"), QStringLiteral("SELECT * FROM T_sms_Inbox")},
@@ -96,7 +93,6 @@ const QHash<QString, QString>& datasetStatements()
         {QStringLiteral("QT_Sms_Vote_Dt"), QStringLiteral("SELECT * FROM T_Sms_Vote_Dt")},
         {QStringLiteral("QT_SMS_BlackList"), QStringLiteral("select * from T_SMS_BlackList")},
         {QStringLiteral("QT_Auto_Response"), QStringLiteral("SELECT * FROM T_AUTO_RESPONSE")},
-        {QStringLiteral("QT_Outbox"), QStringLiteral("SELECT * FROM T_Outbox\r\n WHERE 1=0")},
     };
     return statements;
 }
@@ -163,39 +159,6 @@ QString DataModule::companySql(const SqlDialect& d)
 {
     return QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,") + d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"))
         + QStringLiteral(" as En_MsgTextLimit , SMS_SENDER  FROM COMPANY");
-}
-
-QString DataModule::insertReceiveMsgSql(const SqlDialect& d)
-{
-    return QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
-                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,")
-        + d.function(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral("(:Receive_DT),:Receive_SA,:Msg_ID )");
-}
-
-QString DataModule::insertAutoResponseDtSql(const SqlDialect& d)
-{
-    return QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select ")
-        + d.isNull(QStringLiteral("max(id) "), QStringLiteral(" 0"))
-        + QStringLiteral("+1  ,:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt");
-}
-
-void DataModule::insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText,
-                                      const QString& user, const QString& receiveDate, const QString& receiveTime, qint64 msgId)
-{
-    m_db.exec(insertReceiveMsgSql(dialect()), {{QStringLiteral(":FROM_NUM"), fromNum},
-                                               {QStringLiteral(":TO_NUM"), toNum},
-                                               {QStringLiteral(":SMS_TEXT"), smsText},
-                                               {QStringLiteral(":USER_ZEREV"), user},
-                                               {QStringLiteral(":Receive_DT"), receiveDate},
-                                               {QStringLiteral(":Receive_SA"), receiveTime},
-                                               {QStringLiteral(":Msg_ID"), msgId}});
-}
-
-void DataModule::InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId)
-{
-    m_db.exec(insertAutoResponseDtSql(dialect()), {{QStringLiteral(":Secretary_id"), secretaryId},
-                                                   {QStringLiteral(":Receive_Msg_id"), receiveMsgId},
-                                                   {QStringLiteral(":Send_Msg_id"), sendMsgId}});
 }
 
 } // namespace venor

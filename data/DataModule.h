@@ -10,9 +10,8 @@
 
 namespace venor {
 
-// The data module: the one database connection, the datasets that several windows share, the
-// reads of the largest key (QID) and the two shared inserts of the inbox. Created right after the main
-// window; lives until exit.
+// The data module: the one database connection, the datasets that several windows share and the
+// reads of the largest key (QID). Created right after the main window; lives until exit.
 class DataModule : public QObject
 {
     Q_OBJECT
@@ -30,7 +29,6 @@ public:
     Dataset* QP_Others_sms;
     Dataset* QP_TTHESAB_Adv;
     Dataset* QAqsat;
-    Dataset* QCOMBOBOX;
     Dataset* QP_SMS_TEXT;
     Dataset* QCompany;
     Dataset* QT_sms_Sendbox;
@@ -39,7 +37,6 @@ public:
     Dataset* QT_Sms_Vote_Dt;
     Dataset* QT_SMS_BlackList;
     Dataset* QT_Auto_Response;
-    Dataset* QT_Outbox;
     QList<Dataset*> datasets() const;
 
     // QID: the value of a "select max(key) as my_id from table where 1=1" statement; 0 when empty.
@@ -50,15 +47,7 @@ public:
     qint64 newVoteId() const;
     qint64 newVoteDtId() const;
 
-    // Stores one received message; receiveDate is the Gregorian date as the gateway reports it.
-    void insert_receive_msg(const QString& fromNum, const QString& toNum, const QString& smsText, const QString& user,
-                            const QString& receiveDate, const QString& receiveTime, qint64 msgId);
-    // Links an automatic reply to the rule and the received message.
-    void InsertT_Auto_Response_Dt(qint64 secretaryId, qint64 receiveMsgId, qint64 sendMsgId);
-
     // The statements, in the dialect's form (SQL Server: the office database's own text).
-    static QString insertReceiveMsgSql(const SqlDialect& d);
-    static QString insertAutoResponseDtSql(const SqlDialect& d);
     static QString companySql(const SqlDialect& d);
     // The statement of a fixed dataset by its name (QP_TTHesab, QP_SMS_TEXT, QT_sms_Inbox, ...).
     static QString datasetSql(const QString& name);

@@ -1,6 +1,5 @@
 #include "AutoResponseRepository.h"
 
-#include "DataModule.h"
 #include "Database.h"
 #include "OptOut.h"
 #include "SendLedger.h"
@@ -115,9 +114,16 @@ qint64 AutoResponseRepository::logReply(const QString& line, const QString& numb
 
 void AutoResponseRepository::link(qint64 ruleId, qint64 receiveMsgId, qint64 sendMsgId) const
 {
-    m_db.exec(DataModule::insertAutoResponseDtSql(m_db.dialect()), {{QStringLiteral(":Secretary_id"), ruleId},
+    m_db.exec(linkSql(m_db.dialect()), {{QStringLiteral(":Secretary_id"), ruleId},
                                                                     {QStringLiteral(":Receive_Msg_id"), receiveMsgId},
                                                                     {QStringLiteral(":Send_Msg_id"), sendMsgId}});
+}
+
+QString AutoResponseRepository::linkSql(const SqlDialect& d)
+{
+    return QStringLiteral("insert into T_Auto_Response_Dt(id,Secretary_id ,Receive_Msg_id ,Send_Msg_id) select ")
+        + d.isNull(QStringLiteral("max(id) "), QStringLiteral(" 0"))
+        + QStringLiteral("+1  ,:Secretary_id,:Receive_Msg_id,:Send_Msg_id from T_Auto_Response_Dt");
 }
 
 QHash<QString, int> AutoResponseRepository::repliesToday() const

@@ -53,8 +53,10 @@ public:
     // send may have moved meanwhile).
     qint64 logReply(const QString& line, const QString& number, const QString& text, const QString& user,
                     const QString& responseId) const;
-    // InsertT_Auto_Response_Dt.
+    // Links an automatic reply to the rule and the received message (InsertT_Auto_Response_Dt);
+    // the link's id is the largest plus 1.
     void link(qint64 ruleId, qint64 receiveMsgId, qint64 sendMsgId) const;
+    static QString linkSql(const SqlDialect& d);
     // Automatic replies logged today, by recipient number.
     QHash<QString, int> repliesToday() const;
 

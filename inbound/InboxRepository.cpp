@@ -1,6 +1,5 @@
 #include "InboxRepository.h"
 
-#include "DataModule.h"
 #include "Database.h"
 #include "Error.h"
 #include "SendLedger.h"
@@ -72,7 +71,7 @@ bool InboxRepository::store(const RecSMSType& rec, const QString& line, const QS
 {
     const QDateTime at = agencyTime(rec.Date, zone);
     QSqlQuery query(m_db.db());
-    if (!query.prepare(DataModule::insertReceiveMsgSql(m_db.dialect()))) {
+    if (!query.prepare(insertSql(m_db.dialect()))) {
         throw Error(Database::errorText(query.lastError()));
     }
     query.bindValue(QStringLiteral(":FROM_NUM"), cutToLength(rec.From, kFromLength));
@@ -89,6 +88,13 @@ bool InboxRepository::store(const RecSMSType& rec, const QString& line, const QS
         throw Error(Database::errorText(query.lastError()));
     }
     return true;
+}
+
+QString InboxRepository::insertSql(const SqlDialect& d)
+{
+    return QStringLiteral("insert into t_sms_inbox(FROM_NUM,TO_NUM,SMS_TEXT,USER_ZEREV,Receive_DT,Receive_SA,Msg_ID) "
+                          "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,:USER_ZEREV,")
+        + d.function(QStringLiteral("dbo.fn_miladi2shamsi")) + QStringLiteral("(:Receive_DT),:Receive_SA,:Msg_ID )");
 }
 
 BoundStatement InboxRepository::listStatement(const InboxFilter& filter, const SqlDialect& d, bool withOptOut)

@@ -62,6 +62,8 @@ public:
     static QString gregorianDateText(const QDateTime& date);
     static QString timeText(const QDateTime& date);
 
+    // The insert store() runs (insert_receive_msg): Receive_DT goes through Fn_Miladi2shamsi.
+    static QString insertSql(const SqlDialect& d);
     static QString positionSql();
     static QString countSql();
     // The received-messages window's list (every line, oldest row first). withOptOut adds the

@@ -1,3 +1,4 @@
+#include "AutoResponseRepository.h"
 #include "CampaignFixture.h"
 #include "DemoAgency.h"
 #include "Jalali.h"
@@ -109,7 +110,7 @@ void TestReportQueries::topFiveRules()
         fx.db().exec(QStringLiteral("insert into T_Auto_Response (ID, Receive_Text) values (:id, :t)"),
                      {{QStringLiteral(":id"), rule}, {QStringLiteral(":t"), QStringLiteral("rule%1").arg(rule)}});
         for (int reply = 0; reply < rule; ++reply) {
-            fx.data().InsertT_Auto_Response_Dt(rule, reply, reply);
+            AutoResponseRepository(fx.db()).link(rule, reply, reply);
         }
     }
     const reports::Figures f = reports::load(fx.db(), kToday);

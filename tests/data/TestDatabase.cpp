@@ -28,6 +28,7 @@ private Q_SLOTS:
     void dialectPieces();
     void schemaCreatesEveryObject();
     void schemaIsIdempotent();
+    void schemaRecordsEachPartsVersion();
     void schemaRefusesWhatTheServerRefuses_data();
     void schemaRefusesWhatTheServerRefuses();
     void identityKeysAreAssignedByTheDatabase();
@@ -224,6 +225,31 @@ void TestDatabase::schemaIsIdempotent()
     TempDatabase t;
     t.db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('09120000000', 1)"));
     schema::createSqlite(t.db());
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM T_SMS_BlackList")).toInt(), 1);
+}
+
+void TestDatabase::schemaRecordsEachPartsVersion()
+{
+    TempDatabase t;
+    const QList<schema::SchemaPart> parts = schema::Registry::instance().parts();
+    QStringList names;
+    for (const schema::SchemaPart& part : parts) {
+        names << part.name;
+        QCOMPARE(schema::storedVersion(t.db(), part.name), part.version);
+    }
+    // The office tables first, every feature that owns tables after them.
+    QCOMPARE(names, (QStringList{"office", "shared", "campaigns", "compose", "inbound", "reminders", "sending"}));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM T_Schema_Version")).toInt(), parts.size());
+    QCOMPARE(schema::storedVersion(t.db(), QStringLiteral("no such part")), 0);
+
+    // A file made before the versions were written gets them, its rows untouched.
+    t.db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('09120000000', 1)"));
+    t.db().exec(QStringLiteral("DROP TABLE T_Schema_Version"));
+    QCOMPARE(schema::storedVersion(t.db(), QStringLiteral("sending")), 0);
+    schema::createSqlite(t.db());
+    schema::createSqlite(t.db());
+    QCOMPARE(schema::storedVersion(t.db(), QStringLiteral("sending")), 1);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM T_Schema_Version")).toInt(), parts.size());
     QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM T_SMS_BlackList")).toInt(), 1);
 }
 

@@ -151,8 +151,8 @@ int main(int argc, char* argv[])
     write(QStringLiteral("number-range-fill"), range::fillSql(ms));
     write(QStringLiteral("number-range"), range::showSql());
     write(QStringLiteral("data-insert-sent"), SentLog::insertSendedMsgSql(ms));
-    write(QStringLiteral("data-insert-received"), DataModule::insertReceiveMsgSql(ms));
-    write(QStringLiteral("data-insert-auto-response"), DataModule::insertAutoResponseDtSql(ms));
+    write(QStringLiteral("data-insert-received"), InboxRepository::insertSql(ms));
+    write(QStringLiteral("data-insert-auto-response"), AutoResponseRepository::linkSql(ms));
     write(QStringLiteral("data-company"), DataModule::companySql(ms));
     write(QStringLiteral("data-update-company"), DataModule::updateCompanySql(ms, QStringLiteral("sms_user = :sms_user")));
     write(QStringLiteral("data-insert-company"),
