@@ -360,7 +360,10 @@ void SendLedger::markSent(const QList<qint64>& claimIds, const QStringList& resp
 void SendLedger::markSentInTransaction(const QList<qint64>& claimIds, const QStringList& responseIds,
                                        const QList<qint64>& sendboxIds)
 {
-    QSqlQuery update = prepared(m_db, markSentSql());
+    if (!m_markSent) {
+        m_markSent = prepared(m_db, markSentSql()); // kept for the list's next batches
+    }
+    QSqlQuery& update = *m_markSent;
     for (qsizetype i = 0; i < claimIds.size(); ++i) {
         if (claimIds.at(i) <= 0) {
             continue;

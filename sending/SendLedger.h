@@ -134,6 +134,7 @@ private:
     QString m_workstation;
     std::optional<QSqlQuery> m_claimInsert; // prepared on the first claim
     std::optional<QSqlQuery> m_supersede;
+    std::optional<QSqlQuery> m_markSent;
     qint64 m_processId = 0;
 };
 
