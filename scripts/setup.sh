@@ -8,6 +8,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git
+  # the layout check of scripts/test.sh and the format target (scripts/format.sh)
+  clang-format
   qt6-base-dev qt6-websockets-dev qt6-httpserver-dev
   libsqlite3-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libminizip-dev unixodbc-dev
   libgtest-dev libbenchmark-dev

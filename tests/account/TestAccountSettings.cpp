@@ -109,7 +109,7 @@ void TestAccountSettings::check_data()
 void TestAccountSettings::storedListSpellingIsNoChange()
 {
     // A row holding the list's spelling shows it in the list; saving it unedited changes nothing.
-    for (const QString stored : {QStringLiteral("Zerev"), QStringLiteral("Payamresan"), QStringLiteral("ParsGreen")}) {
+    for (const QString& stored : {QStringLiteral("Zerev"), QStringLiteral("Payamresan"), QStringLiteral("ParsGreen")}) {
         RuntimeSettings& s = RuntimeSettings::instance();
         s.sms_company = stored;
         QCOMPARE(AccountSettings::check(AccountSettings::current(s), s), Check::NoChange);

@@ -290,7 +290,7 @@ void TestSendCore::aRepeatedRowGoesOutOnce()
 
 void TestSendCore::scheduledDateReachesAtlasSoftOnly()
 {
-    for (const QString key : {QStringLiteral("AtlasSoft"), QStringLiteral("zerev")}) {
+    for (const QString& key : {QStringLiteral("AtlasSoft"), QStringLiteral("zerev")}) {
         m_fx.start(key);
         ListRowSource rows(SendFixture::rows(1));
         SendRequest r;
@@ -523,7 +523,7 @@ void TestSendCore::duplicateGuard()
     QFETCH(int, sentNow);
     QFETCH(int, skipped);
     QFETCH(int, outcome);
-    for (const QString key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
+    for (const QString& key : {QStringLiteral("zerev"), QStringLiteral("AtlasSoft")}) {
         m_fx.start(key);
         SendRecorder first;
         m_fx.sendList(SendFixture::rows(3), QStringLiteral("t"), first);

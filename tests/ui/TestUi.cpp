@@ -474,7 +474,8 @@ void TestUi::fileDialogShowsDatesWhole()
             dialog->reject();
             return;
         }
-        QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 1; }, 5000);
+        // A listing still empty after the wait leaves the types unread, which the checks below report.
+        static_cast<void>(QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 1; }, 5000));
         QTest::qWait(100);
         for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row) {
             types.insert(tree->model()->index(row, 0, tree->rootIndex()).data().toString(),
