@@ -184,7 +184,7 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
         }
     });
     connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
-    connect(m_controls.BitBtn5, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
+    connect(m_controls.otherGroupImport, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
 
 }
 
@@ -520,7 +520,7 @@ bool MainWindow::Image5Click()
     in.text = m_editor->messageText();
     in.structure = m_editor->structureChoice();
     in.panels = panelState();
-    in.singleNumber = m_controls.Edit5 ? m_controls.Edit5->text() : QString();
+    in.singleNumber = m_controls.singleNumberEdit ? m_controls.singleNumberEdit->text() : QString();
     in.scheduledDate = m_scheduled->scheduledDate();
     in.scheduledTime = m_scheduled->scheduledTime();
     in.editor = m_editor->memo();

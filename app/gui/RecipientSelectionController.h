@@ -34,8 +34,8 @@ public:
     // What the window calls: the reset, a criterion's radio button, the other-group change.
     SelectionHooks hooks();
 
-    // Button1: disables every criterion control (ComboBox20, chk_without_omr and Edit9 stay
-    // enabled), empties Edit5 and unchecks chk_without_omr.
+    // Button1: disables every criterion control (expiryLine, expiryWithoutLife and instalmentStart stay
+    // enabled), empties singleNumberEdit and unchecks expiryWithoutLife.
     void Button1Click();
     // RadioButtonNClick.
     void RadioButtonClick(int number);
@@ -61,7 +61,7 @@ public:
 
     void Edit5Change();
     void Edit5Edited(const QString& text);
-    // "انتخاب از لیست": the party picker; the chosen mobile goes into Edit5.
+    // "انتخاب از لیست": the party picker; the chosen mobile goes into singleNumberEdit.
     void BitBtn8Click();
     // Null until the picker was first opened.
     PartyPickerWindow* partyPicker() const { return m_picker; }
@@ -78,7 +78,7 @@ public:
     void stopCounting();
 
     // The values of the last Btn_dateClick.
-    int zarib() const { return m_zarib; }
+    int windowDays() const { return m_windowDays; }
     const QString& baseDate() const { return m_baseDate; }
 
 protected:
@@ -97,9 +97,9 @@ private:
 
     // The throwing bodies of the hidden commands, so that a handler stops at the first failure.
     void Btn_dateClick();
-    void que1();
-    void aqsat();
-    void adv();
+    void listParties();
+    void listInstalments();
+    void listAdvanced();
     void otherGroup();
     void showStoredRange();
 
@@ -128,7 +128,7 @@ private:
     MainWindow& m_window;
     SelectionControls& m_c;
     RuntimeSettings& m_settings;
-    int m_zarib = 0;
+    int m_windowDays = 0;
     QString m_baseDate;
     PartyPickerWindow* m_picker = nullptr; // created at its first opening, kept for the run
     ListCounter* m_counter;

@@ -142,7 +142,7 @@ int run(const QStringList& args, QTextStream& out)
     if (criterion == QLatin1String("birthday")) {
         const int direction = requiredChoice(a, "direction", {"ahead", "past"});
         const int mode = requiredChoice(a, "mode", modes);
-        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
+        const int zarib = windowInput([&] { return window::widthInDays(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
         build = [=](const SqlDialect& d) {
             return occasion::birthday(d, message, today, static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
         };
@@ -155,21 +155,21 @@ int run(const QStringList& args, QTextStream& out)
         build = [=](const SqlDialect& d) { return occasion::otherGroup(d, message, group); };
     } else if (criterion == QLatin1String("policy-expiry")) {
         const int mode = requiredChoice(a, "mode", modes);
-        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
+        const int zarib = windowInput([&] { return window::widthInDays(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
         const QString line = a.value("line");
         const bool withoutLife = a.has("without-life");
         build = [=](const SqlDialect& d) {
             return policy::expiry(d, message, today, static_cast<policy::Mode>(mode), zarib, line, withoutLife);
         };
     } else if (criterion == QLatin1String("policy-issue")) {
-        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
+        const int zarib = windowInput([&] { return window::widthInDays(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
         build = [=](const SqlDialect& d) { return policy::issue(d, message, today, zarib); };
     } else if (criterion == QLatin1String("instalments")) {
         kind = ListKind::Aqsat;
         instalment::Criterion c;
         c.mode = static_cast<instalment::Mode>(requiredChoice(a, "mode", modes));
         c.unitIndex = requiredChoice(a, "unit", {"none", "day", "week", "month"});
-        c.zarib = windowInput([&] { return window::zarib(window::instalmentUnitDays(c.unitIndex), count(a)); });
+        c.zarib = windowInput([&] { return window::widthInDays(window::instalmentUnitDays(c.unitIndex), count(a)); });
         c.kind = a.choice("kind", {"all", "receivable", "payable", "life"}, 0);
         c.state = a.choice("state", {"all", "overdue", "current", "settled", "void"}, 0);
         if (a.has("start")) {
