@@ -5,7 +5,6 @@
 #include "DateWindow.h"
 #include "Error.h"
 #include "DataModule.h"
-#include "InstalmentQuery.h"
 #include "ListCounter.h"
 #include "Jalali.h"
 #include "MessageBox.h"
@@ -16,6 +15,7 @@
 #include "PolicyQueries.h"
 #include "RecipientListPane.h"
 #include "RuntimeSettings.h"
+#include "SelectionStatement.h"
 #include "SelectionControls.h"
 
 #include <QApplication>
@@ -442,6 +442,59 @@ void RecipientSelectionController::RadioButton8Click()
 
 // --- The date window and the dispatch ----------------------------------------------------------
 
+SelectionValues RecipientSelectionController::values(Criterion criterion) const
+{
+    SelectionValues v;
+    v.criterion = criterion;
+    switch (criterion) {
+    case Criterion::Birthday:
+        v.mode = m_c.birthdayMode->currentIndex();
+        v.direction = m_c.birthdayDirection->currentIndex();
+        v.unitIndex = m_c.birthdayUnit->currentIndex();
+        v.count = window::count(m_c.birthdayCount->currentText());
+        break;
+    case Criterion::PartyGroup:
+        v.insured = m_c.groupInsured->isChecked();
+        v.marketers = m_c.groupMarketers->isChecked();
+        v.both = m_c.groupBoth->isChecked();
+        break;
+    case Criterion::OtherGroup:
+        v.otherGroup = m_c.otherGroupName->currentText();
+        break;
+    case Criterion::PolicyExpiry:
+        v.mode = m_c.expiryMode->currentIndex();
+        v.unitIndex = m_c.expiryUnit->currentIndex();
+        v.count = window::count(m_c.expiryCount->currentText());
+        v.lineCode = chosenLineCode(m_c.expiryLine);
+        v.withoutLife = m_c.expiryWithoutLife->isChecked();
+        break;
+    case Criterion::PolicyIssue:
+        v.unitIndex = m_c.issueUnit->currentIndex();
+        v.count = window::count(m_c.issueCount->currentText());
+        break;
+    case Criterion::Instalments:
+        v.mode = m_c.instalmentMode->currentIndex();
+        v.unitIndex = std::max(0, m_c.instalmentUnit->currentIndex());
+        v.count = window::count(m_c.instalmentCount->currentText());
+        v.instalmentKind = std::max(0, m_c.instalmentKind->currentIndex());
+        v.instalmentState = std::max(0, m_c.instalmentState->currentIndex());
+        v.startDate = m_c.instalmentStart->text();
+        break;
+    case Criterion::Advanced: {
+        auto chosenText = [](const QComboBox* box) { return box->currentIndex() > 0 ? box->currentText() : QString(); };
+        v.mainGroup = std::max(0, m_c.advancedMainGroup->currentIndex());
+        v.subGroup = chosenText(m_c.advancedSubGroup);
+        v.gender = chosenText(m_c.advancedGender);
+        v.region = chosenText(m_c.advancedRegion);
+        v.lineCode = chosenLineCode(m_c.advancedLine);
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
 void RecipientSelectionController::Btn_dateClick()
 {
     for (QComboBox* box : {m_c.birthdayCount, m_c.expiryCount, m_c.issueCount, m_c.instalmentCount}) {
@@ -450,18 +503,24 @@ void RecipientSelectionController::Btn_dateClick()
             box->setEditText(QStringLiteral("0"));
         }
     }
-    const PanelState s = m_window.panelState();
-    if (s.expandedPanel == 1 && s.radio[1]) {
-        m_windowDays = window::widthInDays(window::unitDays(m_c.birthdayUnit->currentIndex()), window::count(m_c.birthdayCount->currentText()));
-    } else if (s.expandedPanel == 2 && s.radio[4]) {
-        m_windowDays = window::widthInDays(window::unitDays(m_c.expiryUnit->currentIndex()), window::count(m_c.expiryCount->currentText()));
-    } else if (s.expandedPanel == 2 && s.radio[5]) {
-        m_windowDays = window::widthInDays(window::unitDays(m_c.issueUnit->currentIndex()), window::count(m_c.issueCount->currentText()));
-        m_baseDate = window::baseDate(JalaliToday::current(), m_windowDays);
-    } else if (s.expandedPanel == 3 && s.radio[9]) {
-        m_windowDays = window::widthInDays(window::instalmentUnitDays(m_c.instalmentUnit->currentIndex()),
-                                window::count(m_c.instalmentCount->currentText()));
+    const Criterion criterion = refreshCriterion(m_window.panelState());
+    if (!hasDateWindow(criterion)) {
+        return;
     }
+    m_windowDays = venor::windowDays(values(criterion));
+    if (criterion == Criterion::PolicyIssue) {
+        m_baseDate = window::baseDate(JalaliToday::current(), m_windowDays);
+    }
+}
+
+void RecipientSelectionController::openSelection(Criterion criterion)
+{
+    const std::optional<SelectionStatement> statement
+        = selectionStatement(data()->dialect(), message(), JalaliToday::current(), values(criterion));
+    if (statement) {
+        open(statement->list, statement->query);
+    }
+    statistics(listKindOf(criterion));
 }
 
 void RecipientSelectionController::Btn_Que1Click()
@@ -474,32 +533,8 @@ void RecipientSelectionController::Btn_Que1Click()
 void RecipientSelectionController::listParties()
 {
     Btn_dateClick();
-    const JalaliToday today = JalaliToday::current();
-    const SqlDialect& d = data()->dialect();
-    const MessageSpec msg = message();
-    switch (partyDispatchCriterion(m_window.panelState())) {
-    case Criterion::Birthday:
-        open(ListKind::THesab, occasion::birthday(d, msg, today, occasion::Direction(m_c.birthdayDirection->currentIndex()),
-                                                  occasion::Mode(m_c.birthdayMode->currentIndex()), m_windowDays));
-        break;
-    case Criterion::PartyGroup:
-        open(ListKind::THesab, occasion::partyGroup(d, msg, m_c.groupInsured->isChecked(), m_c.groupMarketers->isChecked(),
-                                                    m_c.groupBoth->isChecked()));
-        break;
-    case Criterion::SingleNumber:
-        open(ListKind::THesab, occasion::singleNumber(d, msg));
-        break;
-    case Criterion::PolicyExpiry:
-        open(ListKind::THesab, policy::expiry(d, msg, today, policy::Mode(m_c.expiryMode->currentIndex()), m_windowDays,
-                                              chosenLineCode(m_c.expiryLine), m_c.expiryWithoutLife->isChecked()));
-        break;
-    case Criterion::PolicyIssue:
-        open(ListKind::THesab, policy::issue(d, msg, today, m_windowDays));
-        break;
-    default:
-        break; // no query runs; the counters still show the parties list
-    }
-    statistics(ListKind::THesab);
+    // Other criteria run no query; the counters still show the parties list.
+    openSelection(partyDispatchCriterion(m_window.panelState()));
 }
 
 void RecipientSelectionController::Btn_aqsatClick()
@@ -512,15 +547,7 @@ void RecipientSelectionController::Btn_aqsatClick()
 void RecipientSelectionController::listInstalments()
 {
     Btn_dateClick();
-    instalment::Criterion c;
-    c.mode = instalment::Mode(m_c.instalmentMode->currentIndex());
-    c.unitIndex = std::max(0, m_c.instalmentUnit->currentIndex());
-    c.zarib = m_windowDays;
-    c.kind = std::max(0, m_c.instalmentKind->currentIndex());
-    c.state = std::max(0, m_c.instalmentState->currentIndex());
-    c.startDate = m_c.instalmentStart->text();
-    open(ListKind::Aqsat, instalment::query(data()->dialect(), message(), c));
-    statistics(ListKind::Aqsat);
+    openSelection(Criterion::Instalments);
 }
 
 void RecipientSelectionController::BTN_ADVClick()
@@ -532,15 +559,7 @@ void RecipientSelectionController::BTN_ADVClick()
 
 void RecipientSelectionController::listAdvanced()
 {
-    auto chosenText = [](const QComboBox* box) { return box->currentIndex() > 0 ? box->currentText() : QString(); };
-    advanced::Criterion c;
-    c.mainGroup = std::max(0, m_c.advancedMainGroup->currentIndex());
-    c.subGroup = chosenText(m_c.advancedSubGroup);
-    c.gender = chosenText(m_c.advancedGender);
-    c.region = chosenText(m_c.advancedRegion);
-    c.lineCode = chosenLineCode(m_c.advancedLine);
-    open(ListKind::THesab_Adv, advanced::query(data()->dialect(), message(), c));
-    statistics(ListKind::THesab_Adv);
+    openSelection(Criterion::Advanced);
 }
 
 void RecipientSelectionController::ComboBox11Change()
@@ -552,8 +571,7 @@ void RecipientSelectionController::ComboBox11Change()
 
 void RecipientSelectionController::otherGroup()
 {
-    open(ListKind::THesab_Other, occasion::otherGroup(data()->dialect(), message(), m_c.otherGroupName->currentText()));
-    statistics(ListKind::THesab_Other);
+    openSelection(Criterion::OtherGroup);
 }
 
 QString RecipientSelectionController::chosenLineCode(const QComboBox* lines) const

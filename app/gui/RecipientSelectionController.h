@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActiveCriterion.h"
 #include "RecipientLists.h"
 #include "MainWindow.h"
 
@@ -15,6 +16,7 @@ class ListCounter;
 class PartyPickerWindow;
 class SelectionControls;
 struct RuntimeSettings;
+struct SelectionValues;
 
 // The criteria of the four selection panels: reads the criterion controls, asks the recipient
 // core for the statement, opens it into the kind's list dataset, shows that list in the grid and
@@ -103,6 +105,10 @@ private:
     void otherGroup();
     void showStoredRange();
 
+    // What the criterion's controls hold. Throws venor::Error for a count that is not a whole number.
+    SelectionValues values(Criterion criterion) const;
+    // Opens the criterion's list (none for no criterion) and counts it.
+    void openSelection(Criterion criterion);
     template<typename Action> void guarded(Action action);
     void connectControls();
     DataModule* data() const { return m_window.dataModule(); }
