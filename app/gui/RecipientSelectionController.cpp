@@ -1,35 +1,27 @@
 #include "RecipientSelectionController.h"
 
 #include "ActiveCriterion.h"
-#include "AdvancedQuery.h"
 #include "DateWindow.h"
 #include "Error.h"
 #include "DataModule.h"
-#include "ListCounter.h"
 #include "Jalali.h"
 #include "MessageBox.h"
 #include "MessageEditorPane.h"
 #include "NumberRange.h"
-#include "OccasionQueries.h"
 #include "PartyPickerWindow.h"
-#include "PolicyQueries.h"
 #include "RecipientListPane.h"
-#include "RuntimeSettings.h"
 #include "SelectionStatement.h"
 #include "SelectionControls.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSqlQuery>
-#include <utility>
+#include <algorithm>
 
 namespace venor {
 
@@ -61,13 +53,10 @@ RecipientSelectionController::RecipientSelectionController(MainWindow& window, S
     : QObject(&window)
     , m_window(window)
     , m_c(controls)
-    , m_settings(settings)
-    , m_counter(new ListCounter(this))
+    , m_items(controls)
+    , m_lists(new SelectionListOpener(window, settings))
 {
     connectControls();
-    connect(m_counter, &ListCounter::counted, this, &RecipientSelectionController::showStatistic);
-    connect(m_counter, &ListCounter::failed, this, &RecipientSelectionController::countFailed);
-    connect(m_window.listPane(), &RecipientListPane::countingStopRequested, this, &RecipientSelectionController::stopCounting);
 }
 
 SelectionHooks RecipientSelectionController::hooks()
@@ -220,108 +209,6 @@ void RecipientSelectionController::showList(ListKind kind)
     m_window.listPane()->setDataset(data() ? RecipientLists(*data()).dataset(kind) : nullptr);
 }
 
-void RecipientSelectionController::open(ListKind kind, const RecipientQuery& query)
-{
-    // A count still running belongs to the list this opening replaces.
-    m_counter->cancel();
-    setBusy(false);
-    Dataset* list = RecipientLists(*data()).dataset(kind);
-    connect(list, &Dataset::fetchFailed, this, &RecipientSelectionController::listFetchFailed, Qt::UniqueConnection);
-    // The database counts the list on its own connection while the grid reads the first rows, so
-    // a list that takes one long pass is counted in about the time of that pass.
-    m_counted = list;
-    m_countedAtOpening = m_counter->start(data()->database(), query.sql(), query.binds());
-    try {
-        RecipientLists(*data()).open(kind, query);
-    } catch (...) {
-        m_counter->cancel();
-        m_countedAtOpening = false;
-        throw;
-    }
-}
-
-void RecipientSelectionController::statistics(ListKind kind)
-{
-    Dataset* list = RecipientLists(*data()).dataset(kind);
-    if (std::exchange(m_countedAtOpening, false) && m_counter->isRunning() && m_counted == list && list->isOpen()) {
-        if (!m_counter->wait(500)) {
-            setBusy(true);
-        }
-        return;
-    }
-    m_counter->cancel();
-    m_counted = list;
-    if (!list->isOpen()) {
-        showStatistic({0, 0, 0});
-        return;
-    }
-    m_counter->start(*list);
-    if (!m_counter->wait(500)) {
-        setBusy(true);
-    }
-}
-
-void RecipientSelectionController::clearStatistic()
-{
-    m_counter->cancel();
-    m_counted = nullptr;
-    showStatistic({0, 0, 0});
-}
-
-void RecipientSelectionController::showStatistic(const ListStatistic& sts)
-{
-    setBusy(false);
-    m_settings.list_statistic = sts;
-    m_window.listPane()->countLabel()->setText(QString::number(sts[0]));
-    m_window.editorPane()->invalidMobileLabel()->setText(QStringLiteral("موبایل نامعتبر: ") + QString::number(sts[1]));
-    m_window.editorPane()->blackListLabel()->setText(QStringLiteral("لیست سیاه: ") + QString::number(sts[2]));
-    // A list read to its end leaves its last row current.
-    m_window.listPane()->moveToLastRow(m_counted);
-}
-
-void RecipientSelectionController::countFailed(const QString& text)
-{
-    // The database could not read the whole list: none of it is shown as if it were all.
-    setBusy(false);
-    if (m_counted) {
-        m_counted->close();
-    }
-    MessageBox::critical(&m_window, text);
-}
-
-void RecipientSelectionController::listFetchFailed(const QString& text)
-{
-    m_counter->cancel();
-    setBusy(false);
-    MessageBox::critical(&m_window, text);
-}
-
-void RecipientSelectionController::stopCounting()
-{
-    if (!m_counter->isRunning()) {
-        return;
-    }
-    m_counter->cancel();
-    if (m_counted) {
-        m_counted->close();
-    }
-    showStatistic({0, 0, 0});
-}
-
-void RecipientSelectionController::setBusy(bool busy)
-{
-    if (busy == m_busy) {
-        return;
-    }
-    m_busy = busy;
-    m_window.listPane()->setCounting(busy);
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
-}
-
 // --- Reset and radio buttons -------------------------------------------------------------------
 
 void RecipientSelectionController::Button1Click()
@@ -465,7 +352,7 @@ SelectionValues RecipientSelectionController::values(Criterion criterion) const
         v.mode = m_c.expiryMode->currentIndex();
         v.unitIndex = m_c.expiryUnit->currentIndex();
         v.count = window::count(m_c.expiryCount->currentText());
-        v.lineCode = chosenLineCode(m_c.expiryLine);
+        v.lineCode = m_items.chosenLineCode(m_c.expiryLine);
         v.withoutLife = m_c.expiryWithoutLife->isChecked();
         break;
     case Criterion::PolicyIssue:
@@ -486,7 +373,7 @@ SelectionValues RecipientSelectionController::values(Criterion criterion) const
         v.subGroup = chosenText(m_c.advancedSubGroup);
         v.gender = chosenText(m_c.advancedGender);
         v.region = chosenText(m_c.advancedRegion);
-        v.lineCode = chosenLineCode(m_c.advancedLine);
+        v.lineCode = m_items.chosenLineCode(m_c.advancedLine);
         break;
     }
     default:
@@ -518,9 +405,9 @@ void RecipientSelectionController::openSelection(Criterion criterion)
     const std::optional<SelectionStatement> statement
         = selectionStatement(data()->dialect(), message(), JalaliToday::current(), values(criterion));
     if (statement) {
-        open(statement->list, statement->query);
+        m_lists->open(*data(), statement->list, statement->query);
     }
-    statistics(listKindOf(criterion));
+    m_lists->statistics(*data(), listKindOf(criterion));
 }
 
 void RecipientSelectionController::Btn_Que1Click()
@@ -574,83 +461,40 @@ void RecipientSelectionController::otherGroup()
     openSelection(Criterion::OtherGroup);
 }
 
-QString RecipientSelectionController::chosenLineCode(const QComboBox* lines) const
-{
-    // Both line lists fill the hidden code list from the same statement, so the chosen position
-    // finds the chosen line's code even when the other list was chosen from last.
-    const int index = lines->currentIndex();
-    return index > 0 && index < m_c.lineCodes->count() ? m_c.lineCodes->itemText(index) : QString();
-}
-
 // --- Item lists --------------------------------------------------------------------------------
-
-QStringList RecipientSelectionController::firstColumn(const QString& sql, int column) const
-{
-    QStringList values;
-    QSqlQuery q = data()->database().exec(sql);
-    while (q.next()) {
-        values << q.value(column).toString();
-    }
-    return values;
-}
-
-void RecipientSelectionController::reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items)
-{
-    const QSignalBlocker blocker(box);
-    const QString chosen = box->currentIndex() > 0 ? box->currentText() : QString();
-    const int before = box->currentIndex();
-    box->clear();
-    box->addItem(firstItem);
-    box->addItems(items);
-    const int again = chosen.isEmpty() ? -1 : box->findText(chosen);
-    box->setCurrentIndex(again > 0 ? again : (before < 0 ? -1 : 0));
-}
 
 void RecipientSelectionController::ComboBox11Enter()
 {
     if (data()) {
-        guarded([this] { reloadItems(m_c.otherGroupName, occasion::allGroupsItem(), firstColumn(occasion::groupNamesSql())); });
+        guarded([this] { m_items.reloadOtherGroups(*data()); });
     }
 }
 
 void RecipientSelectionController::ComboBox10Enter()
 {
     if (data()) {
-        guarded([this] { reloadItems(m_c.advancedSubGroup, advanced::allSubGroupsItem(), firstColumn(advanced::subGroupsSql())); });
+        guarded([this] { m_items.reloadSubGroups(*data()); });
     }
 }
 
 void RecipientSelectionController::ComboBox13Enter()
 {
     if (data()) {
-        guarded([this] { reloadItems(m_c.advancedRegion, advanced::allRegionsItem(), firstColumn(advanced::regionsSql())); });
+        guarded([this] { m_items.reloadRegions(*data()); });
     }
-}
-
-void RecipientSelectionController::reloadLines(QComboBox* box)
-{
-    const QString sql = policy::linesSql(data()->dialect());
-    const QStringList codes = firstColumn(sql, 0);
-    const QStringList names = firstColumn(sql, 1);
-    reloadItems(box, policy::allLinesItem(), names);
-    const QSignalBlocker blocker(m_c.lineCodes);
-    m_c.lineCodes->clear();
-    m_c.lineCodes->addItem(QStringLiteral("0"));
-    m_c.lineCodes->addItems(codes);
-    m_c.lineCodes->setCurrentIndex(std::max(0, box->currentIndex()));
 }
 
 void RecipientSelectionController::ComboBox20Enter()
 {
     if (data()) {
-        guarded([this] { reloadLines(m_c.expiryLine); });
+        guarded([this] { m_items.reloadLines(*data(), m_c.expiryLine); });
     }
 }
 
 void RecipientSelectionController::ComboBox21Enter()
 {
     if (data()) {
-        guarded([this] { reloadLines(m_c.advancedLine); });
+        guarded([this] { m_items.reloadLines(*data(), m_c.advancedLine); });
     }
 }
 
@@ -679,17 +523,14 @@ void RecipientSelectionController::BitBtn8Click()
     if (!data()) {
         return;
     }
-    if (!m_picker) {
-        m_picker = new PartyPickerWindow(*data(), &m_window);
-    }
+    PartyPickerWindow& picker = m_picker.get([this] { return new PartyPickerWindow(*data(), &m_window); });
     // There is no cancel: however the picker closes, its highlighted party's number is taken.
-    m_c.singleNumberEdit->setText(m_picker->pickMobile());
+    m_c.singleNumberEdit->setText(picker.pickMobile());
 }
 
 void RecipientSelectionController::forgetDataModule()
 {
-    delete m_picker;
-    m_picker = nullptr;
+    m_picker.forget();
 }
 
 void RecipientSelectionController::Edit9Exit()

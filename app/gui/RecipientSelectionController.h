@@ -3,9 +3,11 @@
 #include "ActiveCriterion.h"
 #include "RecipientLists.h"
 #include "MainWindow.h"
+#include "OnceWindow.h"
+#include "SelectionItemLists.h"
+#include "SelectionListOpener.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QComboBox;
@@ -45,7 +47,7 @@ public:
     void rerun(int number);
     // The counters under the list and in the editor pane back to zero (the list was closed); a
     // count still running is dropped.
-    void clearStatistic();
+    void clearStatistic() { m_lists->clearStatistic(); }
 
     // The hidden commands. Each shows its own errors.
     void Btn_Que1Click();
@@ -66,7 +68,7 @@ public:
     // "انتخاب از لیست": the party picker; the chosen mobile goes into singleNumberEdit.
     void BitBtn8Click();
     // Null until the picker was first opened.
-    PartyPickerWindow* partyPicker() const { return m_picker; }
+    PartyPickerWindow* partyPicker() const { return m_picker.window(); }
     // The windows made over the old data module go with it.
     void forgetDataModule();
     void Edit9Exit();
@@ -75,9 +77,9 @@ public:
     void BitBtn7Click();
 
     // The running count of the list just opened, if any.
-    ListCounter* counter() const { return m_counter; }
+    ListCounter* counter() const { return m_lists->counter(); }
     // Stops counting a list that takes long: the list closes and the counters show zeros.
-    void stopCounting();
+    void stopCounting() { m_lists->stopCounting(); }
 
     // The values of the last Btn_dateClick.
     int windowDays() const { return m_windowDays; }
@@ -114,33 +116,14 @@ private:
     DataModule* data() const { return m_window.dataModule(); }
     MessageSpec message() const;
     void showList(ListKind kind);
-    void open(ListKind kind, const RecipientQuery& query);
-    // The statistics step: the database counts the list while the window stays responsive; when
-    // that takes more than half a second the grid shows a busy bar with a stop button and the
-    // counters follow when the count is known. A list that cannot be read to its end closes
-    // with the database's message in the error box.
-    void statistics(ListKind kind);
-    void showStatistic(const ListStatistic& sts);
-    void countFailed(const QString& text);
-    void listFetchFailed(const QString& text);
-    void setBusy(bool busy);
-    // The first column of every row of sql, in the order returned.
-    QStringList firstColumn(const QString& sql, int column = 0) const;
-    void reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items);
-    void reloadLines(QComboBox* box);
-    // The code of the line chosen in a line list: the hidden code list holds it at the same position.
-    QString chosenLineCode(const QComboBox* lines) const;
 
     MainWindow& m_window;
     SelectionControls& m_c;
-    RuntimeSettings& m_settings;
     int m_windowDays = 0;
     QString m_baseDate;
-    PartyPickerWindow* m_picker = nullptr; // created at its first opening, kept for the run
-    ListCounter* m_counter;
-    QPointer<Dataset> m_counted; // the list being counted
-    bool m_countedAtOpening = false; // its count started with its opening
-    bool m_busy = false;
+    OnceWindow<PartyPickerWindow> m_picker;
+    SelectionItemLists m_items;
+    SelectionListOpener* m_lists;
 };
 
 } // namespace venor
