@@ -65,7 +65,7 @@ int count(const QString& text)
     return n;
 }
 
-int zarib(int unitDays, int count)
+int widthInDays(int unitDays, int count)
 {
     if (count < 0 || (unitDays > 0 && count > kMaxWindowDays / unitDays)) {
         throw Error(QStringLiteral(".تعداد %1 برای این بازه قابل قبول نیست؛ بازه حداکثر %2 روز (صد سال) می تواند باشد")

@@ -35,9 +35,9 @@ int count(const QString& text);
 // The widest window: a hundred years of days. Wider windows reach back before the four-digit
 // years and overflow the day arithmetic of the statements.
 constexpr int kMaxWindowDays = 36500;
-// zarib: the width of the window in days. Throws venor::Error (in Persian) for a negative count or
+// The width of the window in days (zarib). Throws venor::Error (in Persian) for a negative count or
 // a window wider than kMaxWindowDays.
-int zarib(int unitDays, int count);
+int widthInDays(int unitDays, int count);
 
 // BASE_DATE: the Jalali day zarib calendar days before today (1402/01/10 minus 15 days is
 // 1401/12/25). Throws venor::Error when the result is not a date of a four-digit year.

@@ -2,27 +2,21 @@
 #include "StatusNote.h"
 
 #include "AccountSettingsGroup.h"
-#include "AccountWindows.h"
 #include "Supplier.h"
-#include "AutoResponseWindow.h"
 #include "InboundSettings.h"
 #include "PeriodicCycleController.h"
-#include "ReceivedMessagesWindow.h"
 #include "ReminderCycleController.h"
-#include "ReminderWindow.h"
 #include "BalloonHint.h"
-#include "BlackList.h"
-#include "Database.h"
-#include "BlackListWindow.h"
-#include "CampaignWindow.h"
 #include "ReportsTab.h"
-#include "SentHistoryWindow.h"
 #include "CategoryAccordion.h"
-#include "CreditCheck.h"
-#include "DesktopExport.h"
+#include "CreditCheckAction.h"
 #include "Error.h"
 #include "DataModule.h"
 #include "DeliveryStatusUpdate.h"
+#include "FeatureWindows.h"
+#include "ListRowActions.h"
+#include "OtherGroupsWindow.h"
+#include "TextLibraryWindow.h"
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MessageBox.h"
@@ -35,12 +29,7 @@
 #include "ScheduledSendBox.h"
 #include "ScheduleCycleController.h"
 #include "ScheduleWindow.h"
-#include "GatewaySession.h"
-#include "WindowJob.h"
 #include "SendAction.h"
-#include "TextLibraryWindow.h"
-#include "OtherGroupsWindow.h"
-#include "Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -165,9 +154,12 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
     connect(this, &MainWindow::timerTicked, m_scheduleCycle, &ScheduleCycleController::tick);
     m_scheduled->setOpenSchedules([this] { if (m_data) { ScheduleWindow w(*m_data, this); w.reload(); w.exec(); } });
     m_balloon = new BalloonHint(this);
+    m_credit = new CreditCheckAction(*this, m_settings, *m_status, *m_balloon);
     m_account = new AccountSettingsGroup(m_settings, this);
     connect(m_account, &AccountSettingsGroup::saved, m_status, qOverload<>(&QWidget::update)); // the user's name
 
+    m_windows = new FeatureWindows(*this, m_settings);
+    m_rowActions = new ListRowActions(*this);
     buildRibbon();
     buildPanels();
     // The charts and the credit follow what goes out and comes in without a press of their button.
@@ -188,16 +180,31 @@ MainWindow::MainWindow(RuntimeSettings& settings, QWidget* parent)
         }
     });
     connect(m_editor->chooseTextButton(), &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
-    connect(m_controls.BitBtn5, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
+    connect(m_controls.otherGroupImport, &QPushButton::clicked, this, &MainWindow::BitBtn5Click);
 
 }
 
 MainWindow::~MainWindow() = default;
 
+BlackListWindow* MainWindow::blackListWindow() const { return m_windows->blackListWindow(); }
+TextLibraryWindow* MainWindow::textLibraryWindow() const { return m_windows->textLibraryWindow(); }
+OtherGroupsWindow* MainWindow::otherGroupsWindow() const { return m_windows->otherGroupsWindow(); }
+ChargeWindow* MainWindow::chargeWindow() const { return m_windows->chargeWindow(); }
+TransferWindow* MainWindow::transferWindow() const { return m_windows->transferWindow(); }
+AccountInfoWindow* MainWindow::accountInfoWindow() const { return m_windows->accountInfoWindow(); }
+SentHistoryWindow* MainWindow::sentHistoryWindow() const { return m_windows->sentHistoryWindow(); }
+CampaignWindow* MainWindow::competitionWindow() const { return m_windows->competitionWindow(); }
+CampaignWindow* MainWindow::pollWindow() const { return m_windows->pollWindow(); }
+
 void MainWindow::buildRibbon()
 {
     using Tab = MainRibbon::Tab;
     using ribbonIcons::Picture;
+    // The window is the receiver of every button, the feature windows' too, so that disconnecting
+    // the window silences the ribbon.
+    const auto opens = [this](QToolButton* button, void (FeatureWindows::*open)()) {
+        connect(button, &QToolButton::clicked, this, [this, open] { (m_windows->*open)(); });
+    };
     // Buttons of windows and actions that are not part of this build yet are left out.
     connect(m_ribbon->addButton(Tab::Send, QStringLiteral("Image5"), QStringLiteral("ارسال پیام"),
                                 ribbonIcons::icon(Picture::Envelope)),
@@ -215,40 +222,40 @@ void MainWindow::buildRibbon()
     flash->setEnabled(false);
     flash->setToolTip(kNoFlashSend);
     flash->parentWidget()->setToolTip(kNoFlashSend); // a disabled button may not show its own tip
-    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageBlackList"), QStringLiteral("لیست سیاه"),
-                                ribbonIcons::icon(Picture::BlockNumber)),
-            &QToolButton::clicked, this, &MainWindow::ImageBlackListClick);
+    opens(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageBlackList"), QStringLiteral("لیست سیاه"),
+                              ribbonIcons::icon(Picture::BlockNumber)),
+          &FeatureWindows::ImageBlackListClick);
     connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageTexts"), QStringLiteral("پیامهای پر کاربرد"),
                                 ribbonIcons::icon(Picture::Envelope)),
             &QToolButton::clicked, this, &MainWindow::ImageTextsClick);
-    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
-                                ribbonIcons::icon(Picture::Bell)),
-            &QToolButton::clicked, this, &MainWindow::ImageReminderClick);
-    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageSent"), QStringLiteral("پیامهای ارسالی"),
-                                ribbonIcons::icon(Picture::Envelope)),
-            &QToolButton::clicked, this, &MainWindow::ImageSentClick);
-    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageCompetition"), QStringLiteral("مسابقه"),
-                                ribbonIcons::icon(Picture::Spreadsheet)),
-            &QToolButton::clicked, this, &MainWindow::ImageCompetitionClick);
-    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageVote"), QStringLiteral("نظر سنجی"),
-                                ribbonIcons::icon(Picture::Spreadsheet)),
-            &QToolButton::clicked, this, &MainWindow::ImageVoteClick);
-    connect(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageReceived"), QStringLiteral("پیامهای دریافتی"),
-                                ribbonIcons::icon(Picture::Envelope)),
-            &QToolButton::clicked, this, &MainWindow::ImageReceivedClick);
-    connect(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageSecretary"), QStringLiteral("منشی پیام"),
-                                ribbonIcons::icon(Picture::Envelope)),
-            &QToolButton::clicked, this, &MainWindow::ImageSecretaryClick);
+    opens(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageReminder"), QStringLiteral("یادآوری رویداد"),
+                              ribbonIcons::icon(Picture::Bell)),
+          &FeatureWindows::ImageReminderClick);
+    opens(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageSent"), QStringLiteral("پیامهای ارسالی"),
+                              ribbonIcons::icon(Picture::Envelope)),
+          &FeatureWindows::ImageSentClick);
+    opens(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageCompetition"), QStringLiteral("مسابقه"),
+                              ribbonIcons::icon(Picture::Spreadsheet)),
+          &FeatureWindows::ImageCompetitionClick);
+    opens(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageVote"), QStringLiteral("نظر سنجی"),
+                              ribbonIcons::icon(Picture::Spreadsheet)),
+          &FeatureWindows::ImageVoteClick);
+    opens(m_ribbon->addButton(Tab::Messages, QStringLiteral("ImageReceived"), QStringLiteral("پیامهای دریافتی"),
+                              ribbonIcons::icon(Picture::Envelope)),
+          &FeatureWindows::ImageReceivedClick);
+    opens(m_ribbon->addButton(Tab::Features, QStringLiteral("ImageSecretary"), QStringLiteral("منشی پیام"),
+                              ribbonIcons::icon(Picture::Envelope)),
+          &FeatureWindows::ImageSecretaryClick);
     m_ribbon->addGroup(Tab::Settings, m_account);
-    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageCharge"), QStringLiteral("شارژ حساب کاربری"),
-                                ribbonIcons::icon(Picture::Spreadsheet)),
-            &QToolButton::clicked, this, &MainWindow::ImageChargeClick);
-    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageTransfer"), QStringLiteral("انتقال شارژ"),
-                                ribbonIcons::icon(Picture::Envelope)),
-            &QToolButton::clicked, this, &MainWindow::ImageTransferClick);
-    connect(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageAccInfo"), QStringLiteral("حساب کاربری"),
-                                ribbonIcons::icon(Picture::BlockNumber)),
-            &QToolButton::clicked, this, &MainWindow::ImageAccInfoClick);
+    opens(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageCharge"), QStringLiteral("شارژ حساب کاربری"),
+                              ribbonIcons::icon(Picture::Spreadsheet)),
+          &FeatureWindows::ImageChargeClick);
+    opens(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageTransfer"), QStringLiteral("انتقال شارژ"),
+                              ribbonIcons::icon(Picture::Envelope)),
+          &FeatureWindows::ImageTransferClick);
+    opens(m_ribbon->addButton(Tab::Settings, QStringLiteral("ImageAccInfo"), QStringLiteral("حساب کاربری"),
+                              ribbonIcons::icon(Picture::BlockNumber)),
+          &FeatureWindows::ImageAccInfoClick);
     m_reports = new ReportsTab(m_ribbon->tabs(), int(Tab::Reports));
     m_ribbon->addGroup(Tab::Reports, m_reports);
     m_ribbon->tabs()->setCurrentIndex(int(Tab::Reports));
@@ -301,30 +308,11 @@ void MainWindow::openDataModule(const QString& configFolder)
 
 void MainWindow::setDataModule(std::unique_ptr<DataModule> data)
 {
-    delete m_blackList; // its datasets belong to the data module
-    m_blackList = nullptr;
-    delete m_textLibrary;
-    m_textLibrary = nullptr;
-    delete m_otherGroups;
-    m_otherGroups = nullptr;
-    delete m_charge; // it records requests through the data module
-    m_charge = nullptr;
-    delete m_sentHistory; // so do these windows' datasets
-    m_sentHistory = nullptr;
-    delete m_competition;
-    m_competition = nullptr;
-    delete m_poll;
-    m_poll = nullptr;
+    m_windows->forgetDataModule();
     m_selection->forgetDataModule();
-    delete m_received; // the inbound windows show the data module's datasets
-    m_received = nullptr;
-    delete m_secretary;
-    m_secretary = nullptr;
     m_cycle->setDataModule(nullptr);
     m_reminderCycle->setDataModule(nullptr, {});
     m_scheduleCycle->setDataModule(nullptr);
-    delete m_reminders;
-    m_reminders = nullptr;
     m_data = std::move(data);
     m_cycle->setDataModule(m_data.get());
     m_list->setDataset(m_data ? m_data->QP_TTHesab : nullptr);
@@ -361,7 +349,7 @@ void MainWindow::FormShow()
     m_account->reload();
     m_status->update();
     if (result.credit) {
-        showCreditOutcome(*result.credit);
+        m_credit->showOutcome(*result.credit);
     }
     for (const StartupMessage& message : result.messages) {
         showStartupMessage(message);
@@ -471,30 +459,7 @@ void MainWindow::btn_query_general()
 
 void MainWindow::BitBtn3()
 {
-    // The gateway is asked on a worker with a session of its own (clients belong to their
-    // thread); what it learnt comes back to the window's session, which keeps its clients.
-    RuntimeSettings settings = m_settings;
-    settings.sms.reset();
-    settings.smsV1.reset();
-    GatewaySession session = GatewaySession::fromSettings(m_settings);
-    GatewaySession::State state = session.state();
-    CreditCheckResult result;
-    ui::guarded(this, [&] {
-        WindowJob::run(this, {QStringLiteral("در حال بررسی اعتبار…"), false, nullptr}, [&](JobControl&) {
-            GatewaySession worker = GatewaySession::fromSettings(settings);
-            try {
-                result = CreditCheck::run(worker);
-            } catch (...) {
-                state = worker.state();
-                throw;
-            }
-            state = worker.state();
-        });
-        session.restore(state);
-        session.publish(m_settings);
-        showCreditOutcome(result);
-    }, ui::OnFailure().first([&] { session.restore(state); session.publish(m_settings); }));
-    m_status->update();
+    m_credit->run();
 }
 
 void MainWindow::refreshFigures()
@@ -503,24 +468,13 @@ void MainWindow::refreshFigures()
     m_status->update();
 }
 
-void MainWindow::showCreditOutcome(const CreditCheckResult& result)
-{
-    m_status->update();
-    const QString text = result.balloonText();
-    if (text.isEmpty()) {
-        return;
-    }
-    const QPoint anchor = m_status->mapTo(this, QPoint(m_status->width() / 2, 0));
-    m_balloon->showAt(text, anchor);
-}
-
 bool MainWindow::Image5Click()
 {
     SendInputs in;
     in.text = m_editor->messageText();
     in.structure = m_editor->structureChoice();
     in.panels = panelState();
-    in.singleNumber = m_controls.Edit5 ? m_controls.Edit5->text() : QString();
+    in.singleNumber = m_controls.singleNumberEdit ? m_controls.singleNumberEdit->text() : QString();
     in.scheduledDate = m_scheduled->scheduledDate();
     in.scheduledTime = m_scheduled->scheduledTime();
     in.editor = m_editor->memo();
@@ -574,155 +528,24 @@ void MainWindow::Image2Click()
 {
 }
 
-void MainWindow::ImageReminderClick()
-{
-    if (!m_data) {
-        return; // no database: the start-up has shown why
-    }
-    if (!m_reminders) {
-        m_reminders = new ReminderWindow(*m_data, m_settings, this);
-    }
-    m_reminders->reload();
-    m_reminders->exec();
-}
-
-void MainWindow::ImageBlackListClick()
-{
-    if (!m_data) {
-        return; // no database: the start-up has shown why
-    }
-    if (!m_blackList) {
-        m_blackList = new BlackListWindow(*m_data, this);
-    }
-    // Its changes reach the main list at the next run of a criterion.
-    m_blackList->exec();
-}
-
-void MainWindow::ImageSentClick()
-{
-    if (!m_data) {
-        return; // no database: the start-up has shown why
-    }
-    if (!m_sentHistory) {
-        m_sentHistory = new SentHistoryWindow(*m_data, this);
-    }
-    m_sentHistory->exec();
-}
-
-void MainWindow::ImageCompetitionClick()
-{
-    if (!m_data) {
-        return;
-    }
-    if (!m_competition) {
-        m_competition = new CampaignWindow(*m_data, CampaignKind::Competition, this);
-    }
-    m_competition->exec();
-}
-
-void MainWindow::ImageVoteClick()
-{
-    if (!m_data) {
-        return;
-    }
-    if (!m_poll) {
-        m_poll = new CampaignWindow(*m_data, CampaignKind::Poll, this);
-    }
-    m_poll->exec();
-}
-
-void MainWindow::ImageReceivedClick()
-{
-    if (!m_data) {
-        return; // no database: the start-up has shown why
-    }
-    if (!m_received) {
-        m_received = new ReceivedMessagesWindow(*m_data, m_settings, m_cycle->runner(), this);
-    }
-    m_received->exec();
-}
-
-void MainWindow::ImageSecretaryClick()
-{
-    if (!m_data) {
-        return;
-    }
-    if (!m_secretary) {
-        m_secretary = new AutoResponseWindow(*m_data, this);
-    }
-    m_secretary->exec();
-}
-
 void MainWindow::BitBtn12Click()
 {
-    Dataset* dataset = m_list->dataset();
-    if (!dataset || !dataset->isOpen()) {
-        MessageBox::information(this, QStringLiteral(".لیستی برای انتقال به اکسل باز نیست"));
-        return;
-    }
-    DesktopExport::run(this, dataset, QStringLiteral("venor_sms_list"));
-}
-
-bool MainWindow::currentRowValue(const QString& column, QString& value) const
-{
-    Dataset* dataset = m_list->dataset();
-    const int row = m_list->currentRow();
-    if (!m_data || !dataset || !dataset->isOpen() || row < 0) {
-        return false;
-    }
-    value = dataset->value(row, column).toString();
-    return true;
-}
-
-// The two black-list buttons under the list: the current row's number, the operator's Yes, the
-// statement, then what follows a success. Nothing follows a refusal, a No or a database error.
-void MainWindow::changeBlackList(const std::function<QString(const QString& name, const QString& mob)>& question,
-                             const std::function<void(Database&, const QString& mob, const QString& name)>& change,
-                             const std::function<void()>& afterwards)
-{
-    QString mob;
-    QString name;
-    currentRowValue(QStringLiteral("MOB"), mob);
-    currentRowValue(QStringLiteral("NTH"), name);
-    if (const QString refusal = blacklist::checkListRow(mob); !refusal.isEmpty()) {
-        MessageBox::information(this, refusal);
-        return;
-    }
-    if (!MessageBox::question(this, question(name, mob))) {
-        return;
-    }
-    if (!ui::guarded(this, [&] {
-        change(m_data->database(), mob, name);
-    })) {
-        return;
-    }
-    afterwards();
+    m_rowActions->BitBtn12Click();
 }
 
 void MainWindow::BitBtn9Click()
 {
-    changeBlackList(blacklist::addQuestion, blacklist::add, [this] {
-        btn_query_general(); // the row turns orange and the counts change before the message
-        MessageBox::information(this, blacklist::addedMessage());
-    });
+    m_rowActions->BitBtn9Click();
 }
 
 void MainWindow::BitBtn13Click()
 {
-    changeBlackList(blacklist::removeQuestion,
-                    [](Database& db, const QString& mob, const QString&) { blacklist::remove(db, mob); },
-                    [this] {
-                        MessageBox::information(this, blacklist::removedMessage());
-                        btn_query_general();
-                    });
+    m_rowActions->BitBtn13Click();
 }
 
 void MainWindow::DBGrid1DblClick()
 {
-    QString text;
-    if (currentRowValue(QStringLiteral("ParamText"), text)) {
-        MessageBox::information(this, text);
-    }
+    m_rowActions->DBGrid1DblClick();
 }
 
 void MainWindow::Memo1Change()
@@ -762,14 +585,7 @@ void MainWindow::ImageTextsClick()
 {
     m_editor->setStructureChoice(0);
     if (m_data) {
-        if (!m_textLibrary) {
-            m_textLibrary = new TextLibraryWindow(*m_data, m_settings, this);
-            m_textLibrary->setTakeText([this](const QString& text) {
-                m_editor->memo()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            });
-            m_textLibrary->setMainMaxLength([this](int maxLength) { m_editor->memo()->setMaxLength(maxLength); });
-        }
-        m_textLibrary->exec();
+        m_windows->textLibrary().exec();
     }
     // Choosing the structure runs its handler, which re-runs the list.
     m_editor->setStructureChoice(editor::structureOfStoredText(m_editor->messageText()));
@@ -781,37 +597,10 @@ void MainWindow::BitBtn5Click()
     if (!m_data || !m_radio[3]->isChecked()) {
         return;
     }
-    if (!m_otherGroups) {
-        m_otherGroups = new OtherGroupsWindow(*m_data, this);
-    }
-    m_otherGroups->exec();
+    m_windows->otherGroups().exec();
     if (m_hooks.otherGroupChanged) {
         m_hooks.otherGroupChanged();
     }
-}
-
-void MainWindow::ImageChargeClick()
-{
-    if (!m_charge) {
-        m_charge = new ChargeWindow(m_data.get(), m_settings, this);
-    }
-    m_charge->exec();
-}
-
-void MainWindow::ImageTransferClick()
-{
-    if (!m_transfer) {
-        m_transfer = new TransferWindow(m_settings, this);
-    }
-    m_transfer->exec();
-}
-
-void MainWindow::ImageAccInfoClick()
-{
-    if (!m_accInfo) {
-        m_accInfo = new AccountInfoWindow(m_settings, this);
-    }
-    m_accInfo->exec();
 }
 
 } // namespace venor

@@ -17,9 +17,8 @@ class QToolButton;
 namespace venor {
 
 class AccountSettingsGroup;
-class Database;
 class BalloonHint;
-class AutoResponseWindow;
+class CreditCheckAction;
 class BlackListWindow;
 class TextLibraryWindow;
 class OtherGroupsWindow;
@@ -27,15 +26,15 @@ class ChargeWindow;
 class TransferWindow;
 class AccountInfoWindow;
 class PeriodicCycleController;
-class ReceivedMessagesWindow;
 class ReminderCycleController;
 class ScheduleCycleController;
-class ReminderWindow;
 class CampaignWindow;
 class ReportsTab;
 class SentHistoryWindow;
 class CategoryAccordion;
 class DataModule;
+class FeatureWindows;
+class ListRowActions;
 class MainRibbon;
 class MainStatusBar;
 class MessageEditorPane;
@@ -109,13 +108,6 @@ public:
     void Image1Click();   // "ارسال پیام صوتی"
     void Image14Click();  // "ارسال زمان دار"
     void Image2Click();   // "ارسال فلش": no action
-    void ImageReminderClick(); // "یادآوری رویداد": the reminders window
-    void ImageBlackListClick(); // "لیست سیاه": the black-list window, modally
-    void ImageReceivedClick();  // "پیامهای دریافتی": the received-messages window, modally
-    void ImageSecretaryClick(); // "منشی پیام": the message secretary's window, modally
-    void ImageSentClick();        // "پیامهای ارسالی": the sent-messages window, modally
-    void ImageCompetitionClick(); // "مسابقه": the competition window, modally
-    void ImageVoteClick();        // "نظر سنجی": the poll window, modally
     void BitBtn12Click(); // export of the list
     void BitBtn9Click();  // "افزودن به لیست سیاه": the current row's number
     void BitBtn13Click(); // "خروج از لیست سیاه"
@@ -132,11 +124,6 @@ public:
     // "وارد کردن از اکسل": the other-recipient groups window, then the group's list runs again so
     // the main list never keeps the window's rows without their texts.
     void BitBtn5Click();
-    // The settings tab's account windows, modally.
-    void ImageChargeClick();   // "شارژ حساب کاربری"
-    void ImageTransferClick(); // "انتقال شارژ"
-    void ImageAccInfoClick();  // "حساب کاربری"
-
     // The controls, for the parts that wire them and for tests.
     MainRibbon* ribbon() const { return m_ribbon; }
     CategoryAccordion* accordion() const { return m_accordion; }
@@ -147,16 +134,18 @@ public:
     MainStatusBar* mainStatusBar() const { return m_status; }
     BalloonHint* balloon() const { return m_balloon; }
     AccountSettingsGroup* accountSettings() const { return m_account; }
+    // The feature windows it opens (from the ribbon, the text library, the other groups).
+    FeatureWindows* featureWindows() const { return m_windows; }
     // Null until the window was first opened.
-    BlackListWindow* blackListWindow() const { return m_blackList; }
-    TextLibraryWindow* textLibraryWindow() const { return m_textLibrary; }
-    OtherGroupsWindow* otherGroupsWindow() const { return m_otherGroups; }
-    ChargeWindow* chargeWindow() const { return m_charge; }
-    TransferWindow* transferWindow() const { return m_transfer; }
-    AccountInfoWindow* accountInfoWindow() const { return m_accInfo; }
-    SentHistoryWindow* sentHistoryWindow() const { return m_sentHistory; }
-    CampaignWindow* competitionWindow() const { return m_competition; }
-    CampaignWindow* pollWindow() const { return m_poll; }
+    BlackListWindow* blackListWindow() const;
+    TextLibraryWindow* textLibraryWindow() const;
+    OtherGroupsWindow* otherGroupsWindow() const;
+    ChargeWindow* chargeWindow() const;
+    TransferWindow* transferWindow() const;
+    AccountInfoWindow* accountInfoWindow() const;
+    SentHistoryWindow* sentHistoryWindow() const;
+    CampaignWindow* competitionWindow() const;
+    CampaignWindow* pollWindow() const;
     ReportsTab* reportsTab() const { return m_reports; }
     QRadioButton* radioButton(int number) const { return m_radio.at(std::size_t(number)); }
     const SelectionControls& selectionControls() const { return m_controls; }
@@ -181,13 +170,7 @@ private:
     void onPanelExpanded(int index);
     void onPanelCollapsed(int index);
     void RadioButtonClick(int number);
-    void showCreditOutcome(const CreditCheckResult& result);
     void showStartupMessage(const StartupMessage& message);
-    // The current row's value of a column in the list the grid shows; false when there is no row.
-    bool currentRowValue(const QString& column, QString& value) const;
-    void changeBlackList(const std::function<QString(const QString& name, const QString& mob)>& question,
-                         const std::function<void(Database&, const QString& mob, const QString& name)>& change,
-                         const std::function<void()>& afterwards);
 
     RuntimeSettings& m_settings;
     StartupSequence m_startup;
@@ -208,26 +191,17 @@ private:
     SendAction* m_send = nullptr;
     MainStatusBar* m_status = nullptr;
     BalloonHint* m_balloon = nullptr;
+    CreditCheckAction* m_credit = nullptr;
     AccountSettingsGroup* m_account = nullptr;
     std::array<QRadioButton*, 10> m_radio{}; // by design number 1..9
     std::array<QWidget*, 10> m_sections{};   // each criterion's controls, by the same number
     SelectionControls m_controls;
     RecipientSelectionController* m_selection = nullptr;
-    BlackListWindow* m_blackList = nullptr; // created at its first opening, kept for the run
-    TextLibraryWindow* m_textLibrary = nullptr; // likewise
-    OtherGroupsWindow* m_otherGroups = nullptr;  // likewise
-    ChargeWindow* m_charge = nullptr;            // likewise
-    TransferWindow* m_transfer = nullptr;
-    AccountInfoWindow* m_accInfo = nullptr;
+    FeatureWindows* m_windows = nullptr;
+    ListRowActions* m_rowActions = nullptr;
     PeriodicCycleController* m_cycle = nullptr;
-    ReceivedMessagesWindow* m_received = nullptr;  // created at its first opening
-    ReminderWindow* m_reminders = nullptr;         // created at its first opening
     ReminderCycleController* m_reminderCycle = nullptr;
     ScheduleCycleController* m_scheduleCycle = nullptr;
-    AutoResponseWindow* m_secretary = nullptr;     // created at its first opening
-    SentHistoryWindow* m_sentHistory = nullptr; // likewise
-    CampaignWindow* m_competition = nullptr;    // likewise
-    CampaignWindow* m_poll = nullptr;           // likewise
     ReportsTab* m_reports = nullptr;            // the charts of the last ribbon tab
 };
 

@@ -1,36 +1,28 @@
 #include "RecipientSelectionController.h"
 
 #include "ActiveCriterion.h"
-#include "AdvancedQuery.h"
 #include "DateWindow.h"
 #include "Error.h"
 #include "DataModule.h"
-#include "InstalmentQuery.h"
-#include "ListCounter.h"
 #include "Jalali.h"
 #include "MessageBox.h"
 #include "MessageEditorPane.h"
 #include "NumberRange.h"
-#include "OccasionQueries.h"
 #include "PartyPickerWindow.h"
-#include "PolicyQueries.h"
 #include "RecipientListPane.h"
-#include "RuntimeSettings.h"
+#include "SelectionStatement.h"
 #include "SelectionControls.h"
 #include "Guarded.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSqlQuery>
-#include <utility>
+#include <algorithm>
 
 namespace venor {
 
@@ -62,13 +54,10 @@ RecipientSelectionController::RecipientSelectionController(MainWindow& window, S
     : QObject(&window)
     , m_window(window)
     , m_c(controls)
-    , m_settings(settings)
-    , m_counter(new ListCounter(this))
+    , m_items(controls)
+    , m_lists(new SelectionListOpener(window, settings))
 {
     connectControls();
-    connect(m_counter, &ListCounter::counted, this, &RecipientSelectionController::showStatistic);
-    connect(m_counter, &ListCounter::failed, this, &RecipientSelectionController::countFailed);
-    connect(m_window.listPane(), &RecipientListPane::countingStopRequested, this, &RecipientSelectionController::stopCounting);
 }
 
 SelectionHooks RecipientSelectionController::hooks()
@@ -108,50 +97,50 @@ void RecipientSelectionController::rerun(int number)
 
 void RecipientSelectionController::connectControls()
 {
-    auto que1 = [this] { Btn_Que1Click(); };
-    auto aqsat = [this] { Btn_aqsatClick(); };
-    auto adv = [this] { BTN_ADVClick(); };
-    for (QComboBox* box : {m_c.ComboBox18, m_c.ComboBox2, m_c.ComboBox3, m_c.ComboBox19, m_c.ComboBox5, m_c.ComboBox6,
-                           m_c.ComboBox8}) {
-        connect(box, &QComboBox::currentIndexChanged, this, que1);
+    auto listParties = [this] { Btn_Que1Click(); };
+    auto listInstalments = [this] { Btn_aqsatClick(); };
+    auto listAdvanced = [this] { BTN_ADVClick(); };
+    for (QComboBox* box : {m_c.birthdayMode, m_c.birthdayUnit, m_c.birthdayDirection, m_c.expiryMode, m_c.expiryUnit, m_c.expiryDirection,
+                           m_c.issueUnit}) {
+        connect(box, &QComboBox::currentIndexChanged, this, listParties);
     }
-    for (QComboBox* box : {m_c.ComboBox1, m_c.ComboBox4, m_c.ComboBox7}) {
-        connect(box, &QComboBox::currentTextChanged, this, que1);
+    for (QComboBox* box : {m_c.birthdayCount, m_c.expiryCount, m_c.issueCount}) {
+        connect(box, &QComboBox::currentTextChanged, this, listParties);
     }
-    for (QCheckBox* box : {m_c.CheckBox1, m_c.CheckBox2, m_c.CheckBox3}) {
-        connect(box, &QCheckBox::clicked, this, que1);
+    for (QCheckBox* box : {m_c.groupInsured, m_c.groupMarketers, m_c.groupBoth}) {
+        connect(box, &QCheckBox::clicked, this, listParties);
     }
     // Unchecking by the reset runs the dispatch too.
-    connect(m_c.chk_without_omr, &QCheckBox::toggled, this, que1);
-    connect(m_c.ComboBox20, &QComboBox::currentIndexChanged, this, [this](int index) {
-        select(m_c.ComboBox_CB, index);
+    connect(m_c.expiryWithoutLife, &QCheckBox::toggled, this, listParties);
+    connect(m_c.expiryLine, &QComboBox::currentIndexChanged, this, [this](int index) {
+        select(m_c.lineCodes, index);
         Btn_Que1Click();
     });
 
-    for (QComboBox* box : {m_c.ComboBox14, m_c.ComboBox16, m_c.ComboBox17, m_c.ComboBox22}) {
-        connect(box, &QComboBox::currentIndexChanged, this, aqsat);
+    for (QComboBox* box : {m_c.instalmentKind, m_c.instalmentUnit, m_c.instalmentState, m_c.instalmentMode}) {
+        connect(box, &QComboBox::currentIndexChanged, this, listInstalments);
     }
-    connect(m_c.ComboBox15, &QComboBox::currentTextChanged, this, aqsat);
+    connect(m_c.instalmentCount, &QComboBox::currentTextChanged, this, listInstalments);
 
-    for (QComboBox* box : {m_c.ComboBox9, m_c.ComboBox10, m_c.ComboBox12, m_c.ComboBox13}) {
-        connect(box, &QComboBox::currentIndexChanged, this, adv);
+    for (QComboBox* box : {m_c.advancedMainGroup, m_c.advancedSubGroup, m_c.advancedGender, m_c.advancedRegion}) {
+        connect(box, &QComboBox::currentIndexChanged, this, listAdvanced);
     }
-    connect(m_c.ComboBox21, &QComboBox::currentIndexChanged, this, [this](int index) {
-        select(m_c.ComboBox_CB, index);
+    connect(m_c.advancedLine, &QComboBox::currentIndexChanged, this, [this](int index) {
+        select(m_c.lineCodes, index);
         BTN_ADVClick();
     });
 
-    connect(m_c.ComboBox11, &QComboBox::currentIndexChanged, this, [this] { ComboBox11Change(); });
-    connect(m_c.Edit5, &QLineEdit::textChanged, this, &RecipientSelectionController::Edit5Change);
-    connect(m_c.Edit5, &QLineEdit::textEdited, this, &RecipientSelectionController::Edit5Edited);
-    connect(m_c.BitBtn8, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn8Click);
-    connect(m_c.BitBtn6, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
-    connect(m_c.BitBtn7, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
-    m_c.BitBtn5->setEnabled(false); // enabled with the other-recipient criterion
+    connect(m_c.otherGroupName, &QComboBox::currentIndexChanged, this, [this] { ComboBox11Change(); });
+    connect(m_c.singleNumberEdit, &QLineEdit::textChanged, this, &RecipientSelectionController::Edit5Change);
+    connect(m_c.singleNumberEdit, &QLineEdit::textEdited, this, &RecipientSelectionController::Edit5Edited);
+    connect(m_c.partyPickerButton, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn8Click);
+    connect(m_c.rangeShowButton, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn6Click);
+    connect(m_c.rangeDeleteButton, &QPushButton::clicked, this, &RecipientSelectionController::BitBtn7Click);
+    m_c.otherGroupImport->setEnabled(false); // enabled with the other-recipient criterion
 
-    for (QObject* watched : std::initializer_list<QObject*>{m_c.ComboBox10, m_c.ComboBox11, m_c.ComboBox13, m_c.ComboBox20,
-                                                            m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.Edit9,
-                                                            m_c.BitBtn6}) {
+    for (QObject* watched : std::initializer_list<QObject*>{m_c.advancedSubGroup, m_c.otherGroupName, m_c.advancedRegion, m_c.expiryLine,
+                                                            m_c.advancedLine, m_c.rangeStart, m_c.rangeEnd, m_c.instalmentStart,
+                                                            m_c.rangeShowButton}) {
         watched->installEventFilter(this);
     }
 }
@@ -166,34 +155,34 @@ bool RecipientSelectionController::eventFilter(QObject* watched, QEvent* event)
         return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
     };
     if (event->type() == QEvent::FocusIn && movedByOperator()) {
-        if (watched == m_c.ComboBox11) {
+        if (watched == m_c.otherGroupName) {
             ComboBox11Enter();
-        } else if (watched == m_c.ComboBox10) {
+        } else if (watched == m_c.advancedSubGroup) {
             ComboBox10Enter();
-        } else if (watched == m_c.ComboBox13) {
+        } else if (watched == m_c.advancedRegion) {
             ComboBox13Enter();
-        } else if (watched == m_c.ComboBox20) {
+        } else if (watched == m_c.expiryLine) {
             ComboBox20Enter();
-        } else if (watched == m_c.ComboBox21) {
+        } else if (watched == m_c.advancedLine) {
             ComboBox21Enter();
         }
-    } else if (event->type() == QEvent::FocusOut && watched == m_c.Edit9 && movedByOperator()) {
+    } else if (event->type() == QEvent::FocusOut && watched == m_c.instalmentStart && movedByOperator()) {
         Edit9Exit();
-    } else if (event->type() == QEvent::KeyPress && watched == m_c.BitBtn6) {
+    } else if (event->type() == QEvent::KeyPress && watched == m_c.rangeShowButton) {
         // A push button in the main window takes only the space bar by itself; Enter, the key that
         // led here from the end of the range, acts too.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_c.BitBtn6->click();
+            m_c.rangeShowButton->click();
             return true;
         }
-    } else if (event->type() == QEvent::KeyPress && (watched == m_c.Edit6 || watched == m_c.Edit7)) {
+    } else if (event->type() == QEvent::KeyPress && (watched == m_c.rangeStart || watched == m_c.rangeEnd)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_c.Edit6) {
-                m_c.Edit7->setFocus(Qt::TabFocusReason);
+            if (watched == m_c.rangeStart) {
+                m_c.rangeEnd->setFocus(Qt::TabFocusReason);
             } else {
-                m_c.BitBtn6->setFocus(Qt::TabFocusReason);
+                m_c.rangeShowButton->setFocus(Qt::TabFocusReason);
             }
             return true; // the key is not passed on
         }
@@ -212,120 +201,18 @@ void RecipientSelectionController::showList(ListKind kind)
     m_window.listPane()->setDataset(data() ? RecipientLists(*data()).dataset(kind) : nullptr);
 }
 
-void RecipientSelectionController::open(ListKind kind, const RecipientQuery& query)
-{
-    // A count still running belongs to the list this opening replaces.
-    m_counter->cancel();
-    setBusy(false);
-    Dataset* list = RecipientLists(*data()).dataset(kind);
-    connect(list, &Dataset::fetchFailed, this, &RecipientSelectionController::listFetchFailed, Qt::UniqueConnection);
-    // The database counts the list on its own connection while the grid reads the first rows, so
-    // a list that takes one long pass is counted in about the time of that pass.
-    m_counted = list;
-    m_countedAtOpening = m_counter->start(data()->database(), query.sql(), query.binds());
-    try {
-        RecipientLists(*data()).open(kind, query);
-    } catch (...) {
-        m_counter->cancel();
-        m_countedAtOpening = false;
-        throw;
-    }
-}
-
-void RecipientSelectionController::statistics(ListKind kind)
-{
-    Dataset* list = RecipientLists(*data()).dataset(kind);
-    if (std::exchange(m_countedAtOpening, false) && m_counter->isRunning() && m_counted == list && list->isOpen()) {
-        if (!m_counter->wait(500)) {
-            setBusy(true);
-        }
-        return;
-    }
-    m_counter->cancel();
-    m_counted = list;
-    if (!list->isOpen()) {
-        showStatistic({0, 0, 0});
-        return;
-    }
-    m_counter->start(*list);
-    if (!m_counter->wait(500)) {
-        setBusy(true);
-    }
-}
-
-void RecipientSelectionController::clearStatistic()
-{
-    m_counter->cancel();
-    m_counted = nullptr;
-    showStatistic({0, 0, 0});
-}
-
-void RecipientSelectionController::showStatistic(const ListStatistic& sts)
-{
-    setBusy(false);
-    m_settings.list_statistic = sts;
-    m_window.listPane()->countLabel()->setText(QString::number(sts[0]));
-    m_window.editorPane()->invalidMobileLabel()->setText(QStringLiteral("موبایل نامعتبر: ") + QString::number(sts[1]));
-    m_window.editorPane()->blackListLabel()->setText(QStringLiteral("لیست سیاه: ") + QString::number(sts[2]));
-    // A counted list shows from its first row, whatever row the count walked to.
-    m_window.listPane()->moveToFirstRow(m_counted);
-}
-
-void RecipientSelectionController::countFailed(const QString& text)
-{
-    // The database could not read the whole list: none of it is shown as if it were all.
-    setBusy(false);
-    if (m_counted) {
-        m_counted->close();
-    }
-    MessageBox::critical(&m_window, text);
-}
-
-void RecipientSelectionController::listFetchFailed(const QString& text)
-{
-    m_counter->cancel();
-    setBusy(false);
-    MessageBox::critical(&m_window, text);
-}
-
-void RecipientSelectionController::stopCounting()
-{
-    if (!m_counter->isRunning()) {
-        return;
-    }
-    m_counter->cancel();
-    if (m_counted) {
-        m_counted->close();
-    }
-    showStatistic({0, 0, 0});
-}
-
-void RecipientSelectionController::setBusy(bool busy)
-{
-    if (busy == m_busy) {
-        return;
-    }
-    m_busy = busy;
-    m_window.listPane()->setCounting(busy);
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
-}
-
 // --- Reset and radio buttons -------------------------------------------------------------------
 
 void RecipientSelectionController::Button1Click()
 {
-    setEnabled({m_c.ComboBox1, m_c.ComboBox2, m_c.ComboBox3, m_c.ComboBox18, m_c.CheckBox1, m_c.CheckBox2, m_c.CheckBox3,
-                m_c.ComboBox11, m_c.BitBtn5, m_c.BitBtn8, m_c.Edit5, m_c.ComboBox4, m_c.ComboBox5, m_c.ComboBox6,
-                m_c.ComboBox7, m_c.ComboBox8, m_c.ComboBox19, m_c.ComboBox14, m_c.ComboBox15, m_c.ComboBox16,
-                m_c.ComboBox17, m_c.ComboBox22, m_c.ComboBox9, m_c.ComboBox10, m_c.ComboBox12, m_c.ComboBox13,
-                m_c.ComboBox21, m_c.Edit6, m_c.Edit7, m_c.BitBtn6, m_c.BitBtn7},
+    setEnabled({m_c.birthdayCount, m_c.birthdayUnit, m_c.birthdayDirection, m_c.birthdayMode, m_c.groupInsured, m_c.groupMarketers, m_c.groupBoth,
+                m_c.otherGroupName, m_c.otherGroupImport, m_c.partyPickerButton, m_c.singleNumberEdit, m_c.expiryCount, m_c.expiryUnit, m_c.expiryDirection,
+                m_c.issueCount, m_c.issueUnit, m_c.expiryMode, m_c.instalmentKind, m_c.instalmentCount, m_c.instalmentUnit,
+                m_c.instalmentState, m_c.instalmentMode, m_c.advancedMainGroup, m_c.advancedSubGroup, m_c.advancedGender, m_c.advancedRegion,
+                m_c.advancedLine, m_c.rangeStart, m_c.rangeEnd, m_c.rangeShowButton, m_c.rangeDeleteButton},
                false);
-    m_c.Edit5->clear();
-    m_c.chk_without_omr->setChecked(false);
+    m_c.singleNumberEdit->clear();
+    m_c.expiryWithoutLife->setChecked(false);
 }
 
 void RecipientSelectionController::RadioButtonClick(int number)
@@ -348,7 +235,7 @@ void RecipientSelectionController::RadioButton1Click()
 {
     if (m_window.radioButton(1)->isChecked()) {
         m_window.Button1();
-        setEnabled({m_c.ComboBox1, m_c.ComboBox2, m_c.ComboBox3, m_c.ComboBox18}, true);
+        setEnabled({m_c.birthdayCount, m_c.birthdayUnit, m_c.birthdayDirection, m_c.birthdayMode}, true);
     }
     showList(ListKind::THesab);
     Btn_Que1Click();
@@ -358,7 +245,7 @@ void RecipientSelectionController::RadioButton2Click()
 {
     if (m_window.radioButton(2)->isChecked()) {
         m_window.Button1();
-        setEnabled({m_c.CheckBox1, m_c.CheckBox2, m_c.CheckBox3}, true);
+        setEnabled({m_c.groupInsured, m_c.groupMarketers, m_c.groupBoth}, true);
     }
     showList(ListKind::THesab);
     Btn_Que1Click();
@@ -367,11 +254,11 @@ void RecipientSelectionController::RadioButton2Click()
 void RecipientSelectionController::RadioButton3Click()
 {
     m_window.Button1();
-    m_c.ComboBox11->setEnabled(true);
-    m_c.ComboBox11->setFocus(Qt::OtherFocusReason);
+    m_c.otherGroupName->setEnabled(true);
+    m_c.otherGroupName->setFocus(Qt::OtherFocusReason);
     ComboBox11Enter(); // also when the window is not active and the focus does not move
-    select(m_c.ComboBox11, 0);
-    m_c.BitBtn5->setEnabled(true);
+    select(m_c.otherGroupName, 0);
+    m_c.otherGroupImport->setEnabled(true);
     showList(ListKind::THesab_Other);
     ComboBox11Change();
 }
@@ -380,8 +267,8 @@ void RecipientSelectionController::RadioButton6Click()
 {
     m_window.Button1();
     m_window.editorPane()->setStructureChoice(1);
-    setEnabled({m_c.BitBtn8, m_c.Edit5}, true);
-    m_c.Edit5->setText(QStringLiteral("0"));
+    setEnabled({m_c.partyPickerButton, m_c.singleNumberEdit}, true);
+    m_c.singleNumberEdit->setText(QStringLiteral("0"));
     showList(ListKind::THesab);
     Btn_Que1Click();
 }
@@ -389,7 +276,7 @@ void RecipientSelectionController::RadioButton6Click()
 void RecipientSelectionController::RadioButton4Click()
 {
     m_window.Button1();
-    setEnabled({m_c.ComboBox4, m_c.ComboBox5, m_c.ComboBox6, m_c.ComboBox19}, true);
+    setEnabled({m_c.expiryCount, m_c.expiryUnit, m_c.expiryDirection, m_c.expiryMode}, true);
     m_window.listPane()->setThirdColumnTitle(kExpiryTitle);
     showList(ListKind::THesab);
     Btn_Que1Click();
@@ -398,7 +285,7 @@ void RecipientSelectionController::RadioButton4Click()
 void RecipientSelectionController::RadioButton5Click()
 {
     m_window.Button1();
-    setEnabled({m_c.ComboBox7, m_c.ComboBox8}, true);
+    setEnabled({m_c.issueCount, m_c.issueUnit}, true);
     m_window.listPane()->setThirdColumnTitle(kIssueTitle);
     showList(ListKind::THesab);
     Btn_Que1Click();
@@ -407,7 +294,7 @@ void RecipientSelectionController::RadioButton5Click()
 void RecipientSelectionController::RadioButton9Click()
 {
     // Expanding the panel has reset the controls before.
-    setEnabled({m_c.ComboBox14, m_c.ComboBox15, m_c.ComboBox16, m_c.ComboBox17, m_c.ComboBox22}, true);
+    setEnabled({m_c.instalmentKind, m_c.instalmentCount, m_c.instalmentUnit, m_c.instalmentState, m_c.instalmentMode}, true);
     m_window.listPane()->setThirdColumnTitle(kDueDateTitle);
     showList(ListKind::Aqsat);
     Btn_aqsatClick();
@@ -416,8 +303,8 @@ void RecipientSelectionController::RadioButton9Click()
 void RecipientSelectionController::RadioButton7Click()
 {
     m_window.Button1();
-    setEnabled({m_c.ComboBox9, m_c.ComboBox10, m_c.ComboBox12, m_c.ComboBox13, m_c.ComboBox21}, true);
-    select(m_c.ComboBox9, 3); // every start of the criterion lists the marketers
+    setEnabled({m_c.advancedMainGroup, m_c.advancedSubGroup, m_c.advancedGender, m_c.advancedRegion, m_c.advancedLine}, true);
+    select(m_c.advancedMainGroup, 3); // every start of the criterion lists the marketers
     showList(ListKind::THesab_Adv);
     BTN_ADVClick();
 }
@@ -425,114 +312,133 @@ void RecipientSelectionController::RadioButton7Click()
 void RecipientSelectionController::RadioButton8Click()
 {
     m_window.Button1();
-    setEnabled({m_c.Edit6, m_c.Edit7, m_c.BitBtn6, m_c.BitBtn7}, true);
-    m_c.Edit6->setText(QStringLiteral("0"));
-    m_c.Edit7->setText(QStringLiteral("0"));
+    setEnabled({m_c.rangeStart, m_c.rangeEnd, m_c.rangeShowButton, m_c.rangeDeleteButton}, true);
+    m_c.rangeStart->setText(QStringLiteral("0"));
+    m_c.rangeEnd->setText(QStringLiteral("0"));
     showList(ListKind::THesab_Other);
     ui::guarded(&m_window, [this] { showStoredRange(); });
 }
 
 // --- The date window and the dispatch ----------------------------------------------------------
 
+SelectionValues RecipientSelectionController::values(Criterion criterion) const
+{
+    SelectionValues v;
+    v.criterion = criterion;
+    switch (criterion) {
+    case Criterion::Birthday:
+        v.mode = m_c.birthdayMode->currentIndex();
+        v.direction = m_c.birthdayDirection->currentIndex();
+        v.unitIndex = m_c.birthdayUnit->currentIndex();
+        v.count = window::count(m_c.birthdayCount->currentText());
+        break;
+    case Criterion::PartyGroup:
+        v.insured = m_c.groupInsured->isChecked();
+        v.marketers = m_c.groupMarketers->isChecked();
+        v.both = m_c.groupBoth->isChecked();
+        break;
+    case Criterion::OtherGroup:
+        v.otherGroup = m_c.otherGroupName->currentText();
+        break;
+    case Criterion::PolicyExpiry:
+        v.mode = m_c.expiryMode->currentIndex();
+        v.unitIndex = m_c.expiryUnit->currentIndex();
+        v.count = window::count(m_c.expiryCount->currentText());
+        v.lineCode = m_items.chosenLineCode(m_c.expiryLine);
+        v.withoutLife = m_c.expiryWithoutLife->isChecked();
+        break;
+    case Criterion::PolicyIssue:
+        v.unitIndex = m_c.issueUnit->currentIndex();
+        v.count = window::count(m_c.issueCount->currentText());
+        break;
+    case Criterion::Instalments:
+        v.mode = m_c.instalmentMode->currentIndex();
+        v.unitIndex = std::max(0, m_c.instalmentUnit->currentIndex());
+        v.count = window::count(m_c.instalmentCount->currentText());
+        v.instalmentKind = std::max(0, m_c.instalmentKind->currentIndex());
+        v.instalmentState = std::max(0, m_c.instalmentState->currentIndex());
+        v.startDate = m_c.instalmentStart->text();
+        break;
+    case Criterion::Advanced: {
+        auto chosenText = [](const QComboBox* box) { return box->currentIndex() > 0 ? box->currentText() : QString(); };
+        v.mainGroup = std::max(0, m_c.advancedMainGroup->currentIndex());
+        v.subGroup = chosenText(m_c.advancedSubGroup);
+        v.gender = chosenText(m_c.advancedGender);
+        v.region = chosenText(m_c.advancedRegion);
+        v.lineCode = m_items.chosenLineCode(m_c.advancedLine);
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
 void RecipientSelectionController::Btn_dateClick()
 {
-    for (QComboBox* box : {m_c.ComboBox1, m_c.ComboBox4, m_c.ComboBox7, m_c.ComboBox15}) {
+    for (QComboBox* box : {m_c.birthdayCount, m_c.expiryCount, m_c.issueCount, m_c.instalmentCount}) {
         if (box->currentText().isEmpty()) {
             const QSignalBlocker blocker(box);
             box->setEditText(QStringLiteral("0"));
         }
     }
-    const PanelState s = m_window.panelState();
-    if (s.expandedPanel == 1 && s.radio[1]) {
-        m_zarib = window::zarib(window::unitDays(m_c.ComboBox2->currentIndex()), window::count(m_c.ComboBox1->currentText()));
-    } else if (s.expandedPanel == 2 && s.radio[4]) {
-        m_zarib = window::zarib(window::unitDays(m_c.ComboBox5->currentIndex()), window::count(m_c.ComboBox4->currentText()));
-    } else if (s.expandedPanel == 2 && s.radio[5]) {
-        m_zarib = window::zarib(window::unitDays(m_c.ComboBox8->currentIndex()), window::count(m_c.ComboBox7->currentText()));
-        m_baseDate = window::baseDate(JalaliToday::current(), m_zarib);
-    } else if (s.expandedPanel == 3 && s.radio[9]) {
-        m_zarib = window::zarib(window::instalmentUnitDays(m_c.ComboBox16->currentIndex()),
-                                window::count(m_c.ComboBox15->currentText()));
+    const Criterion criterion = refreshCriterion(m_window.panelState());
+    if (!hasDateWindow(criterion)) {
+        return;
     }
+    m_windowDays = venor::windowDays(values(criterion));
+    if (criterion == Criterion::PolicyIssue) {
+        m_baseDate = window::baseDate(JalaliToday::current(), m_windowDays);
+    }
+}
+
+void RecipientSelectionController::openSelection(Criterion criterion)
+{
+    const std::optional<SelectionStatement> statement
+        = selectionStatement(data()->dialect(), message(), JalaliToday::current(), values(criterion));
+    if (statement) {
+        m_lists->open(*data(), statement->list, statement->query);
+    }
+    m_lists->statistics(*data(), listKindOf(criterion));
 }
 
 void RecipientSelectionController::Btn_Que1Click()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { que1(); });
+        ui::guarded(&m_window, [this] { listParties(); });
     }
 }
 
-void RecipientSelectionController::que1()
+void RecipientSelectionController::listParties()
 {
     Btn_dateClick();
-    const JalaliToday today = JalaliToday::current();
-    const SqlDialect& d = data()->dialect();
-    const MessageSpec msg = message();
-    switch (partyDispatchCriterion(m_window.panelState())) {
-    case Criterion::Birthday:
-        open(ListKind::THesab, occasion::birthday(d, msg, today, occasion::Direction(m_c.ComboBox3->currentIndex()),
-                                                  occasion::Mode(m_c.ComboBox18->currentIndex()), m_zarib));
-        break;
-    case Criterion::PartyGroup:
-        open(ListKind::THesab, occasion::partyGroup(d, msg, m_c.CheckBox1->isChecked(), m_c.CheckBox2->isChecked(),
-                                                    m_c.CheckBox3->isChecked()));
-        break;
-    case Criterion::SingleNumber:
-        open(ListKind::THesab, occasion::singleNumber(d, msg));
-        break;
-    case Criterion::PolicyExpiry:
-        open(ListKind::THesab, policy::expiry(d, msg, today, policy::Mode(m_c.ComboBox19->currentIndex()), m_zarib,
-                                              chosenLineCode(m_c.ComboBox20), m_c.chk_without_omr->isChecked()));
-        break;
-    case Criterion::PolicyIssue:
-        open(ListKind::THesab, policy::issue(d, msg, today, m_zarib));
-        break;
-    default:
-        break; // no query runs; the counters still show the parties list
-    }
-    statistics(ListKind::THesab);
+    // Other criteria run no query; the counters still show the parties list.
+    openSelection(partyDispatchCriterion(m_window.panelState()));
 }
 
 void RecipientSelectionController::Btn_aqsatClick()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { aqsat(); });
+        ui::guarded(&m_window, [this] { listInstalments(); });
     }
 }
 
-void RecipientSelectionController::aqsat()
+void RecipientSelectionController::listInstalments()
 {
     Btn_dateClick();
-    instalment::Criterion c;
-    c.mode = instalment::Mode(m_c.ComboBox22->currentIndex());
-    c.unitIndex = std::max(0, m_c.ComboBox16->currentIndex());
-    c.zarib = m_zarib;
-    c.kind = std::max(0, m_c.ComboBox14->currentIndex());
-    c.state = std::max(0, m_c.ComboBox17->currentIndex());
-    c.startDate = m_c.Edit9->text();
-    open(ListKind::Aqsat, instalment::query(data()->dialect(), message(), c));
-    statistics(ListKind::Aqsat);
+    openSelection(Criterion::Instalments);
 }
 
 void RecipientSelectionController::BTN_ADVClick()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { adv(); });
+        ui::guarded(&m_window, [this] { listAdvanced(); });
     }
 }
 
-void RecipientSelectionController::adv()
+void RecipientSelectionController::listAdvanced()
 {
-    auto chosenText = [](const QComboBox* box) { return box->currentIndex() > 0 ? box->currentText() : QString(); };
-    advanced::Criterion c;
-    c.mainGroup = std::max(0, m_c.ComboBox9->currentIndex());
-    c.subGroup = chosenText(m_c.ComboBox10);
-    c.gender = chosenText(m_c.ComboBox12);
-    c.region = chosenText(m_c.ComboBox13);
-    c.lineCode = chosenLineCode(m_c.ComboBox21);
-    open(ListKind::THesab_Adv, advanced::query(data()->dialect(), message(), c));
-    statistics(ListKind::THesab_Adv);
+    openSelection(Criterion::Advanced);
 }
 
 void RecipientSelectionController::ComboBox11Change()
@@ -544,87 +450,43 @@ void RecipientSelectionController::ComboBox11Change()
 
 void RecipientSelectionController::otherGroup()
 {
-    open(ListKind::THesab_Other, occasion::otherGroup(data()->dialect(), message(), m_c.ComboBox11->currentText()));
-    statistics(ListKind::THesab_Other);
-}
-
-QString RecipientSelectionController::chosenLineCode(const QComboBox* lines) const
-{
-    // Both line lists fill the hidden code list from the same statement, so the chosen position
-    // finds the chosen line's code even when the other list was chosen from last.
-    const int index = lines->currentIndex();
-    return index > 0 && index < m_c.ComboBox_CB->count() ? m_c.ComboBox_CB->itemText(index) : QString();
+    openSelection(Criterion::OtherGroup);
 }
 
 // --- Item lists --------------------------------------------------------------------------------
 
-QStringList RecipientSelectionController::firstColumn(const QString& sql, int column) const
-{
-    QStringList values;
-    QSqlQuery q = data()->database().exec(sql);
-    while (q.next()) {
-        values << q.value(column).toString();
-    }
-    return values;
-}
-
-void RecipientSelectionController::reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items)
-{
-    const QSignalBlocker blocker(box);
-    const QString chosen = box->currentIndex() > 0 ? box->currentText() : QString();
-    const int before = box->currentIndex();
-    box->clear();
-    box->addItem(firstItem);
-    box->addItems(items);
-    const int again = chosen.isEmpty() ? -1 : box->findText(chosen);
-    box->setCurrentIndex(again > 0 ? again : (before < 0 ? -1 : 0));
-}
-
 void RecipientSelectionController::ComboBox11Enter()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { reloadItems(m_c.ComboBox11, occasion::allGroupsItem(), firstColumn(occasion::groupNamesSql())); });
+        ui::guarded(&m_window, [this] { m_items.reloadOtherGroups(*data()); });
     }
 }
 
 void RecipientSelectionController::ComboBox10Enter()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { reloadItems(m_c.ComboBox10, advanced::allSubGroupsItem(), firstColumn(advanced::subGroupsSql())); });
+        ui::guarded(&m_window, [this] { m_items.reloadSubGroups(*data()); });
     }
 }
 
 void RecipientSelectionController::ComboBox13Enter()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { reloadItems(m_c.ComboBox13, advanced::allRegionsItem(), firstColumn(advanced::regionsSql())); });
+        ui::guarded(&m_window, [this] { m_items.reloadRegions(*data()); });
     }
-}
-
-void RecipientSelectionController::reloadLines(QComboBox* box)
-{
-    const QString sql = policy::linesSql(data()->dialect());
-    const QStringList codes = firstColumn(sql, 0);
-    const QStringList names = firstColumn(sql, 1);
-    reloadItems(box, policy::allLinesItem(), names);
-    const QSignalBlocker blocker(m_c.ComboBox_CB);
-    m_c.ComboBox_CB->clear();
-    m_c.ComboBox_CB->addItem(QStringLiteral("0"));
-    m_c.ComboBox_CB->addItems(codes);
-    m_c.ComboBox_CB->setCurrentIndex(std::max(0, box->currentIndex()));
 }
 
 void RecipientSelectionController::ComboBox20Enter()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { reloadLines(m_c.ComboBox20); });
+        ui::guarded(&m_window, [this] { m_items.reloadLines(*data(), m_c.expiryLine); });
     }
 }
 
 void RecipientSelectionController::ComboBox21Enter()
 {
     if (data()) {
-        ui::guarded(&m_window, [this] { reloadLines(m_c.ComboBox21); });
+        ui::guarded(&m_window, [this] { m_items.reloadLines(*data(), m_c.advancedLine); });
     }
 }
 
@@ -632,9 +494,9 @@ void RecipientSelectionController::ComboBox21Enter()
 
 void RecipientSelectionController::Edit5Change()
 {
-    QPalette palette = m_c.Edit5->palette();
-    palette.setColor(QPalette::Base, m_c.Edit5->text().size() >= 11 ? QColor(0, 255, 0) : QColor(252, 233, 1));
-    m_c.Edit5->setPalette(palette);
+    QPalette palette = m_c.singleNumberEdit->palette();
+    palette.setColor(QPalette::Base, m_c.singleNumberEdit->text().size() >= 11 ? QColor(0, 255, 0) : QColor(252, 233, 1));
+    m_c.singleNumberEdit->setPalette(palette);
 }
 
 void RecipientSelectionController::Edit5Edited(const QString& text)
@@ -644,7 +506,7 @@ void RecipientSelectionController::Edit5Edited(const QString& text)
     }
     // A typed or pasted text longer than a number can be is taken back whole and the operator told,
     // rather than cut to a number that was never meant.
-    m_c.Edit5->undo();
+    m_c.singleNumberEdit->undo();
     MessageBox::information(&m_window, kSingleNumberTooLong);
 }
 
@@ -653,23 +515,20 @@ void RecipientSelectionController::BitBtn8Click()
     if (!data()) {
         return;
     }
-    if (!m_picker) {
-        m_picker = new PartyPickerWindow(*data(), &m_window);
-    }
+    PartyPickerWindow& picker = m_picker.get([this] { return new PartyPickerWindow(*data(), &m_window); });
     // There is no cancel: however the picker closes, its highlighted party's number is taken.
-    m_c.Edit5->setText(m_picker->pickMobile());
+    m_c.singleNumberEdit->setText(picker.pickMobile());
 }
 
 void RecipientSelectionController::forgetDataModule()
 {
-    delete m_picker;
-    m_picker = nullptr;
+    m_picker.forget();
 }
 
 void RecipientSelectionController::Edit9Exit()
 {
     ui::guarded(&m_window, [this] {
-        m_c.Edit9->setText(AddZeroToDate(m_c.Edit9->text()));
+        m_c.instalmentStart->setText(AddZeroToDate(m_c.instalmentStart->text()));
         Btn_aqsatClick();
     });
 }
@@ -692,7 +551,7 @@ void RecipientSelectionController::BitBtn6Click()
     }
     showList(ListKind::THesab_Other);
     ui::guarded(&m_window, [&] {
-        const range::Result result = range::generate(data()->database(), m_c.Edit6->text(), m_c.Edit7->text());
+        const range::Result result = range::generate(data()->database(), m_c.rangeStart->text(), m_c.rangeEnd->text());
         if (!result.generated) {
             MessageBox::information(&m_window, result.message);
         }

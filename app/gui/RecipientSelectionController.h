@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ActiveCriterion.h"
 #include "RecipientLists.h"
 #include "MainWindow.h"
+#include "OnceWindow.h"
+#include "SelectionItemLists.h"
+#include "SelectionListOpener.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QComboBox;
@@ -15,6 +18,7 @@ class ListCounter;
 class PartyPickerWindow;
 class SelectionControls;
 struct RuntimeSettings;
+struct SelectionValues;
 
 // The criteria of the four selection panels: reads the criterion controls, asks the recipient
 // core for the statement, opens it into the kind's list dataset, shows that list in the grid and
@@ -34,8 +38,8 @@ public:
     // What the window calls: the reset, a criterion's radio button, the other-group change.
     SelectionHooks hooks();
 
-    // Button1: disables every criterion control (ComboBox20, chk_without_omr and Edit9 stay
-    // enabled), empties Edit5 and unchecks chk_without_omr.
+    // Button1: disables every criterion control (expiryLine, expiryWithoutLife and instalmentStart stay
+    // enabled), empties singleNumberEdit and unchecks expiryWithoutLife.
     void Button1Click();
     // RadioButtonNClick.
     void RadioButtonClick(int number);
@@ -43,7 +47,7 @@ public:
     void rerun(int number);
     // The counters under the list and in the editor pane back to zero (the list was closed); a
     // count still running is dropped.
-    void clearStatistic();
+    void clearStatistic() { m_lists->clearStatistic(); }
 
     // The hidden commands. Each shows its own errors.
     void Btn_Que1Click();
@@ -61,10 +65,10 @@ public:
 
     void Edit5Change();
     void Edit5Edited(const QString& text);
-    // "انتخاب از لیست": the party picker; the chosen mobile goes into Edit5.
+    // "انتخاب از لیست": the party picker; the chosen mobile goes into singleNumberEdit.
     void BitBtn8Click();
     // Null until the picker was first opened.
-    PartyPickerWindow* partyPicker() const { return m_picker; }
+    PartyPickerWindow* partyPicker() const { return m_picker.window(); }
     // The windows made over the old data module go with it.
     void forgetDataModule();
     void Edit9Exit();
@@ -73,12 +77,12 @@ public:
     void BitBtn7Click();
 
     // The running count of the list just opened, if any.
-    ListCounter* counter() const { return m_counter; }
+    ListCounter* counter() const { return m_lists->counter(); }
     // Stops counting a list that takes long: the list closes and the counters show zeros.
-    void stopCounting();
+    void stopCounting() { m_lists->stopCounting(); }
 
     // The values of the last Btn_dateClick.
-    int zarib() const { return m_zarib; }
+    int windowDays() const { return m_windowDays; }
     const QString& baseDate() const { return m_baseDate; }
 
 protected:
@@ -97,43 +101,28 @@ private:
 
     // The throwing bodies of the hidden commands, so that a handler stops at the first failure.
     void Btn_dateClick();
-    void que1();
-    void aqsat();
-    void adv();
+    void listParties();
+    void listInstalments();
+    void listAdvanced();
     void otherGroup();
     void showStoredRange();
 
+    // What the criterion's controls hold. Throws venor::Error for a count that is not a whole number.
+    SelectionValues values(Criterion criterion) const;
+    // Opens the criterion's list (none for no criterion) and counts it.
+    void openSelection(Criterion criterion);
     void connectControls();
     DataModule* data() const { return m_window.dataModule(); }
     MessageSpec message() const;
     void showList(ListKind kind);
-    void open(ListKind kind, const RecipientQuery& query);
-    // The statistics step: the database counts the list while the window stays responsive; when
-    // that takes more than half a second the grid shows a busy bar with a stop button and the
-    // counters follow when the count is known. A list that cannot be read to its end closes
-    // with the database's message in the error box.
-    void statistics(ListKind kind);
-    void showStatistic(const ListStatistic& sts);
-    void countFailed(const QString& text);
-    void listFetchFailed(const QString& text);
-    void setBusy(bool busy);
-    // The first column of every row of sql, in the order returned.
-    QStringList firstColumn(const QString& sql, int column = 0) const;
-    void reloadItems(QComboBox* box, const QString& firstItem, const QStringList& items);
-    void reloadLines(QComboBox* box);
-    // The code of the line chosen in a line list: the hidden code list holds it at the same position.
-    QString chosenLineCode(const QComboBox* lines) const;
 
     MainWindow& m_window;
     SelectionControls& m_c;
-    RuntimeSettings& m_settings;
-    int m_zarib = 0;
+    int m_windowDays = 0;
     QString m_baseDate;
-    PartyPickerWindow* m_picker = nullptr; // created at its first opening, kept for the run
-    ListCounter* m_counter;
-    QPointer<Dataset> m_counted; // the list being counted
-    bool m_countedAtOpening = false; // its count started with its opening
-    bool m_busy = false;
+    OnceWindow<PartyPickerWindow> m_picker;
+    SelectionItemLists m_items;
+    SelectionListOpener* m_lists;
 };
 
 } // namespace venor

@@ -106,25 +106,25 @@ QWidget* SelectionControls::buildSection(int radioNumber, QWidget* parent)
 
 void SelectionControls::buildHidden(QWidget* parent)
 {
-    ComboBox_CB = choice("ComboBox_CB", {QStringLiteral("0")}, 0, parent);
-    ComboBox_CB->setVisible(false);
+    lineCodes = choice("ComboBox_CB", {QStringLiteral("0")}, 0, parent);
+    lineCodes->setVisible(false);
 }
 
 QWidget* SelectionControls::birthday(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    ComboBox18 = choice("ComboBox18", exactlyLessThan(), 0, w);
-    ComboBox1 = countBox("ComboBox1", QStringLiteral("1"), w);
-    ComboBox2 = choice("ComboBox2", dayWeekMonth(), 0, w);
-    ComboBox3 = choice("ComboBox3", {QStringLiteral("مانده به"), QStringLiteral("گذشته از")}, 0, w);
-    Label5 = label("Label5", QStringLiteral("تاریخ تولد"), w);
-    ComboBox1->setEnabled(false);
-    ComboBox2->setEnabled(false);
-    ComboBox3->setEnabled(false);
+    birthdayMode = choice("ComboBox18", exactlyLessThan(), 0, w);
+    birthdayCount = countBox("ComboBox1", QStringLiteral("1"), w);
+    birthdayUnit = choice("ComboBox2", dayWeekMonth(), 0, w);
+    birthdayDirection = choice("ComboBox3", {QStringLiteral("مانده به"), QStringLiteral("گذشته از")}, 0, w);
+    birthdayCaption = label("Label5", QStringLiteral("تاریخ تولد"), w);
+    birthdayCount->setEnabled(false);
+    birthdayUnit->setEnabled(false);
+    birthdayDirection->setEnabled(false);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(16, 0, 0, 6);
-    layout->addLayout(row({ComboBox18, ComboBox1, ComboBox2}));
-    layout->addLayout(row({ComboBox3, Label5}));
+    layout->addLayout(row({birthdayMode, birthdayCount, birthdayUnit}));
+    layout->addLayout(row({birthdayDirection, birthdayCaption}));
     w->setLayout(layout);
     return w;
 }
@@ -132,13 +132,13 @@ QWidget* SelectionControls::birthday(QWidget* parent)
 QWidget* SelectionControls::partyGroup(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    CheckBox1 = check("CheckBox1", QStringLiteral("بیمه گذاران"), false, w);
-    CheckBox2 = check("CheckBox2", QStringLiteral("بازاریاب ها"), true, w);
-    CheckBox3 = check("CheckBox3", QStringLiteral("هردو"), false, w);
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3}) {
+    groupInsured = check("CheckBox1", QStringLiteral("بیمه گذاران"), false, w);
+    groupMarketers = check("CheckBox2", QStringLiteral("بازاریاب ها"), true, w);
+    groupBoth = check("CheckBox3", QStringLiteral("هردو"), false, w);
+    for (QCheckBox* box : {groupInsured, groupMarketers, groupBoth}) {
         box->setEnabled(false);
     }
-    auto* layout = row({CheckBox1, CheckBox2, CheckBox3});
+    auto* layout = row({groupInsured, groupMarketers, groupBoth});
     layout->setContentsMargins(16, 0, 0, 6);
     w->setLayout(layout);
     return w;
@@ -147,13 +147,13 @@ QWidget* SelectionControls::partyGroup(QWidget* parent)
 QWidget* SelectionControls::otherGroup(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    ComboBox11 = choice("ComboBox11", {}, -1, w);
-    ComboBox11->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox11->setMinimumContentsLength(14);
-    ComboBox11->setEnabled(false);
-    BitBtn5 = button("BitBtn5", QStringLiteral("وارد کردن از اکسل"), w);
-    BitBtn5->setEnabled(false);
-    auto* layout = row({ComboBox11, BitBtn5});
+    otherGroupName = choice("ComboBox11", {}, -1, w);
+    otherGroupName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    otherGroupName->setMinimumContentsLength(14);
+    otherGroupName->setEnabled(false);
+    otherGroupImport = button("BitBtn5", QStringLiteral("وارد کردن از اکسل"), w);
+    otherGroupImport->setEnabled(false);
+    auto* layout = row({otherGroupName, otherGroupImport});
     layout->setContentsMargins(16, 0, 0, 6);
     w->setLayout(layout);
     return w;
@@ -162,12 +162,12 @@ QWidget* SelectionControls::otherGroup(QWidget* parent)
 QWidget* SelectionControls::singleNumber(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    Edit5 = edit("Edit5", w, Typed::Digits); // a number or a date
+    singleNumberEdit = edit("Edit5", w, Typed::Digits);
     // No maximum length here: a longer text is refused with a message, not cut short silently.
-    Edit5->setEnabled(false);
-    BitBtn8 = button("BitBtn8", QStringLiteral("انتخاب از لیست    "), w);
-    BitBtn8->setEnabled(false);
-    auto* layout = row({Edit5, BitBtn8});
+    singleNumberEdit->setEnabled(false);
+    partyPickerButton = button("BitBtn8", QStringLiteral("انتخاب از لیست    "), w);
+    partyPickerButton->setEnabled(false);
+    auto* layout = row({singleNumberEdit, partyPickerButton});
     layout->setContentsMargins(16, 0, 0, 6);
     w->setLayout(layout);
     return w;
@@ -176,22 +176,22 @@ QWidget* SelectionControls::singleNumber(QWidget* parent)
 QWidget* SelectionControls::policyExpiry(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    ComboBox19 = choice("ComboBox19", exactlyLessThan(), 1, w);
-    ComboBox4 = countBox("ComboBox4", QStringLiteral("1"), w);
-    ComboBox5 = choice("ComboBox5", dayWeekMonth(), 1, w);
-    ComboBox6 = choice("ComboBox6", {QStringLiteral("مانده به")}, 0, w);
-    Label12 = label("Label12", QStringLiteral("اعتبار بیمه نامه"), w);
+    expiryMode = choice("ComboBox19", exactlyLessThan(), 1, w);
+    expiryCount = countBox("ComboBox4", QStringLiteral("1"), w);
+    expiryUnit = choice("ComboBox5", dayWeekMonth(), 1, w);
+    expiryDirection = choice("ComboBox6", {QStringLiteral("مانده به")}, 0, w);
+    expiryCaption = label("Label12", QStringLiteral("اعتبار بیمه نامه"), w);
     // No items until the list is first entered; the text stands for "all lines".
-    ComboBox20 = choice("ComboBox20", {}, -1, w, QStringLiteral("همه رشته ها"));
-    ComboBox20->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox20->setMinimumContentsLength(14);
-    chk_without_omr = check("chk_without_omr", QStringLiteral("عدم ارسال به رشته های بیمه عمر"), false, w);
+    expiryLine = choice("ComboBox20", {}, -1, w, QStringLiteral("همه رشته ها"));
+    expiryLine->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    expiryLine->setMinimumContentsLength(14);
+    expiryWithoutLife = check("chk_without_omr", QStringLiteral("عدم ارسال به رشته های بیمه عمر"), false, w);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(16, 0, 0, 6);
-    layout->addLayout(row({ComboBox19, ComboBox4, ComboBox5}));
-    layout->addLayout(row({ComboBox6, Label12}));
-    layout->addLayout(row({ComboBox20}));
-    layout->addLayout(row({chk_without_omr}));
+    layout->addLayout(row({expiryMode, expiryCount, expiryUnit}));
+    layout->addLayout(row({expiryDirection, expiryCaption}));
+    layout->addLayout(row({expiryLine}));
+    layout->addLayout(row({expiryWithoutLife}));
     w->setLayout(layout);
     return w;
 }
@@ -199,14 +199,14 @@ QWidget* SelectionControls::policyExpiry(QWidget* parent)
 QWidget* SelectionControls::policyIssue(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    Label13 = label("Label13", QStringLiteral("بیمه نامه هایی که"), w);
-    ComboBox7 = countBox("ComboBox7", QStringLiteral("0"), w);
-    ComboBox8 = choice("ComboBox8", dayWeekMonth(), 0, w);
-    Label16 = label("Label16", QStringLiteral("پیش صادر شده اند."), w);
+    issueCaption = label("Label13", QStringLiteral("بیمه نامه هایی که"), w);
+    issueCount = countBox("ComboBox7", QStringLiteral("0"), w);
+    issueUnit = choice("ComboBox8", dayWeekMonth(), 0, w);
+    issueCaptionEnd = label("Label16", QStringLiteral("پیش صادر شده اند."), w);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(16, 0, 0, 6);
-    layout->addLayout(row({Label13, ComboBox7, ComboBox8}));
-    layout->addLayout(row({Label16}));
+    layout->addLayout(row({issueCaption, issueCount, issueUnit}));
+    layout->addLayout(row({issueCaptionEnd}));
     w->setLayout(layout);
     return w;
 }
@@ -214,36 +214,36 @@ QWidget* SelectionControls::policyIssue(QWidget* parent)
 QWidget* SelectionControls::instalments(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    ComboBox22 = choice("ComboBox22", exactlyLessThan(), 0, w);
-    ComboBox15 = countBox("ComboBox15", QStringLiteral("1"), w);
-    ComboBox16 = choice("ComboBox16", QStringList{QStringLiteral("---")} + dayWeekMonth(), 1, w);
-    Label22 = label("Label22", QStringLiteral("مانده به سررسید"), w);
-    ComboBox15->setEnabled(false);
-    ComboBox16->setEnabled(false);
+    instalmentMode = choice("ComboBox22", exactlyLessThan(), 0, w);
+    instalmentCount = countBox("ComboBox15", QStringLiteral("1"), w);
+    instalmentUnit = choice("ComboBox16", QStringList{QStringLiteral("---")} + dayWeekMonth(), 1, w);
+    instalmentCaption = label("Label22", QStringLiteral("مانده به سررسید"), w);
+    instalmentCount->setEnabled(false);
+    instalmentUnit->setEnabled(false);
     const QString all = QStringLiteral("همه اقساط");
-    ComboBox14 = choice("ComboBox14", {all, QStringLiteral("دریافتنی"), QStringLiteral("پرداختنی"), QStringLiteral("بیمه های عمر")}, 0, w);
-    ComboBox17 = choice("ComboBox17",
+    instalmentKind = choice("ComboBox14", {all, QStringLiteral("دریافتنی"), QStringLiteral("پرداختنی"), QStringLiteral("بیمه های عمر")}, 0, w);
+    instalmentState = choice("ComboBox17",
                         {all, QStringLiteral("معوق"), QStringLiteral("جاری"), QStringLiteral("تسویه شده"), QStringLiteral("باطل شده")},
                         -1, w, all);
-    Edit9 = edit("Edit9", w, Typed::Digits); // a number or a date
-    Label26 = label("Label26", QStringLiteral("توجه:اقساط پرداختنی به غیر از شرکت بیمه گر،مد نظر می باشد."), w);
-    Label26->setWordWrap(true);
+    instalmentStart = edit("Edit9", w, Typed::Digits);
+    instalmentNote = label("Label26", QStringLiteral("توجه:اقساط پرداختنی به غیر از شرکت بیمه گر،مد نظر می باشد."), w);
+    instalmentNote->setWordWrap(true);
 
     auto* form = new QGridLayout;
     form->addWidget(label(nullptr, QStringLiteral("نوع اقساط:"), w), 0, 0);
-    form->addWidget(ComboBox14, 0, 1);
+    form->addWidget(instalmentKind, 0, 1);
     form->addWidget(label(nullptr, QStringLiteral("وضعیت اقساط:"), w), 1, 0);
-    form->addWidget(ComboBox17, 1, 1);
+    form->addWidget(instalmentState, 1, 1);
     form->addWidget(label(nullptr, QStringLiteral("تاریخ شروع:"), w), 2, 0);
-    form->addWidget(Edit9, 2, 1);
+    form->addWidget(instalmentStart, 2, 1);
     form->setColumnStretch(2, 1);
 
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(16, 0, 0, 6);
-    layout->addLayout(row({ComboBox22, ComboBox15, ComboBox16}));
-    layout->addLayout(row({Label22}));
+    layout->addLayout(row({instalmentMode, instalmentCount, instalmentUnit}));
+    layout->addLayout(row({instalmentCaption}));
     layout->addLayout(form);
-    layout->addWidget(Label26);
+    layout->addWidget(instalmentNote);
     w->setLayout(layout);
     return w;
 }
@@ -251,19 +251,19 @@ QWidget* SelectionControls::instalments(QWidget* parent)
 QWidget* SelectionControls::advanced(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    ComboBox9 = choice("ComboBox9",
+    advancedMainGroup = choice("ComboBox9",
                        {QStringLiteral("همه"), QStringLiteral("شرکت بیمه"), QStringLiteral("بیمه گذاران"), QStringLiteral("بازاریابها")},
                        -1, w, QStringLiteral("همه"));
-    ComboBox10 = choice("ComboBox10", {QStringLiteral("همه گروهها")}, 0, w);
-    ComboBox12 = choice("ComboBox12", {QStringLiteral("هر دو"), QStringLiteral("زن"), QStringLiteral("مرد")}, -1, w,
+    advancedSubGroup = choice("ComboBox10", {QStringLiteral("همه گروهها")}, 0, w);
+    advancedGender = choice("ComboBox12", {QStringLiteral("هر دو"), QStringLiteral("زن"), QStringLiteral("مرد")}, -1, w,
                         QStringLiteral("هر دو"));
-    ComboBox13 = choice("ComboBox13", {QStringLiteral("همه مناطق")}, 0, w);
-    ComboBox21 = choice("ComboBox21", {QStringLiteral("همه رشته ها")}, 0, w);
-    const QList<std::pair<QString, QComboBox*>> filters{{QStringLiteral("انتخاب گروه اصلی:"), ComboBox9},
-                                                         {QStringLiteral("انتخاب گروه فرعی:"), ComboBox10},
-                                                         {QStringLiteral("انتخاب جنسیت:"), ComboBox12},
-                                                         {QStringLiteral("انتخاب منظقه:"), ComboBox13},
-                                                         {QStringLiteral("انتخاب رشته بیمه:"), ComboBox21}};
+    advancedRegion = choice("ComboBox13", {QStringLiteral("همه مناطق")}, 0, w);
+    advancedLine = choice("ComboBox21", {QStringLiteral("همه رشته ها")}, 0, w);
+    const QList<std::pair<QString, QComboBox*>> filters{{QStringLiteral("انتخاب گروه اصلی:"), advancedMainGroup},
+                                                         {QStringLiteral("انتخاب گروه فرعی:"), advancedSubGroup},
+                                                         {QStringLiteral("انتخاب جنسیت:"), advancedGender},
+                                                         {QStringLiteral("انتخاب منظقه:"), advancedRegion},
+                                                         {QStringLiteral("انتخاب رشته بیمه:"), advancedLine}};
     auto* form = new QGridLayout;
     form->setContentsMargins(16, 0, 0, 6);
     int r = 0;
@@ -282,20 +282,20 @@ QWidget* SelectionControls::advanced(QWidget* parent)
 QWidget* SelectionControls::numberRange(QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    Edit6 = edit("Edit6", w, Typed::Digits); // a number or a date
-    Edit7 = edit("Edit7", w, Typed::Digits); // a number or a date
-    BitBtn6 = button("BitBtn6", QStringLiteral("نمایش شماره ها"), w);
-    BitBtn7 = button("BitBtn7", QStringLiteral("حذف شماره ها"), w);
-    for (QWidget* c : std::initializer_list<QWidget*>{Edit6, Edit7, BitBtn6, BitBtn7}) {
+    rangeStart = edit("Edit6", w, Typed::Digits);
+    rangeEnd = edit("Edit7", w, Typed::Digits);
+    rangeShowButton = button("BitBtn6", QStringLiteral("نمایش شماره ها"), w);
+    rangeDeleteButton = button("BitBtn7", QStringLiteral("حذف شماره ها"), w);
+    for (QWidget* c : std::initializer_list<QWidget*>{rangeStart, rangeEnd, rangeShowButton, rangeDeleteButton}) {
         c->setEnabled(false);
     }
     auto* form = new QGridLayout;
     form->setContentsMargins(16, 0, 0, 6);
     form->addWidget(label(nullptr, QStringLiteral("از"), w), 0, 0);
-    form->addWidget(Edit6, 0, 1);
+    form->addWidget(rangeStart, 0, 1);
     form->addWidget(label(nullptr, QStringLiteral("تا"), w), 1, 0);
-    form->addWidget(Edit7, 1, 1);
-    auto* buttons = row({BitBtn6, BitBtn7});
+    form->addWidget(rangeEnd, 1, 1);
+    auto* buttons = row({rangeShowButton, rangeDeleteButton});
     form->addLayout(buttons, 2, 0, 1, 2);
     w->setLayout(form);
     return w;

@@ -26,55 +26,57 @@ public:
     // The count lists accept any whole number typed; their items are "0" … "7".
     static QStringList countItems();
 
+    // Each control by its meaning; the comment gives its objectName.
+
     // Panel 1 "مناسبت ها".
-    QComboBox* ComboBox18 = nullptr; // mode
-    QComboBox* ComboBox1 = nullptr;  // count
-    QComboBox* ComboBox2 = nullptr;  // unit
-    QComboBox* ComboBox3 = nullptr;  // direction
-    QLabel* Label5 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;  // insured
-    QCheckBox* CheckBox2 = nullptr;  // marketers
-    QCheckBox* CheckBox3 = nullptr;  // both
-    QComboBox* ComboBox11 = nullptr; // other-recipient group
-    QPushButton* BitBtn5 = nullptr;  // import from a spreadsheet
-    QLineEdit* Edit5 = nullptr;      // the single number
-    QPushButton* BitBtn8 = nullptr;  // party picker
+    QComboBox* birthdayMode = nullptr; // ComboBox18
+    QComboBox* birthdayCount = nullptr; // ComboBox1
+    QComboBox* birthdayUnit = nullptr; // ComboBox2
+    QComboBox* birthdayDirection = nullptr; // ComboBox3
+    QLabel* birthdayCaption = nullptr; // Label5
+    QCheckBox* groupInsured = nullptr; // CheckBox1
+    QCheckBox* groupMarketers = nullptr; // CheckBox2
+    QCheckBox* groupBoth = nullptr; // CheckBox3
+    QComboBox* otherGroupName = nullptr; // ComboBox11
+    QPushButton* otherGroupImport = nullptr; // BitBtn5
+    QLineEdit* singleNumberEdit = nullptr; // Edit5
+    QPushButton* partyPickerButton = nullptr; // BitBtn8
 
     // Panel 2 "بیمه نامه ها".
-    QComboBox* ComboBox19 = nullptr; // expiry mode
-    QComboBox* ComboBox4 = nullptr;  // expiry count
-    QComboBox* ComboBox5 = nullptr;  // expiry unit
-    QComboBox* ComboBox6 = nullptr;  // expiry direction (one item)
-    QLabel* Label12 = nullptr;
-    QComboBox* ComboBox20 = nullptr; // insurance line
-    QCheckBox* chk_without_omr = nullptr;
-    QLabel* Label13 = nullptr;
-    QComboBox* ComboBox7 = nullptr; // issue count
-    QComboBox* ComboBox8 = nullptr; // issue unit
-    QLabel* Label16 = nullptr;
+    QComboBox* expiryMode = nullptr; // ComboBox19
+    QComboBox* expiryCount = nullptr; // ComboBox4
+    QComboBox* expiryUnit = nullptr; // ComboBox5
+    QComboBox* expiryDirection = nullptr; // ComboBox6, one item
+    QLabel* expiryCaption = nullptr; // Label12
+    QComboBox* expiryLine = nullptr; // ComboBox20
+    QCheckBox* expiryWithoutLife = nullptr; // chk_without_omr
+    QLabel* issueCaption = nullptr; // Label13
+    QComboBox* issueCount = nullptr; // ComboBox7
+    QComboBox* issueUnit = nullptr; // ComboBox8
+    QLabel* issueCaptionEnd = nullptr; // Label16
 
     // Panel 3 "اقساط".
-    QComboBox* ComboBox22 = nullptr; // mode
-    QComboBox* ComboBox15 = nullptr; // count
-    QComboBox* ComboBox16 = nullptr; // unit, "---" first
-    QLabel* Label22 = nullptr;
-    QComboBox* ComboBox14 = nullptr; // kind
-    QComboBox* ComboBox17 = nullptr; // state
-    QLineEdit* Edit9 = nullptr;      // start date
-    QLabel* Label26 = nullptr;
+    QComboBox* instalmentMode = nullptr; // ComboBox22
+    QComboBox* instalmentCount = nullptr; // ComboBox15
+    QComboBox* instalmentUnit = nullptr; // ComboBox16, "---" first
+    QLabel* instalmentCaption = nullptr; // Label22
+    QComboBox* instalmentKind = nullptr; // ComboBox14
+    QComboBox* instalmentState = nullptr; // ComboBox17
+    QLineEdit* instalmentStart = nullptr; // Edit9
+    QLabel* instalmentNote = nullptr; // Label26
 
     // Panel 4 "ارسال پیشرفته".
-    QComboBox* ComboBox9 = nullptr;  // main group, item index = CG
-    QComboBox* ComboBox10 = nullptr; // sub-group
-    QComboBox* ComboBox12 = nullptr; // gender
-    QComboBox* ComboBox13 = nullptr; // region
-    QComboBox* ComboBox21 = nullptr; // insurance line
-    QLineEdit* Edit6 = nullptr;      // range start
-    QLineEdit* Edit7 = nullptr;      // range end
-    QPushButton* BitBtn6 = nullptr;  // "نمایش شماره ها"
-    QPushButton* BitBtn7 = nullptr;  // "حذف شماره ها"
+    QComboBox* advancedMainGroup = nullptr; // ComboBox9, item index = CG
+    QComboBox* advancedSubGroup = nullptr; // ComboBox10
+    QComboBox* advancedGender = nullptr; // ComboBox12
+    QComboBox* advancedRegion = nullptr; // ComboBox13
+    QComboBox* advancedLine = nullptr; // ComboBox21
+    QLineEdit* rangeStart = nullptr; // Edit6
+    QLineEdit* rangeEnd = nullptr; // Edit7
+    QPushButton* rangeShowButton = nullptr; // BitBtn6
+    QPushButton* rangeDeleteButton = nullptr; // BitBtn7
 
-    QComboBox* ComboBox_CB = nullptr; // hidden
+    QComboBox* lineCodes = nullptr; // ComboBox_CB, hidden, parallel to the line lists
 
 private:
     QWidget* birthday(QWidget* parent);

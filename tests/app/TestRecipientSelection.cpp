@@ -577,7 +577,7 @@ void TestRecipientSelection::policyIssueSinceTheBaseDate()
     expandAndClick(1, 5);
     combo("ComboBox8")->setCurrentIndex(2);
     combo("ComboBox7")->setEditText(QStringLiteral("3"));
-    QCOMPARE(m_f.window->selection()->zarib(), 90);
+    QCOMPARE(m_f.window->selection()->windowDays(), 90);
     // 90 calendar days before 1403/01/06 is 1402/10/05 (the old 365/30-day arithmetic gave
     // 1402/10/06 and left out the policy issued exactly 90 days ago).
     QCOMPARE(m_f.window->selection()->baseDate(), QStringLiteral("1402/10/05"));

@@ -464,11 +464,11 @@ void TestSelections::baseDate()
 
 void TestSelections::windowsBeyondAHundredYearsAreRefused()
 {
-    QCOMPARE(window::zarib(30, 1216), 36480);
-    QCOMPARE(window::zarib(0, 100000000), 0); // no window at all
-    QVERIFY_THROWS_EXCEPTION(Error, window::zarib(30, 1217));
-    QVERIFY_THROWS_EXCEPTION(Error, window::zarib(30, 100000000)); // overflowed int before
-    QVERIFY_THROWS_EXCEPTION(Error, window::zarib(1, -3));
+    QCOMPARE(window::widthInDays(30, 1216), 36480);
+    QCOMPARE(window::widthInDays(0, 100000000), 0); // no window at all
+    QVERIFY_THROWS_EXCEPTION(Error, window::widthInDays(30, 1217));
+    QVERIFY_THROWS_EXCEPTION(Error, window::widthInDays(30, 100000000)); // overflowed int before
+    QVERIFY_THROWS_EXCEPTION(Error, window::widthInDays(1, -3));
     QCOMPARE(window::baseDate(JalaliToday::fromText("1402/05/10"), window::kMaxWindowDays), QStringLiteral("1302/06/03"));
     // A start before the four-digit years was compared as text, or wrapped to another year.
     QVERIFY_THROWS_EXCEPTION(Error, window::baseDate(JalaliToday::fromText("1050/05/10"), 36000));
@@ -546,7 +546,7 @@ void TestSelections::instalments()
     instalment::Criterion c;
     c.mode = static_cast<instalment::Mode>(mode);
     c.unitIndex = unit;
-    c.zarib = window::zarib(window::instalmentUnitDays(unit), count);
+    c.zarib = window::widthInDays(window::instalmentUnitDays(unit), count);
     c.kind = kind;
     c.state = state;
     c.startDate = start;

@@ -1,19 +1,17 @@
 #include "ListCommand.h"
 
-#include "AdvancedQuery.h"
 #include "CliArguments.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DateWindow.h"
 #include "ForwardCursor.h"
 #include "DataModule.h"
-#include "InstalmentQuery.h"
 #include "Jalali.h"
 #include "ListCounter.h"
 #include "NumberRange.h"
 #include "OccasionQueries.h"
-#include "PolicyQueries.h"
 #include "RecipientLists.h"
+#include "SelectionStatement.h"
 
 #include <QSqlDatabase>
 #include <QHash>
@@ -134,66 +132,65 @@ int run(const QStringList& args, QTextStream& out)
     }
 
     // Check every option before the database is touched.
-    ListKind kind = ListKind::THesab;
-    std::function<RecipientQuery(const SqlDialect&)> build;
+    SelectionValues v;
     if (criterion == QLatin1String("birthday")) {
-        const int direction = requiredChoice(a, "direction", {"ahead", "past"});
-        const int mode = requiredChoice(a, "mode", modes);
-        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
-        build = [=](const SqlDialect& d) {
-            return occasion::birthday(d, message, today, static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
-        };
+        v.criterion = Criterion::Birthday;
+        v.direction = requiredChoice(a, "direction", {"ahead", "past"});
+        v.mode = requiredChoice(a, "mode", modes);
+        v.unitIndex = requiredChoice(a, "unit", units);
+        v.count = count(a);
     } else if (criterion == QLatin1String("group")) {
-        const bool insured = a.has("insured"), marketers = a.has("marketers"), both = a.has("both");
-        build = [=](const SqlDialect& d) { return occasion::partyGroup(d, message, insured, marketers, both); };
+        v.criterion = Criterion::PartyGroup;
+        v.insured = a.has("insured");
+        v.marketers = a.has("marketers");
+        v.both = a.has("both");
     } else if (criterion == QLatin1String("other-group")) {
-        kind = ListKind::THesab_Other;
-        const QString group = a.value("group", occasion::allGroupsItem());
-        build = [=](const SqlDialect& d) { return occasion::otherGroup(d, message, group); };
+        v.criterion = Criterion::OtherGroup;
+        v.otherGroup = a.value("group", occasion::allGroupsItem());
     } else if (criterion == QLatin1String("policy-expiry")) {
-        const int mode = requiredChoice(a, "mode", modes);
-        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
-        const QString line = a.value("line");
-        const bool withoutLife = a.has("without-life");
-        build = [=](const SqlDialect& d) {
-            return policy::expiry(d, message, today, static_cast<policy::Mode>(mode), zarib, line, withoutLife);
-        };
+        v.criterion = Criterion::PolicyExpiry;
+        v.mode = requiredChoice(a, "mode", modes);
+        v.unitIndex = requiredChoice(a, "unit", units);
+        v.count = count(a);
+        v.lineCode = a.value("line");
+        v.withoutLife = a.has("without-life");
     } else if (criterion == QLatin1String("policy-issue")) {
-        const int zarib = windowInput([&] { return window::zarib(window::unitDays(requiredChoice(a, "unit", units)), count(a)); });
-        build = [=](const SqlDialect& d) { return policy::issue(d, message, today, zarib); };
+        v.criterion = Criterion::PolicyIssue;
+        v.unitIndex = requiredChoice(a, "unit", units);
+        v.count = count(a);
     } else if (criterion == QLatin1String("instalments")) {
-        kind = ListKind::Aqsat;
-        instalment::Criterion c;
-        c.mode = static_cast<instalment::Mode>(requiredChoice(a, "mode", modes));
-        c.unitIndex = requiredChoice(a, "unit", {"none", "day", "week", "month"});
-        c.zarib = windowInput([&] { return window::zarib(window::instalmentUnitDays(c.unitIndex), count(a)); });
-        c.kind = a.choice("kind", {"all", "receivable", "payable", "life"}, 0);
-        c.state = a.choice("state", {"all", "overdue", "current", "settled", "void"}, 0);
+        v.criterion = Criterion::Instalments;
+        v.mode = requiredChoice(a, "mode", modes);
+        v.unitIndex = requiredChoice(a, "unit", {"none", "day", "week", "month"});
+        v.count = count(a);
+        windowInput([&] { return windowDays(v); });
+        v.instalmentKind = a.choice("kind", {"all", "receivable", "payable", "life"}, 0);
+        v.instalmentState = a.choice("state", {"all", "overdue", "current", "settled", "void"}, 0);
         if (a.has("start")) {
-            c.startDate = normalDate(a.value("start"));
-            if (c.startDate.isEmpty()) {
+            v.startDate = normalDate(a.value("start"));
+            if (v.startDate.isEmpty()) {
                 throw UsageError(QStringLiteral("--start must be a Jalali date: %1").arg(a.value("start")));
             }
         }
-        build = [=](const SqlDialect& d) { return instalment::query(d, message, c); };
     } else if (criterion == QLatin1String("advanced")) {
-        kind = ListKind::THesab_Adv;
-        advanced::Criterion c;
-        c.mainGroup = a.choice("main-group", {"all", "insurer", "insured", "marketer"}, 0);
-        c.subGroup = a.value("sub-group");
+        v.criterion = Criterion::Advanced;
+        v.mainGroup = a.choice("main-group", {"all", "insurer", "insured", "marketer"}, 0);
+        v.subGroup = a.value("sub-group");
         const int gender = a.choice("gender", {"both", "female", "male"}, 0);
-        c.gender = gender == 1 ? QStringLiteral("زن") : gender == 2 ? QStringLiteral("مرد") : QString();
-        c.region = a.value("region");
-        c.lineCode = a.value("line");
-        build = [=](const SqlDialect& d) { return advanced::query(d, message, c); };
+        v.gender = gender == 1 ? QStringLiteral("زن") : gender == 2 ? QStringLiteral("مرد") : QString();
+        v.region = a.value("region");
+        v.lineCode = a.value("line");
     } else if (criterion == QLatin1String("range")) {
-        kind = ListKind::THesab_Other;
+        v.criterion = Criterion::NumberRange;
         if (a.has("generate") && (a.has("delete") || positional.size() != 2)) {
             throw UsageError(QStringLiteral("range takes --generate FROM TO, or --delete"));
         }
     } else {
         throw UsageError(QStringLiteral("unknown criterion %1").arg(criterion));
     }
+    // A window too wide is refused input.
+    windowInput([&] { return windowDays(v); });
+    const ListKind kind = listKindOf(v.criterion);
 
     Database db = openDatabase(a, kConnection);
     DataModule data(db);
@@ -218,7 +215,7 @@ int run(const QStringList& args, QTextStream& out)
         sql = range::showSql();
         binds = {{QStringLiteral(":p1"), range::groupName()}};
     } else {
-        const RecipientQuery q = build(db.dialect());
+        const RecipientQuery q = selectionStatement(db.dialect(), message, today, v)->query;
         sql = q.sql();
         binds = q.binds();
     }
