@@ -1,10 +1,10 @@
 #include "AppStyle.h"
 #include "Application.h"
 #include "Error.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
 #include "RuntimeSettings.h"
 #include "StartupSequence.h"
-#include "MainWindow.h"
 
 #include <cstdio>
 
@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
     const QString folder = venor::StartupSequence::configFolder(arguments, QApplication::applicationDirPath());
 
     venor::RuntimeSettings& settings = venor::RuntimeSettings::instance();
-    venor::MainWindow main(settings);  // the main window first,
-    main.openDataModule(folder);   // then the data module; no other windows exist yet
-    main.showMaximized();          // its first showing runs the rest of the start-up
+    venor::MainWindow main(settings); // the main window first,
+    main.openDataModule(folder); // then the data module; no other windows exist yet
+    main.showMaximized(); // its first showing runs the rest of the start-up
     return app.exec();
 }

@@ -3,13 +3,14 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace venor {
-
-// A statement of the feature with the values to bind by name.
-struct SqlStatement
+namespace venor
 {
-    QString sql;
-    QVariantMap binds;
-};
+
+    // A statement of the feature with the values to bind by name.
+    struct SqlStatement
+    {
+        QString sql;
+        QVariantMap binds;
+    };
 
 } // namespace venor

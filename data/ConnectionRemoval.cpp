@@ -4,17 +4,18 @@
 
 #include <QSqlDatabase>
 
-namespace venor {
-
-void closeAndRemoveConnection(const QString& connectionName, Database* handle)
+namespace venor
 {
-    if (handle) {
-        handle->db().close();
-        *handle = Database();
-    } else if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase::database(connectionName, false).close();
+
+    void closeAndRemoveConnection(const QString& connectionName, Database* handle)
+    {
+        if (handle) {
+            handle->db().close();
+            *handle = Database();
+        } else if (QSqlDatabase::contains(connectionName)) {
+            QSqlDatabase::database(connectionName, false).close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
     }
-    QSqlDatabase::removeDatabase(connectionName);
-}
 
 } // namespace venor

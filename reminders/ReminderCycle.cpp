@@ -5,39 +5,40 @@
 
 #include <memory>
 
-namespace venor {
-
-ReminderCycle::ReminderCycle(const Database& source, const QString& machine, QObject* parent)
-    : QObject(parent)
-    , m_worker(source, QStringLiteral("venor-reminders"))
-    , m_machine(machine)
+namespace venor
 {
-    qRegisterMetaType<QList<venor::ReminderResult>>();
-}
 
-bool ReminderCycle::start(const RuntimeSettings& settings)
-{
-    RuntimeSettings copy = settings;
-    copy.sms.reset(); // a client belongs to the thread that made it
-    copy.smsV1.reset();
-    auto results = std::make_shared<QList<ReminderResult>>();
-    const QDate today = Clock::today();
-    const QTime now = Clock::now().time();
-    return m_worker.start(
-        [results, copy, machine = m_machine, quiet = m_quiet, today, now](Database& db) mutable {
-            DataModule data(db);
-            ReminderRunner runner(data, copy, machine);
-            runner.setQuietHours(quiet);
-            for (const ReminderResult& r : runner.runDue(today, now)) {
-                if (r.outcome == ReminderResult::Outcome::Done || r.outcome == ReminderResult::Outcome::Failed
-                || r.outcome == ReminderResult::Outcome::Unsupported) {
-                    results->append(r);
+    ReminderCycle::ReminderCycle(const Database& source, const QString& machine, QObject* parent)
+        : QObject(parent)
+        , m_worker(source, QStringLiteral("venor-reminders"))
+        , m_machine(machine)
+    {
+        qRegisterMetaType<QList<venor::ReminderResult>>();
+    }
+
+    bool ReminderCycle::start(const RuntimeSettings& settings)
+    {
+        RuntimeSettings copy = settings;
+        copy.sms.reset(); // a client belongs to the thread that made it
+        copy.smsV1.reset();
+        auto results = std::make_shared<QList<ReminderResult>>();
+        const QDate today = Clock::today();
+        const QTime now = Clock::now().time();
+        return m_worker.start(
+            [results, copy, machine = m_machine, quiet = m_quiet, today, now](Database& db) mutable {
+                DataModule data(db);
+                ReminderRunner runner(data, copy, machine);
+                runner.setQuietHours(quiet);
+                for (const ReminderResult& r : runner.runDue(today, now)) {
+                    if (r.outcome == ReminderResult::Outcome::Done || r.outcome == ReminderResult::Outcome::Failed
+                        || r.outcome == ReminderResult::Outcome::Unsupported) {
+                        results->append(r);
+                    }
                 }
-            }
-            copy.sms.reset(); // made on the worker, gone with it
-            copy.smsV1.reset();
-        },
-        [this, results](const QString& error) { Q_EMIT finished(*results, error); });
-}
+                copy.sms.reset(); // made on the worker, gone with it
+                copy.smsV1.reset();
+            },
+            [this, results](const QString& error) { Q_EMIT finished(*results, error); });
+    }
 
 } // namespace venor

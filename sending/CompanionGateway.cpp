@@ -2,13 +2,14 @@
 
 #include "GatewaySession.h"
 
-namespace venor {
-
-void CompanionGateway::signIn(GatewaySession& session)
+namespace venor
 {
-    if (m_signedInWithoutAsking) {
-        session.signInState = 1;
+
+    void CompanionGateway::signIn(GatewaySession& session)
+    {
+        if (m_signedInWithoutAsking) {
+            session.signInState = 1;
+        }
     }
-}
 
 } // namespace venor

@@ -5,38 +5,39 @@
 
 #include <memory>
 
-namespace venor {
-
-ScheduleCycle::ScheduleCycle(const Database& source, const QString& machine, QObject* parent)
-    : QObject(parent)
-    , m_worker(source, QStringLiteral("venor-schedules"))
-    , m_machine(machine)
+namespace venor
 {
-    qRegisterMetaType<QList<venor::ScheduleResult>>();
-}
 
-bool ScheduleCycle::start(const RuntimeSettings& settings)
-{
-    RuntimeSettings copy = settings;
-    copy.sms.reset(); // a client belongs to the thread that made it
-    copy.smsV1.reset();
-    auto results = std::make_shared<QList<ScheduleResult>>();
-    const QDate today = Clock::today();
-    const QTime now = Clock::now().time();
-    return m_worker.start(
-        [results, copy, machine = m_machine, quiet = m_quiet, today, now](Database& db) mutable {
-            DataModule data(db);
-            ScheduleRunner runner(data, copy, machine);
-            runner.setQuietHours(quiet);
-            for (const ScheduleResult& r : runner.runDue(today, now)) {
-                if (r.outcome == ScheduleResult::Outcome::Sent || r.outcome == ScheduleResult::Outcome::Failed) {
-                    results->append(r);
+    ScheduleCycle::ScheduleCycle(const Database& source, const QString& machine, QObject* parent)
+        : QObject(parent)
+        , m_worker(source, QStringLiteral("venor-schedules"))
+        , m_machine(machine)
+    {
+        qRegisterMetaType<QList<venor::ScheduleResult>>();
+    }
+
+    bool ScheduleCycle::start(const RuntimeSettings& settings)
+    {
+        RuntimeSettings copy = settings;
+        copy.sms.reset(); // a client belongs to the thread that made it
+        copy.smsV1.reset();
+        auto results = std::make_shared<QList<ScheduleResult>>();
+        const QDate today = Clock::today();
+        const QTime now = Clock::now().time();
+        return m_worker.start(
+            [results, copy, machine = m_machine, quiet = m_quiet, today, now](Database& db) mutable {
+                DataModule data(db);
+                ScheduleRunner runner(data, copy, machine);
+                runner.setQuietHours(quiet);
+                for (const ScheduleResult& r : runner.runDue(today, now)) {
+                    if (r.outcome == ScheduleResult::Outcome::Sent || r.outcome == ScheduleResult::Outcome::Failed) {
+                        results->append(r);
+                    }
                 }
-            }
-            copy.sms.reset(); // made on the worker, gone with it
-            copy.smsV1.reset();
-        },
-        [this, results](const QString& error) { Q_EMIT finished(*results, error); });
-}
+                copy.sms.reset(); // made on the worker, gone with it
+                copy.smsV1.reset();
+            },
+            [this, results](const QString& error) { Q_EMIT finished(*results, error); });
+    }
 
 } // namespace venor

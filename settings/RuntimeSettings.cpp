@@ -1,16 +1,17 @@
 #include "RuntimeSettings.h"
 
-namespace venor {
-
-RuntimeSettings& RuntimeSettings::instance()
+namespace venor
 {
-    static RuntimeSettings settings;
-    return settings;
-}
 
-void RuntimeSettings::reset()
-{
-    instance() = RuntimeSettings{};
-}
+    RuntimeSettings& RuntimeSettings::instance()
+    {
+        static RuntimeSettings settings;
+        return settings;
+    }
+
+    void RuntimeSettings::reset()
+    {
+        instance() = RuntimeSettings{};
+    }
 
 } // namespace venor

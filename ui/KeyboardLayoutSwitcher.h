@@ -4,21 +4,22 @@
 
 class QWidget;
 
-namespace venor {
-
-// Boxes meant for Latin input (user names, passwords, numbers): entering one switches the
-// keyboard to US English, leaving it switches back to Persian, through Platform.
-class KeyboardLayoutSwitcher : public QObject
+namespace venor
 {
-    Q_OBJECT
 
-public:
-    explicit KeyboardLayoutSwitcher(QObject* parent = nullptr);
+    // Boxes meant for Latin input (user names, passwords, numbers): entering one switches the
+    // keyboard to US English, leaving it switches back to Persian, through Platform.
+    class KeyboardLayoutSwitcher : public QObject
+    {
+        Q_OBJECT
 
-    void watch(QWidget* latinBox);
+    public:
+        explicit KeyboardLayoutSwitcher(QObject* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
+        void watch(QWidget* latinBox);
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
 
 } // namespace venor

@@ -18,14 +18,15 @@
 
 using namespace venor;
 
-namespace {
-
-long peakKilobytes()
+namespace
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // kilobytes on Linux
-}
+
+    long peakKilobytes()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss; // kilobytes on Linux
+    }
 
 } // namespace
 
@@ -75,10 +76,16 @@ int main(int argc, char** argv)
         out << "parties            " << options.parties << "  (seed " << options.seed << ")\n";
         out << "seconds            " << QString::number(seconds, 'f', 2) << "\n";
         out << "rows per second    " << QString::number(s.totalRows() / seconds, 'f', 0) << "\n";
-        out << "peak memory MiB    " << QString::number(peakKilobytes() / 1024.0, 'f', 1)
-            << "  (before generating " << QString::number(before / 1024.0, 'f', 1) << ")\n";
+        out << "peak memory MiB    " << QString::number(peakKilobytes() / 1024.0, 'f', 1) << "  (before generating "
+            << QString::number(before / 1024.0, 'f', 1) << ")\n";
         out << "file MiB           " << QString::number(QFileInfo(path).size() / 1048576.0, 'f', 1) << "\n";
-        for (const char* table : {"P_TTHESAB", "P_TBIMEH", "COMPANY", "SUDUR", "P_AQSAT", "T_SMS_BlackList", "P_SMS_TEXT",
+        for (const char* table : {"P_TTHESAB",
+                                  "P_TBIMEH",
+                                  "COMPANY",
+                                  "SUDUR",
+                                  "P_AQSAT",
+                                  "T_SMS_BlackList",
+                                  "P_SMS_TEXT",
                                   "P_Others_sms"}) {
             QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             q.next();

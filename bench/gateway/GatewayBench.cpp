@@ -19,24 +19,30 @@
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bench_user");
-const QString kPass = QStringLiteral("bench_pass");
-
-QStringList numbers(int count, int offset)
+namespace
 {
-    QStringList list;
-    for (int i = 0; i < count; ++i) {
-        list.append(QStringLiteral("0912%1").arg(offset + i, 7, 10, QLatin1Char('0')));
+    const QString kUser = QStringLiteral("bench_user");
+    const QString kPass = QStringLiteral("bench_pass");
+
+    QStringList numbers(int count, int offset)
+    {
+        QStringList list;
+        for (int i = 0; i < count; ++i) {
+            list.append(QStringLiteral("0912%1").arg(offset + i, 7, 10, QLatin1Char('0')));
+        }
+        return list;
     }
-    return list;
-}
 
-void report(const char* what, const char* unit, int count, double client, double raw)
-{
-    std::printf("%-34s client %9.1f %s/s   raw %9.1f %s/s   client/raw time %.2f\n", what, count / client, unit,
-                count / raw, unit, client / raw);
-}
+    void report(const char* what, const char* unit, int count, double client, double raw)
+    {
+        std::printf("%-34s client %9.1f %s/s   raw %9.1f %s/s   client/raw time %.2f\n",
+                    what,
+                    count / client,
+                    unit,
+                    count / raw,
+                    unit,
+                    client / raw);
+    }
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,10 +50,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption batchesOption(QStringLiteral("batches"), QStringLiteral("SendBulkSMS batches of 80."),
-                                           QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption postsOption(QStringLiteral("posts"), QStringLiteral("AtlasSoft posts."),
-                                         QStringLiteral("M"), QStringLiteral("1000"));
+    const QCommandLineOption batchesOption(QStringLiteral("batches"),
+                                           QStringLiteral("SendBulkSMS batches of 80."),
+                                           QStringLiteral("N"),
+                                           QStringLiteral("200"));
+    const QCommandLineOption postsOption(
+        QStringLiteral("posts"), QStringLiteral("AtlasSoft posts."), QStringLiteral("M"), QStringLiteral("1000"));
     parser.addOption(batchesOption);
     parser.addOption(postsOption);
     parser.process(app);
@@ -68,8 +76,10 @@ int main(int argc, char** argv)
     RuntimeSettings::instance().sms_pass = kPass;
     const QString text = QStringLiteral("بیمه گذار گرامی، قسط بیمه نامه شما سررسید شده است. لطفا پرداخت نمایید.");
 
-    std::printf("gateway benchmark on http://127.0.0.1:%u (%d batches of 80, %d AtlasSoft posts)\n", unsigned(port),
-                batches, posts);
+    std::printf("gateway benchmark on http://127.0.0.1:%u (%d batches of 80, %d AtlasSoft posts)\n",
+                unsigned(port),
+                batches,
+                posts);
 
     // SendBulkSMS in batches of 80.
     {
@@ -98,8 +108,8 @@ int main(int argc, char** argv)
         const double clientSeconds = double(clock.nsecsElapsed()) / 1e9;
         clearLog();
         const SoapRequest sample(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
-        const double raw = bench::rawPostSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
-                                      sample.headers(SoapVersion::Soap12), bodies);
+        const double raw = bench::rawPostSeconds(
+            GatewayEndpoints::current().serviceSoapEndpoint(), sample.headers(SoapVersion::Soap12), bodies);
         report("SendBulkSMS, batches of 80", "batches", batches, clientSeconds, raw);
         std::printf("%-34s client %9.1f numbers/s\n", "", batches * 80 / clientSeconds);
         clearLog();
@@ -127,7 +137,8 @@ int main(int argc, char** argv)
             bodies.append(form.bytes());
         }
         const double raw = bench::rawPostSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
-                                      {{"Content-Type", "application/x-www-form-urlencoded"}}, bodies);
+                                                 {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                                 bodies);
         report("AtlasSoft posts", "posts", posts, clientSeconds, raw);
         clearLog();
     }

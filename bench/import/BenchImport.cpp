@@ -27,96 +27,107 @@
 
 using namespace venor;
 
-namespace {
-
-void writeSheet(const QString& path, int rows)
+namespace
 {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
-    worksheet_write_string(ws, 0, 0, "نام طرف حساب", nullptr);
-    worksheet_write_string(ws, 0, 1, "موبایل", nullptr);
-    worksheet_write_string(ws, 0, 2, "تاریخ تولد", nullptr);
-    for (int i = 1; i <= rows; ++i) {
-        worksheet_write_string(ws, lxw_row_t(i), 0, QStringLiteral("مشتری گرامی شماره %1").arg(i).toUtf8().constData(), nullptr);
-        worksheet_write_number(ws, lxw_row_t(i), 1, 9120000000.0 + i, nullptr);
-        worksheet_write_string(ws, lxw_row_t(i), 2,
-                               QStringLiteral("13%1/%2/%3").arg(40 + i % 50).arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')).toUtf8().constData(),
-                               nullptr);
-    }
-    workbook_close(wb);
-}
 
-// Cells read; the floor: the sheet member unzipped a chunk at a time into the XML reader, every
-// <v> and <t> text counted, nothing kept.
-qint64 runBare(const QString& path, qint64* cells)
-{
-    QElapsedTimer timer;
-    timer.start();
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip || unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-        std::fprintf(stderr, "cannot open the sheet\n");
-        std::exit(1);
+    void writeSheet(const QString& path, int rows)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        const QByteArray file = QFile::encodeName(path);
+        lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+        worksheet_write_string(ws, 0, 0, "نام طرف حساب", nullptr);
+        worksheet_write_string(ws, 0, 1, "موبایل", nullptr);
+        worksheet_write_string(ws, 0, 2, "تاریخ تولد", nullptr);
+        for (int i = 1; i <= rows; ++i) {
+            worksheet_write_string(
+                ws, lxw_row_t(i), 0, QStringLiteral("مشتری گرامی شماره %1").arg(i).toUtf8().constData(), nullptr);
+            worksheet_write_number(ws, lxw_row_t(i), 1, 9120000000.0 + i, nullptr);
+            worksheet_write_string(ws,
+                                   lxw_row_t(i),
+                                   2,
+                                   QStringLiteral("13%1/%2/%3")
+                                       .arg(40 + i % 50)
+                                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                       .toUtf8()
+                                       .constData(),
+                                   nullptr);
+        }
+        workbook_close(wb);
     }
-    QXmlStreamReader reader;
-    *cells = 0;
-    bool inText = false;
-    char buffer[1 << 16];
-    for (int n = unzReadCurrentFile(zip, buffer, sizeof buffer); n > 0; n = unzReadCurrentFile(zip, buffer, sizeof buffer)) {
-        reader.addData(QByteArray(buffer, n));
-        while (reader.readNext() != QXmlStreamReader::Invalid) {
-            if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
-                inText = true;
-            } else if (reader.isCharacters() && inText && !reader.text().isEmpty()) {
-                ++*cells;
-                inText = false;
-            } else if (reader.isEndElement()) {
-                inText = false;
+
+    // Cells read; the floor: the sheet member unzipped a chunk at a time into the XML reader, every
+    // <v> and <t> text counted, nothing kept.
+    qint64 runBare(const QString& path, qint64* cells)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+        if (!zip || unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
+            std::fprintf(stderr, "cannot open the sheet\n");
+            std::exit(1);
+        }
+        QXmlStreamReader reader;
+        *cells = 0;
+        bool inText = false;
+        char buffer[1 << 16];
+        for (int n = unzReadCurrentFile(zip, buffer, sizeof buffer); n > 0;
+             n = unzReadCurrentFile(zip, buffer, sizeof buffer)) {
+            reader.addData(QByteArray(buffer, n));
+            while (reader.readNext() != QXmlStreamReader::Invalid) {
+                if (reader.isStartElement()
+                    && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
+                    inText = true;
+                } else if (reader.isCharacters() && inText && !reader.text().isEmpty()) {
+                    ++*cells;
+                    inText = false;
+                } else if (reader.isEndElement()) {
+                    inText = false;
+                }
             }
         }
+        unzCloseCurrentFile(zip);
+        unzClose(zip);
+        return timer.elapsed();
     }
-    unzCloseCurrentFile(zip);
-    unzClose(zip);
-    return timer.elapsed();
-}
 
-qint64 runReader(const QString& path, qint64* cells)
-{
-    QElapsedTimer timer;
-    timer.start();
-    *cells = 0;
-    spreadsheet::readRows(path, 3, [cells](const spreadsheet::SheetRow& row) {
-        for (const QString& c : row.cells) {
-            *cells += c.isEmpty() ? 0 : 1;
-        }
-    });
-    return timer.elapsed();
-}
+    qint64 runReader(const QString& path, qint64* cells)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        *cells = 0;
+        spreadsheet::readRows(path, 3, [cells](const spreadsheet::SheetRow& row) {
+            for (const QString& c : row.cells) {
+                *cells += c.isEmpty() ? 0 : 1;
+            }
+        });
+        return timer.elapsed();
+    }
 
-qint64 runImport(const QString& path, const QString& dbPath, qint64* rows)
-{
-    Database db = Database::openSqlite(dbPath);
-    schema::createSqlite(db);
-    QElapsedTimer timer;
-    timer.start();
-    *rows = othergroups::importFile(db, path, QStringLiteral("bench"));
-    return timer.elapsed();
-}
+    qint64 runImport(const QString& path, const QString& dbPath, qint64* rows)
+    {
+        Database db = Database::openSqlite(dbPath);
+        schema::createSqlite(db);
+        QElapsedTimer timer;
+        timer.start();
+        *rows = othergroups::importFile(db, path, QStringLiteral("bench"));
+        return timer.elapsed();
+    }
 
-struct Figures
-{
-    double ms = 0;
-    double peakMib = 0;
-    qint64 count = 0;
-};
+    struct Figures
+    {
+        double ms = 0;
+        double peakMib = 0;
+        qint64 count = 0;
+    };
 
-Figures child(const QString& variant, const QString& path, const QString& dbPath)
-{
-    const QStringList parts = bench::runChild({QStringLiteral("--variant"), variant, path, dbPath}, 3, variant);
-    return {parts.at(0).toDouble(), parts.at(1).toDouble() / 1024.0, parts.at(2).toLongLong()};
-}
+    Figures child(const QString& variant, const QString& path, const QString& dbPath)
+    {
+        const QStringList parts = bench::runChild({QStringLiteral("--variant"), variant, path, dbPath}, 3, variant);
+        return {parts.at(0).toDouble(), parts.at(1).toDouble() / 1024.0, parts.at(2).toLongLong()};
+    }
 
 } // namespace
 
@@ -146,10 +157,13 @@ int main(int argc, char* argv[])
     std::printf("%-34s %10s %12s %12s\n", "variant", "time ms", "peak MiB", "cells/rows");
     std::printf("%-34s %10.0f %12.1f %12lld\n", "bare minizip + QXmlStreamReader", bare.ms, bare.peakMib, bare.count);
     std::printf("%-34s %10.0f %12.1f %12lld\n", "sheet reader", reader.ms, reader.peakMib, reader.count);
-    std::printf("%-34s %10.0f %12.1f %12lld\n", "group import (rows stored)", imported.ms, imported.peakMib, imported.count);
-    std::printf("ratio reader/bare: time %.2f, peak memory %.2f\n", reader.ms / std::max(1.0, bare.ms),
+    std::printf(
+        "%-34s %10.0f %12.1f %12lld\n", "group import (rows stored)", imported.ms, imported.peakMib, imported.count);
+    std::printf("ratio reader/bare: time %.2f, peak memory %.2f\n",
+                reader.ms / std::max(1.0, bare.ms),
                 reader.peakMib / std::max(0.1, bare.peakMib));
-    std::printf("ratio import/bare: time %.2f, peak memory %.2f\n", imported.ms / std::max(1.0, bare.ms),
+    std::printf("ratio import/bare: time %.2f, peak memory %.2f\n",
+                imported.ms / std::max(1.0, bare.ms),
                 imported.peakMib / std::max(0.1, bare.peakMib));
     return 0;
 }

@@ -32,7 +32,10 @@ int main(int argc, char* argv[])
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("number range: %lld numbers in %.2f s (%.0f numbers/s), peak memory %.1f MiB\n", r.count, seconds, r.count / seconds,
+    std::printf("number range: %lld numbers in %.2f s (%.0f numbers/s), peak memory %.1f MiB\n",
+                r.count,
+                seconds,
+                r.count / seconds,
                 usage.ru_maxrss / 1024.0);
     return 0;
 }

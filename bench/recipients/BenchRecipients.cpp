@@ -1,20 +1,20 @@
 // Times every criterion's list on a large demo agency: the program's own path (statement built,
 // bound, opened into the list dataset with its first screen of rows while the database counts it
-// on a connection of its own, as the window does; --count-after counts only once the list is open) beside the same statement with the same values
-// run by the sqlite3 shell with the same functions loaded, in the same run. The figure is the
-// ratio. Each list is opened in a process of its own, so the peak memory printed is the program's
-// with that list open; --scroll then reads every row into the grid's store, as a grid scrolled to
-// the end does, and prints the peak memory after that too.
+// on a connection of its own, as the window does; --count-after counts only once the list is open) beside the same
+// statement with the same values run by the sqlite3 shell with the same functions loaded, in the same run. The figure
+// is the ratio. Each list is opened in a process of its own, so the peak memory printed is the program's with that list
+// open; --scroll then reads every row into the grid's store, as a grid scrolled to the end does, and prints the peak
+// memory after that too.
 //
 //   bench_recipients [--parties N] [--db PATH] [--shell PATH] [--runs R] [--scroll] [--count-after]
 //   bench_recipients --db PATH --script I   (prints the shell's script for criterion I)
 #include "AdvancedQuery.h"
 #include "BenchSupport.h"
 #include "Clock.h"
+#include "DataModule.h"
 #include "Database.h"
 #include "DateWindow.h"
 #include "DemoAgency.h"
-#include "DataModule.h"
 #include "InstalmentQuery.h"
 #include "ListCounter.h"
 #include "OccasionQueries.h"
@@ -33,40 +33,41 @@
 
 using namespace venor;
 
-namespace {
-
-struct Case
+namespace
 {
-    const char* name;
-    ListKind kind;
-    RecipientQuery query;
-};
 
-// The value as the shell's ".parameter set" argument. The shell evaluates that argument as an SQL
-// expression, so a text goes in as a quoted literal inside double quotes: a bare '1405/08/22' would
-// be read as 1405/8/22 = 7 and the shell would run a different statement from ours.
-QString parameterArgument(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-        return v.toString();
+    struct Case
+    {
+        const char* name;
+        ListKind kind;
+        RecipientQuery query;
+    };
+
+    // The value as the shell's ".parameter set" argument. The shell evaluates that argument as an SQL
+    // expression, so a text goes in as a quoted literal inside double quotes: a bare '1405/08/22' would
+    // be read as 1405/8/22 = 7 and the shell would run a different statement from ours.
+    QString parameterArgument(const QVariant& v)
+    {
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            return v.toString();
+        }
+        QString text = v.toString();
+        text.replace(u'\'', QStringLiteral("''"));
+        text = u'\'' + text + u'\'';
+        text.replace(u'\\', QStringLiteral("\\\\"));
+        text.replace(u'"', QStringLiteral("\\\""));
+        return u'"' + text + u'"';
     }
-    QString text = v.toString();
-    text.replace(u'\'', QStringLiteral("''"));
-    text = u'\'' + text + u'\'';
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'"', QStringLiteral("\\\""));
-    return u'"' + text + u'"';
-}
 
-// The shell's preamble for a statement: the functions loaded and the values bound.
-QString shellScript(const QString& extension, const RecipientQuery& query)
-{
-    QString script = ".load " + extension + "\n.parameter init\n";
-    for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it) {
-        script += ".parameter set " + it.key() + u' ' + parameterArgument(it.value()) + u'\n';
+    // The shell's preamble for a statement: the functions loaded and the values bound.
+    QString shellScript(const QString& extension, const RecipientQuery& query)
+    {
+        QString script = ".load " + extension + "\n.parameter init\n";
+        for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it) {
+            script += ".parameter set " + it.key() + u' ' + parameterArgument(it.value()) + u'\n';
+        }
+        return script;
     }
-    return script;
-}
 
 } // namespace
 
@@ -90,7 +91,10 @@ int main(int argc, char* argv[])
         DemoAgencyOptions o;
         o.parties = parties;
         const DemoAgencySummary s = generateDemoAgency(db, o);
-        std::printf("demo agency: %lld parties, %d policies, %lld instalments in %.1f s\n", s.parties(), s.policies, s.instalments,
+        std::printf("demo agency: %lld parties, %d policies, %lld instalments in %.1f s\n",
+                    s.parties(),
+                    s.policies,
+                    s.instalments,
                     t.nsecsElapsed() / 1e9);
     }
 
@@ -107,16 +111,26 @@ int main(int argc, char* argv[])
     instalment::Criterion all;
     all.unitIndex = 0;
     const QList<Case> cases{
-        {"birthday ahead < 1 week", ListKind::THesab, occasion::birthday(d, param, today, occasion::Direction::Ahead, occasion::Mode::LessThan, 7)},
-        {"birthday past = 2 days", ListKind::THesab, occasion::birthday(d, param, today, occasion::Direction::Past, occasion::Mode::Exactly, 2)},
+        {"birthday ahead < 1 week",
+         ListKind::THesab,
+         occasion::birthday(d, param, today, occasion::Direction::Ahead, occasion::Mode::LessThan, 7)},
+        {"birthday past = 2 days",
+         ListKind::THesab,
+         occasion::birthday(d, param, today, occasion::Direction::Past, occasion::Mode::Exactly, 2)},
         {"party group both", ListKind::THesab, occasion::partyGroup(d, param, false, false, true)},
         {"other groups", ListKind::THesab_Other, occasion::otherGroup(d, param, occasion::allGroupsItem())},
-        {"policy expiry < 1 month", ListKind::THesab, policy::expiry(d, param, today, policy::Mode::LessThan, 30, {}, true)},
+        {"policy expiry < 1 month",
+         ListKind::THesab,
+         policy::expiry(d, param, today, policy::Mode::LessThan, 30, {}, true)},
         {"policy issue 1 month", ListKind::THesab, policy::issue(d, param, today, 30)},
         {"instalments < 1 week", ListKind::Aqsat, instalment::query(d, param, weekLess)},
         {"instalments, all", ListKind::Aqsat, instalment::query(d, param, all)},
-        {"advanced insured women", ListKind::THesab_Adv, advanced::query(d, param, advanced::Criterion{2, {}, QStringLiteral("زن"), {}, {}})},
-        {"advanced by line", ListKind::THesab_Adv, advanced::query(d, param, advanced::Criterion{0, {}, {}, {}, QStringLiteral("1")})},
+        {"advanced insured women",
+         ListKind::THesab_Adv,
+         advanced::query(d, param, advanced::Criterion{2, {}, QStringLiteral("زن"), {}, {}})},
+        {"advanced by line",
+         ListKind::THesab_Adv,
+         advanced::query(d, param, advanced::Criterion{0, {}, {}, {}, QStringLiteral("1")})},
     };
 
     const int shown = option("--script", "-1").toInt();
@@ -137,7 +151,8 @@ int main(int argc, char* argv[])
         QObject::connect(&counter, &ListCounter::failed, [&](const QString& text) { error = text; });
         QElapsedTimer t;
         t.start();
-        const bool countedAtOpening = !args.contains("--count-after") && counter.start(db, c.query.sql(), c.query.binds());
+        const bool countedAtOpening =
+            !args.contains("--count-after") && counter.start(db, c.query.sql(), c.query.binds());
         lists.open(c.kind, c.query);
         const double first = t.nsecsElapsed() / 1e9;
         if (!countedAtOpening) {
@@ -161,8 +176,15 @@ int main(int argc, char* argv[])
 
     const double shellStart = bench::shellSeconds(shell, path, ".load " + extension + "\nSELECT 1;\n", runs);
     std::printf("sqlite3 shell start-up (subtracted): %.3f s\n\n", shellStart);
-    std::printf("| %-24s | %9s | %7s | %7s | %5s | %12s | %13s | %15s |\n", "criterion", "rows", "ours s", "shell s", "ratio",
-                "first rows s", "peak MiB open", "peak MiB at end");
+    std::printf("| %-24s | %9s | %7s | %7s | %5s | %12s | %13s | %15s |\n",
+                "criterion",
+                "rows",
+                "ours s",
+                "shell s",
+                "ratio",
+                "first rows s",
+                "peak MiB open",
+                "peak MiB at end");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases.at(i);
@@ -200,8 +222,15 @@ int main(int argc, char* argv[])
         // Under 10 ms both figures are start-up costs (ours: a thread and a second connection for
         // the count; the shell's: what the subtraction misses), and their ratio means nothing.
         const QString ratio = sh >= 0.01 ? QString::number(best / sh, 'f', 2) : QStringLiteral("-");
-        std::printf("| %-24s | %9d | %7.3f | %7.3f | %5s | %12.3f | %13.1f | %15s |\n", c.name, rows, best, std::max(sh, 0.0),
-                    qPrintable(ratio), first, peak / 1024.0, qPrintable(atEnd));
+        std::printf("| %-24s | %9d | %7.3f | %7.3f | %5s | %12.3f | %13.1f | %15s |\n",
+                    c.name,
+                    rows,
+                    best,
+                    std::max(sh, 0.0),
+                    qPrintable(ratio),
+                    first,
+                    peak / 1024.0,
+                    qPrintable(atEnd));
         std::fflush(stdout);
     }
     return 0;

@@ -14,11 +14,11 @@
 #include "Database.h"
 #include "FormBody.h"
 #include "GatewayEndpoints.h"
+#include "GatewaySession.h"
 #include "GatewaySimulator.h"
 #include "ProviderAdapters.h"
 #include "RuntimeSettings.h"
 #include "Schema.h"
-#include "GatewaySession.h"
 #include "SendCore.h"
 #include "SendLedger.h"
 #include "SendRows.h"
@@ -35,25 +35,29 @@
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bench_user");
-const QString kPass = QStringLiteral("bench_pass");
-
-QList<SendRow> listRows(int count, const QString& text)
+namespace
 {
-    QList<SendRow> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        rows.append({QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')), text + QString::number(i), 0});
+    const QString kUser = QStringLiteral("bench_user");
+    const QString kPass = QStringLiteral("bench_pass");
+
+    QList<SendRow> listRows(int count, const QString& text)
+    {
+        QList<SendRow> rows;
+        rows.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            rows.append({QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')), text + QString::number(i), 0});
+        }
+        return rows;
     }
-    return rows;
-}
 
-void report(const char* what, int numbers, double core, double raw)
-{
-    std::printf("%-32s send core %8.1f numbers/s   raw loop %8.1f numbers/s   core/raw rate %.2f\n", what,
-                numbers / core, numbers / raw, raw / core);
-}
+    void report(const char* what, int numbers, double core, double raw)
+    {
+        std::printf("%-32s send core %8.1f numbers/s   raw loop %8.1f numbers/s   core/raw rate %.2f\n",
+                    what,
+                    numbers / core,
+                    numbers / raw,
+                    raw / core);
+    }
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,11 +65,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows of the list."), QStringLiteral("N"),
-                                        QStringLiteral("10000"));
+    const QCommandLineOption rowsOption(
+        QStringLiteral("rows"), QStringLiteral("Rows of the list."), QStringLiteral("N"), QStringLiteral("10000"));
     parser.addOption(rowsOption);
-    const QCommandLineOption delayOption(QStringLiteral("gateway-delay"), QStringLiteral("The gateway's answer delay."),
-                                         QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption delayOption(QStringLiteral("gateway-delay"),
+                                         QStringLiteral("The gateway's answer delay."),
+                                         QStringLiteral("MS"),
+                                         QStringLiteral("0"));
     parser.addOption(delayOption);
     parser.process(app);
     const int rows = qMax(1, parser.value(rowsOption).toInt());
@@ -107,7 +113,11 @@ int main(int argc, char** argv)
     QSqlQuery journal = db.exec(QStringLiteral("PRAGMA journal_mode"));
     std::printf("send benchmark on http://127.0.0.1:%u, %d rows, gateway delay %d ms, logged in SQLite at %s "
                 "(synchronous=%s, journal_mode=%s)\n",
-                unsigned(port), rows, delayMs, qPrintable(dir.path()), sync.next() ? qPrintable(sync.value(0).toString()) : "?",
+                unsigned(port),
+                rows,
+                delayMs,
+                qPrintable(dir.path()),
+                sync.next() ? qPrintable(sync.value(0).toString()) : "?",
                 journal.next() ? qPrintable(journal.value(0).toString()) : "?");
     sync = QSqlQuery();
     journal = QSqlQuery();
@@ -115,7 +125,8 @@ int main(int argc, char** argv)
     // The ledger alone: a claim of a batch of 80 and its marking as sent, each committed.
     {
         SendLedger ledger(db, QStringLiteral("bench"));
-        const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("bench"), text, rows);
+        const qint64 campaign =
+            ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("bench"), text, rows);
         const int batches = qMax(1, rows / SendCore::kBatchSize);
         qint64 claimNs = 0;
         qint64 markNs = 0;
@@ -123,7 +134,8 @@ int main(int argc, char** argv)
             QList<LedgerEntry> entries;
             QStringList ids;
             for (int i = 0; i < SendCore::kBatchSize; ++i) {
-                entries.append({QStringLiteral("0935%1").arg(b * SendCore::kBatchSize + i, 7, 10, QLatin1Char('0')), text, {}});
+                entries.append(
+                    {QStringLiteral("0935%1").arg(b * SendCore::kBatchSize + i, 7, 10, QLatin1Char('0')), text, {}});
                 ids << QString::number(i);
             }
             QElapsedTimer clock;
@@ -134,9 +146,13 @@ int main(int argc, char** argv)
             ledger.markSent(claim.claimIds, ids);
             markNs += clock.nsecsElapsed();
         }
-        std::printf("%-32s %.3f ms per batch of %d (claim %.3f ms, mark sent %.3f ms; %d batches)\n", "send ledger",
-                    double(claimNs + markNs) / 1e6 / batches, SendCore::kBatchSize, double(claimNs) / 1e6 / batches,
-                    double(markNs) / 1e6 / batches, batches);
+        std::printf("%-32s %.3f ms per batch of %d (claim %.3f ms, mark sent %.3f ms; %d batches)\n",
+                    "send ledger",
+                    double(claimNs + markNs) / 1e6 / batches,
+                    SendCore::kBatchSize,
+                    double(claimNs) / 1e6 / batches,
+                    double(markNs) / 1e6 / batches,
+                    batches);
     }
 
     SendObserver quiet;
@@ -189,8 +205,10 @@ int main(int argc, char** argv)
                     bodies.append(r.envelope(SoapVersion::Soap12));
                 }
                 const SoapRequest sample(ServiceSoapClient::kNamespace, QStringLiteral("SendBulkSMS"));
-                raw = qMin(raw, bench::rawPostSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
-                                           sample.headers(SoapVersion::Soap12), bodies));
+                raw = qMin(raw,
+                           bench::rawPostSeconds(GatewayEndpoints::current().serviceSoapEndpoint(),
+                                                 sample.headers(SoapVersion::Soap12),
+                                                 bodies));
                 clearLog();
                 ServiceSoapClient soap;
                 QString error;
@@ -214,20 +232,29 @@ int main(int argc, char** argv)
                         .addLine(QStringLiteral("message=") + row.paramText);
                     bodies.append(form.bytes());
                 }
-                raw = qMin(raw, bench::rawPostSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
-                                           {{"Content-Type", "application/x-www-form-urlencoded"}}, bodies));
+                raw = qMin(raw,
+                           bench::rawPostSeconds(GatewayEndpoints::current().atlasSoftUrl(false),
+                                                 {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                                 bodies));
             }
         }
-        report(key == QLatin1String("zerev") ? "zerev, batches of 80" : "AtlasSoft, one post per number", rows, core, raw);
+        report(
+            key == QLatin1String("zerev") ? "zerev, batches of 80" : "AtlasSoft, one post per number", rows, core, raw);
         if (key == QLatin1String("zerev")) {
             std::printf("%-32s SOAP client %6.1f numbers/s   raw loop %8.1f numbers/s   client/raw rate %.2f\n",
-                        "zerev, the client alone", rows / client, rows / raw, raw / client);
-            std::printf("%-32s %.3f ms per batch of %d (the send core's time beyond the client's)\n", "zerev, log and list",
-                        (core - client) * 1000.0 / ((rows + SendCore::kBatchSize - 1) / SendCore::kBatchSize), SendCore::kBatchSize);
+                        "zerev, the client alone",
+                        rows / client,
+                        rows / raw,
+                        raw / client);
+            std::printf("%-32s %.3f ms per batch of %d (the send core's time beyond the client's)\n",
+                        "zerev, log and list",
+                        (core - client) * 1000.0 / ((rows + SendCore::kBatchSize - 1) / SendCore::kBatchSize),
+                        SendCore::kBatchSize);
         }
         clearLog();
     }
-    std::printf("log rows written: %lld\n", data.QID(QStringLiteral("select count(*) as my_id from t_sms_sendbox where 1=1")));
+    std::printf("log rows written: %lld\n",
+                data.QID(QStringLiteral("select count(*) as my_id from t_sms_sendbox where 1=1")));
 
     db.db().close();
     return 0;

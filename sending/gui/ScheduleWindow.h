@@ -9,63 +9,81 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace venor {
-
-class DataModule;
-class Gateway;
-class RowSource;
-struct RuntimeSettings;
-
-// "ارسالهای زمان دار": every scheduled send with its state and counts, the newest due first. A
-// pending one can be cancelled or moved to a new day and time; the others are only listed.
-class ScheduleWindow : public QDialog
+namespace venor
 {
-    Q_OBJECT
 
-public:
-    ScheduleWindow(DataModule& data, QWidget* parent = nullptr);
+    class DataModule;
+    class Gateway;
+    class RowSource;
+    struct RuntimeSettings;
 
-    // Reads the list again; the selection stays on the same schedule where it can.
-    void reload();
-    // "لغو ارسال": the selected pending schedule, after a question.
-    void BtnCancelScheduleClick();
-    // "تغییر زمان": the selected pending schedule to the date and time of the boxes.
-    void BtnMoveScheduleClick();
-    // The day the window checks a new date against (today unless a test fixes it).
-    void setToday(const QString& today) { m_today = today; }
+    // "ارسالهای زمان دار": every scheduled send with its state and counts, the newest due first. A
+    // pending one can be cancelled or moved to a new day and time; the others are only listed.
+    class ScheduleWindow : public QDialog
+    {
+        Q_OBJECT
 
-    QTableWidget* grid() const { return m_grid; }
-    qint64 selectedId() const;
-    void select(qint64 id);
+    public:
+        ScheduleWindow(DataModule& data, QWidget* parent = nullptr);
 
-    // The send action with a date through a gateway that takes none: the list is stored as a
-    // schedule and nothing goes out now; its boxes say so. False when storing failed (its error
-    // box shown).
-    static bool storeFromSend(QWidget* window, DataModule& data, const Gateway& gateway, const QString& date,
-                              const QString& time, const QString& text, bool parametric, const QString& singleNumber,
-                              RowSource* rows);
-    // The send action with a date through a gateway that holds it (AtlasSoft): the send it made is
-    // listed too. A failure to list it is boxed; the send stays as it went.
-    static void listHeldByGateway(QWidget* window, DataModule& data, const Gateway& gateway, const QString& date,
-                                  const QString& text, int rows, int sent);
+        // Reads the list again; the selection stays on the same schedule where it can.
+        void reload();
+        // "لغو ارسال": the selected pending schedule, after a question.
+        void BtnCancelScheduleClick();
+        // "تغییر زمان": the selected pending schedule to the date and time of the boxes.
+        void BtnMoveScheduleClick();
+        // The day the window checks a new date against (today unless a test fixes it).
+        void setToday(const QString& today)
+        {
+            m_today = today;
+        }
 
-    static const QString kTitle;
-    static const QString kCancelQuestion;
-    static const QString kNotPending;
+        QTableWidget* grid() const
+        {
+            return m_grid;
+        }
+        qint64 selectedId() const;
+        void select(qint64 id);
 
-private:
-    void updateButtons();
-    int selectedRow() const; // -1 when none
-    QString today() const;
+        // The send action with a date through a gateway that takes none: the list is stored as a
+        // schedule and nothing goes out now; its boxes say so. False when storing failed (its error
+        // box shown).
+        static bool storeFromSend(QWidget* window,
+                                  DataModule& data,
+                                  const Gateway& gateway,
+                                  const QString& date,
+                                  const QString& time,
+                                  const QString& text,
+                                  bool parametric,
+                                  const QString& singleNumber,
+                                  RowSource* rows);
+        // The send action with a date through a gateway that holds it (AtlasSoft): the send it made is
+        // listed too. A failure to list it is boxed; the send stays as it went.
+        static void listHeldByGateway(QWidget* window,
+                                      DataModule& data,
+                                      const Gateway& gateway,
+                                      const QString& date,
+                                      const QString& text,
+                                      int rows,
+                                      int sent);
 
-    DataModule& m_data;
-    QTableWidget* m_grid;
-    QLineEdit* m_date;
-    QLineEdit* m_time;
-    QPushButton* m_cancel;
-    QPushButton* m_move;
-    QList<Schedule> m_schedules;
-    QString m_today;
-};
+        static const QString kTitle;
+        static const QString kCancelQuestion;
+        static const QString kNotPending;
+
+    private:
+        void updateButtons();
+        int selectedRow() const; // -1 when none
+        QString today() const;
+
+        DataModule& m_data;
+        QTableWidget* m_grid;
+        QLineEdit* m_date;
+        QLineEdit* m_time;
+        QPushButton* m_cancel;
+        QPushButton* m_move;
+        QList<Schedule> m_schedules;
+        QString m_today;
+    };
 
 } // namespace venor

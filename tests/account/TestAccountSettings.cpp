@@ -1,7 +1,7 @@
 // Saving the account settings of COMPANY, without a window.
 #include "AccountSettings.h"
-#include "Error.h"
 #include "DataModule.h"
+#include "Error.h"
 #include "RuntimeSettings.h"
 #include "TempDatabase.h"
 
@@ -65,12 +65,18 @@ void TestAccountSettings::providerKey_data()
 {
     QTest::addColumn<QString>("listText");
     QTest::addColumn<QString>("key");
-    QTest::newRow("Zerev") << "Zerev" << "zerev";
-    QTest::newRow("Payamresan") << "Payamresan" << "payamresan";
-    QTest::newRow("ParsGreen as listed") << "ParsGreen" << "ParsGreen";
-    QTest::newRow("PayamResanUrl is another gateway") << "PayamResanUrl" << "PayamResanUrl";
-    QTest::newRow("typed key kept") << "zerev" << "zerev";
-    QTest::newRow("typed other") << "MyGateway" << "MyGateway";
+    QTest::newRow("Zerev") << "Zerev"
+                           << "zerev";
+    QTest::newRow("Payamresan") << "Payamresan"
+                                << "payamresan";
+    QTest::newRow("ParsGreen as listed") << "ParsGreen"
+                                         << "ParsGreen";
+    QTest::newRow("PayamResanUrl is another gateway") << "PayamResanUrl"
+                                                      << "PayamResanUrl";
+    QTest::newRow("typed key kept") << "zerev"
+                                    << "zerev";
+    QTest::newRow("typed other") << "MyGateway"
+                                 << "MyGateway";
 }
 
 void TestAccountSettings::providerKey()
@@ -84,7 +90,8 @@ void TestAccountSettings::check_data()
 {
     QTest::addColumn<AccountValues>("edited");
     QTest::addColumn<Check>("result");
-    const AccountValues same{QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), QStringLiteral("Zerev"), QStringLiteral("3000")};
+    const AccountValues same{
+        QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), QStringLiteral("Zerev"), QStringLiteral("3000")};
     QTest::newRow("as loaded") << same << Check::NoChange;
     AccountValues typedKey = same;
     typedKey.company = QStringLiteral("zerev");
@@ -125,11 +132,15 @@ void TestAccountSettings::check()
 
 void TestAccountSettings::saveWritesTheRowAndTheSettings()
 {
-    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company) VALUES ('agency', 'a', 'b', 'zerev')"));
-    const AccountValues edited{QStringLiteral("o'brien"), QStringLiteral("p'); DROP TABLE COMPANY;--"),
-                               QStringLiteral("Payamresan"), QStringLiteral("30001234")};
+    m_t->db().exec(QStringLiteral(
+        "INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company) VALUES ('agency', 'a', 'b', 'zerev')"));
+    const AccountValues edited{QStringLiteral("o'brien"),
+                               QStringLiteral("p'); DROP TABLE COMPANY;--"),
+                               QStringLiteral("Payamresan"),
+                               QStringLiteral("30001234")};
     AccountSettings::save(*m_data, edited, RuntimeSettings::instance());
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT sms_user, sms_pass, sms_company, sms_sender, NAME FROM COMPANY"));
+    QSqlQuery q =
+        m_t->db().exec(QStringLiteral("SELECT sms_user, sms_pass, sms_company, sms_sender, NAME FROM COMPANY"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), edited.user);
     QCOMPARE(q.value(1).toString(), edited.pass);
@@ -147,7 +158,8 @@ void TestAccountSettings::saveWritesTheRowAndTheSettings()
 
 void TestAccountSettings::saveIntoAnEmptyTableAddsTheRow()
 {
-    AccountSettings::save(*m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}}, RuntimeSettings::instance());
+    AccountSettings::save(
+        *m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}}, RuntimeSettings::instance());
     QCOMPARE(m_t->scalar(QStringLiteral("SELECT count(*) FROM COMPANY")).toInt(), 1);
     QCOMPARE(m_t->scalar(QStringLiteral("SELECT sms_company FROM COMPANY")).toString(), QStringLiteral("zerev"));
 }
@@ -155,16 +167,23 @@ void TestAccountSettings::saveIntoAnEmptyTableAddsTheRow()
 void TestAccountSettings::saveWritesOnlyTheFirstRow()
 {
     m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user) VALUES ('agency', 'a'), ('branch', 'b')"));
-    AccountSettings::save(*m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}}, RuntimeSettings::instance());
-    QCOMPARE(m_t->scalar(QStringLiteral("SELECT group_concat(NAME || '=' || sms_user, ',') FROM (SELECT * FROM COMPANY ORDER BY ID)")).toString(),
-             QStringLiteral("agency=u,branch=b"));
+    AccountSettings::save(
+        *m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}}, RuntimeSettings::instance());
+    QCOMPARE(
+        m_t->scalar(QStringLiteral(
+                        "SELECT group_concat(NAME || '=' || sms_user, ',') FROM (SELECT * FROM COMPANY ORDER BY ID)"))
+            .toString(),
+        QStringLiteral("agency=u,branch=b"));
 }
 
 void TestAccountSettings::failedWriteLeavesTheSettings()
 {
     m_t->db().exec(QStringLiteral("DROP TABLE COMPANY"));
-    QVERIFY_THROWS_EXCEPTION(Error, AccountSettings::save(*m_data, {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}},
-                                                          RuntimeSettings::instance()));
+    QVERIFY_THROWS_EXCEPTION(
+        Error,
+        AccountSettings::save(*m_data,
+                              {QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Zerev"), {}},
+                              RuntimeSettings::instance()));
     QCOMPARE(RuntimeSettings::instance().sms_user, QStringLiteral("bwmhp_0000"));
 }
 

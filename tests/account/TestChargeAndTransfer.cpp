@@ -36,7 +36,10 @@ private Q_SLOTS:
     void conversionErrorsBeforeAnyCall();
 
 private:
-    double credit(const QString& user) { return m_sim.sim().account(user)->credit; }
+    double credit(const QString& user)
+    {
+        return m_sim.sim().account(user)->credit;
+    }
     Supplier supplier() const
     {
         Supplier s;
@@ -69,7 +72,8 @@ void TestChargeAndTransfer::supplierSectionIsReadAndWritten()
 {
     QTemporaryDir dir;
     QVERIFY(!Supplier::read(dir.path()));
-    QVERIFY(Supplier::missingMessage(dir.path()).startsWith(QStringLiteral(".مشخصات پشتیبانی پیام کوتاه تعریف نشده است")));
+    QVERIFY(
+        Supplier::missingMessage(dir.path()).startsWith(QStringLiteral(".مشخصات پشتیبانی پیام کوتاه تعریف نشده است")));
     GatewayEndpoints::allAt(QUrl(QStringLiteral("http://127.0.0.1:1"))).write(dir.path());
     QVERIFY(!Supplier::read(dir.path())); // gateways only
     supplier().write(dir.path());
@@ -94,7 +98,8 @@ void TestChargeAndTransfer::supplierSectionIsReadAndWritten()
     file.close();
     const std::optional<Supplier> typed = Supplier::read(handTyped.path());
     QVERIFY(typed);
-    QCOMPARE(typed->payeeName, QStringLiteral("Sample Co,Head Office")); // the blank after a comma is the file reader's to drop
+    QCOMPARE(typed->payeeName,
+             QStringLiteral("Sample Co,Head Office")); // the blank after a comma is the file reader's to drop
     QCOMPARE(typed->fallbackPassword, QStringLiteral("pa,ss"));
 }
 
@@ -105,9 +110,12 @@ void TestChargeAndTransfer::chargeRequest_data()
     QTest::addColumn<double>("credit");
     QTest::addColumn<bool>("fromSupplier");
     // Enough for the request's two parts at the simulator's price: with 16 the gateway refuses it.
-    QTest::newRow("signed in, credit above 15") << "bwmhp_0000" << "bwmhp_0000#" << 100.0 << false;
-    QTest::newRow("credit of 15") << "bwmhp_0000" << "bwmhp_0000#" << 15.0 << true;
-    QTest::newRow("wrong password") << "bwmhp_0000" << "wrong" << 1000.0 << true;
+    QTest::newRow("signed in, credit above 15") << "bwmhp_0000"
+                                                << "bwmhp_0000#" << 100.0 << false;
+    QTest::newRow("credit of 15") << "bwmhp_0000"
+                                  << "bwmhp_0000#" << 15.0 << true;
+    QTest::newRow("wrong password") << "bwmhp_0000"
+                                    << "wrong" << 1000.0 << true;
 }
 
 void TestChargeAndTransfer::chargeRequest()
@@ -131,11 +139,13 @@ void TestChargeAndTransfer::chargeRequest()
     const QList<SimSendCall> calls = m_sim.sim().sendCalls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().numbers, QStringList{"09120009990"});
-    const QString text = QStringLiteral("مبلغ:500000\rکارت:1234\rبنام:\rکاربری:") + user + QStringLiteral("\rشماره:\r30001234567");
+    const QString text =
+        QStringLiteral("مبلغ:500000\rکارت:1234\rبنام:\rکاربری:") + user + QStringLiteral("\rشماره:\r30001234567");
     // The carriage returns travel as character references: the gateway sees them unchanged.
     QCOMPARE(calls.first().texts, QStringList{text});
     // Recorded under the operator's account in either case.
-    QSqlQuery q = m_db->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
+    QSqlQuery q = m_db->db().exec(
+        QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("30001234567"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("09120009990"));
@@ -180,8 +190,10 @@ void TestChargeAndTransfer::failedCallRecordsNothing()
         QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
     }
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 0);
-    QCOMPARE(charge::completenessRefusal(QStringLiteral("1"), QString()), QStringLiteral(".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید"));
-    QCOMPARE(charge::completenessRefusal(QString(), QStringLiteral("1")), QStringLiteral(".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید"));
+    QCOMPARE(charge::completenessRefusal(QStringLiteral("1"), QString()),
+             QStringLiteral(".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید"));
+    QCOMPARE(charge::completenessRefusal(QString(), QStringLiteral("1")),
+             QStringLiteral(".لطفا اطلاعات مورد نظر را به طور کامل وارد نمایید"));
     QCOMPARE(charge::completenessRefusal(QStringLiteral("1"), QStringLiteral("1")), QString());
 }
 
@@ -206,7 +218,8 @@ void TestChargeAndTransfer::transferResults_data()
                            << ".عملیات انتقال با موفقیت انجام شد" << 1;
     QTest::newRow("refused") << QStringList{"bwmhp_0000", "bwmhp_0000#", "shared_user", "wrong", "250"} << -1000
                              << ".امکان انتقال برای حساب کاربری شماغیر فعال می باشد" << 1;
-    QTest::newRow("empty password box") << QStringList{"bwmhp_0000", "", "shared_user", "shared_pass", "250"} << 0 << "0" << 0;
+    QTest::newRow("empty password box") << QStringList{"bwmhp_0000", "", "shared_user", "shared_pass", "250"} << 0
+                                        << "0" << 0;
     QTest::newRow("empty amount") << QStringList{"bwmhp_0000", "x", "shared_user", "shared_pass", ""} << 0 << "0" << 0;
 }
 
@@ -217,7 +230,8 @@ void TestChargeAndTransfer::transferResults()
     QFETCH(QString, message);
     QFETCH(int, requests);
     ServiceSoapClient sms;
-    const transfer::Input input{boxes[0], boxes[1], boxes[2], boxes[3], boxes[4], QStringLiteral("12.5"), QStringLiteral("31.2")};
+    const transfer::Input input{
+        boxes[0], boxes[1], boxes[2], boxes[3], boxes[4], QStringLiteral("12.5"), QStringLiteral("31.2")};
     QCOMPARE(transfer::run(&sms, input), result);
     QCOMPARE(transfer::resultMessage(result), message);
     QCOMPARE(m_sim.log().size(), requests);
@@ -237,9 +251,18 @@ void TestChargeAndTransfer::conversionErrorsBeforeAnyCall_data()
     QTest::addColumn<QString>("farsi");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("says");
-    QTest::newRow("amount beyond 32 bits") << "3000000000" << "11" << "24" << ".مبلغ انتقال باید عدد صحیح باشد";
-    QTest::newRow("farsi price") << "100" << "11,5" << "24" << ".قیمت پیام فارسی باید عدد باشد";
-    QTest::newRow("english price") << "100" << "11" << "ab" << ".قیمت پیام انگلیسی باید عدد باشد";
+    QTest::newRow("amount beyond 32 bits") << "3000000000"
+                                           << "11"
+                                           << "24"
+                                           << ".مبلغ انتقال باید عدد صحیح باشد";
+    QTest::newRow("farsi price") << "100"
+                                 << "11,5"
+                                 << "24"
+                                 << ".قیمت پیام فارسی باید عدد باشد";
+    QTest::newRow("english price") << "100"
+                                   << "11"
+                                   << "ab"
+                                   << ".قیمت پیام انگلیسی باید عدد باشد";
 }
 
 void TestChargeAndTransfer::conversionErrorsBeforeAnyCall()
@@ -250,7 +273,14 @@ void TestChargeAndTransfer::conversionErrorsBeforeAnyCall()
     QFETCH(QString, says);
     ServiceSoapClient sms;
     try {
-        transfer::run(&sms, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), amount, farsi, english});
+        transfer::run(&sms,
+                      {QStringLiteral("a"),
+                       QStringLiteral("b"),
+                       QStringLiteral("c"),
+                       QStringLiteral("d"),
+                       amount,
+                       farsi,
+                       english});
         QFAIL("no error");
     } catch (const ConversionError& e) {
         QVERIFY2(e.message().startsWith(says), qPrintable(e.message()));

@@ -11,8 +11,14 @@ class TestCreditCheck : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_fx.start(); }
-    void cleanup() { m_fx.stop(); }
+    void init()
+    {
+        m_fx.start();
+    }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void messagesForCredit_data();
     void messagesForCredit();
@@ -136,9 +142,12 @@ void TestCreditCheck::serviceFailureKeepsTheCredit_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("operation");
-    QTest::newRow("zerev") << "zerev" << "GetRemainingCredit";
-    QTest::newRow("payamresan") << "payamresan" << "GeCredit";
-    QTest::newRow("ParsGreen") << "ParsGreen" << "GetCredit";
+    QTest::newRow("zerev") << "zerev"
+                           << "GetRemainingCredit";
+    QTest::newRow("payamresan") << "payamresan"
+                                << "GeCredit";
+    QTest::newRow("ParsGreen") << "ParsGreen"
+                               << "GetCredit";
 }
 
 void TestCreditCheck::serviceFailureKeepsTheCredit()
@@ -166,9 +175,11 @@ void TestCreditCheck::balloonTexts()
 {
     CreditCheck::setSupportLine(QStringLiteral("www.example.invalid  021-0000"));
     const QStringList lines = CreditCheckResult{Outcome::LowCredit}.balloonText().split(u'\r');
-    QCOMPARE(lines, (QStringList{QStringLiteral("     کاربر گرامی موجودی حساب شما رو به اتمام است"),
-                                 QStringLiteral(".برای افزایش اعتبار می توانید در بخش تنظیمات ،فرم شارژ حساب مراجعه نمایید"),
-                                 QString(), QStringLiteral("www.example.invalid  021-0000")}));
+    QCOMPARE(lines,
+             (QStringList{QStringLiteral("     کاربر گرامی موجودی حساب شما رو به اتمام است"),
+                          QStringLiteral(".برای افزایش اعتبار می توانید در بخش تنظیمات ،فرم شارژ حساب مراجعه نمایید"),
+                          QString(),
+                          QStringLiteral("www.example.invalid  021-0000")}));
     QCOMPARE(CreditCheckResult{Outcome::RefusedCode}.balloonText(), QStringLiteral("کد اعتباری غیر معتبر است"));
     QVERIFY(CreditCheckResult{Outcome::Ok}.balloonText().isEmpty());
 }

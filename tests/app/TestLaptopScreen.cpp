@@ -1,14 +1,14 @@
-#include "GuiTestMain.h"
-#include "Application.h"
-#include "DemoAgency.h"
 #include "AppStyle.h"
+#include "Application.h"
 #include "CategoryAccordion.h"
-#include "MainStatusBar.h"
+#include "DemoAgency.h"
+#include "GuiTestMain.h"
 #include "MainRibbon.h"
+#include "MainStatusBar.h"
+#include "MainWindowFixture.h"
 #include "MessageEditorPane.h"
 #include "RecipientListPane.h"
 #include "ReportsTab.h"
-#include "MainWindowFixture.h"
 #include "TabChain.h"
 
 #include <QComboBox>
@@ -45,7 +45,10 @@ private Q_SLOTS:
         m_f.window->showMaximized();
         QTRY_VERIFY(m_f.window->startupDone());
     }
-    void cleanup() { m_f.stop(); }
+    void cleanup()
+    {
+        m_f.stop();
+    }
 
     void theScreenIsTheLaptops();
     void windowStaysOnTheScreen_data();
@@ -215,7 +218,8 @@ void TestLaptopScreen::tabGoesRightToLeftTopToBottom()
     const QStringList stops = objectNames(tabStops(m_f.window.get()));
     const qsizetype mode = stops.indexOf(QStringLiteral("ComboBox18"));
     QVERIFY(mode >= 0);
-    QCOMPARE(stops.mid(mode - 1, 5), (QStringList{"RadioButton1", "ComboBox18", "ComboBox1", "ComboBox2", "ComboBox3"}));
+    QCOMPARE(stops.mid(mode - 1, 5),
+             (QStringList{"RadioButton1", "ComboBox18", "ComboBox1", "ComboBox2", "ComboBox3"}));
 }
 
 // A picture for a person to look at (and for the README): the window on a demo agency with a

@@ -1,5 +1,5 @@
-#include "GuiTestMain.h"
 #include "CategoryAccordion.h"
+#include "GuiTestMain.h"
 #include "ListCounter.h"
 #include "MainWindowFixture.h"
 #include "MessageEditorPane.h"
@@ -26,8 +26,14 @@ class TestLargeList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_f.start(); }
-    void cleanup() { m_f.stop(); }
+    void init()
+    {
+        m_f.start();
+    }
+    void cleanup()
+    {
+        m_f.stop();
+    }
 
     void longListScrollsToItsEndAndMatchesTheCounts();
     void stoppingACountClosesTheList();
@@ -36,22 +42,34 @@ private Q_SLOTS:
 private:
     MainWindowFixture m_f;
 
-    QString label(const QString& name) const { return m_f.window->findChild<QLabel*>(name)->text(); }
-    QStringList counters() const { return {label("lbl_cnt"), label("lbl_nov"), label("lbl_blk")}; }
+    QString label(const QString& name) const
+    {
+        return m_f.window->findChild<QLabel*>(name)->text();
+    }
+    QStringList counters() const
+    {
+        return {label("lbl_cnt"), label("lbl_nov"), label("lbl_blk")};
+    }
     static QStringList counters(int n, int invalid, int black)
     {
-        return {QString::number(n), QStringLiteral("موبایل نامعتبر: %1").arg(invalid), QStringLiteral("لیست سیاه: %1").arg(black)};
+        return {QString::number(n),
+                QStringLiteral("موبایل نامعتبر: %1").arg(invalid),
+                QStringLiteral("لیست سیاه: %1").arg(black)};
     }
-    Dataset* shown() const { return m_f.window->listPane()->dataset(); }
+    Dataset* shown() const
+    {
+        return m_f.window->listPane()->dataset();
+    }
 
     // Marketers 1..n, every 1000th with a number of 10 characters, every 5000th black-listed.
     void marketers(int n)
     {
-        m_f.db->db().exec(QStringLiteral(
-            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-            "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) SELECT 3, i, 'marketer ' || i, "
-            "CASE WHEN i % 1000 = 0 THEN '091' || substr('0000000' || i, -7) ELSE '0912' || substr('0000000' || i, -7) END, "
-            "'1360/05/05' FROM k").arg(n));
+        m_f.db->db().exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                         "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) SELECT 3, i, 'marketer ' || i, "
+                                         "CASE WHEN i % 1000 = 0 THEN '091' || substr('0000000' || i, -7) ELSE '0912' "
+                                         "|| substr('0000000' || i, -7) END, "
+                                         "'1360/05/05' FROM k")
+                              .arg(n));
         m_f.db->db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) "
                                          "SELECT MOB, 'x', '1402/01/01', 1 FROM P_TTHESAB WHERE CTH % 5000 = 0"));
     }
@@ -112,10 +130,11 @@ void TestLargeList::readErrorPartwayClosesTheListWithTheDatabasesMessage()
 {
     // 600 instalments due tomorrow; one of them holds a remaining amount that is not a number.
     marketers(1);
-    m_f.db->db().exec(QStringLiteral(
-        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 600) "
-        "INSERT INTO P_AQSAT (SUDUR_ID, CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) "
-        "SELECT 0, 3, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000 + i, CASE WHEN i = 400 THEN 'abc' ELSE 500 END FROM k"));
+    m_f.db->db().exec(
+        QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 600) "
+                       "INSERT INTO P_AQSAT (SUDUR_ID, CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) "
+                       "SELECT 0, 3, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000 + i, CASE WHEN i = 400 THEN 'abc' ELSE "
+                       "500 END FROM k"));
     m_f.show();
     const QStringList before = counters();
     m_f.window->editorPane()->memo()->setPlainText(QStringLiteral("{QEST_REM}"));
@@ -124,7 +143,8 @@ void TestLargeList::readErrorPartwayClosesTheListWithTheDatabasesMessage()
     m_f.window->accordion()->expand(2); // exactly 1 day ahead
     QTRY_COMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
-    QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("money")), qPrintable(MessageBox::shown().first().text));
+    QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("money")),
+             qPrintable(MessageBox::shown().first().text));
     QVERIFY(!shown()->isOpen());
     QCOMPARE(m_f.window->listPane()->grid()->model()->rowCount(), 0);
     QCOMPARE(counters(), before);

@@ -1,37 +1,37 @@
-#include "GuiTestMain.h"
 #include "AccountSettingsGroup.h"
 #include "AppStyle.h"
-#include "DesktopExport.h"
-#include "SpreadsheetExport.h"
-#include "FileDialog.h"
 #include "BalloonHint.h"
 #include "CategoryAccordion.h"
+#include "DesktopExport.h"
+#include "FileDialog.h"
+#include "GuiTestMain.h"
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
 #include "MessageEditorPane.h"
 #include "RecipientListPane.h"
 #include "ScheduledSendBox.h"
+#include "SpreadsheetExport.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <functional>
-#include <QTextBlock>
-#include <ctime>
 #include <QComboBox>
 #include <QDialog>
-#include <QPointer>
-#include <QTimer>
-#include <QHeaderView>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
-#include <QSignalSpy>
+#include <ctime>
+#include <functional>
 
 using namespace venor;
 using venor::test::MainWindowFixture;
@@ -43,8 +43,14 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_f.start(); }
-    void cleanup() { m_f.stop(); }
+    void init()
+    {
+        m_f.start();
+    }
+    void cleanup()
+    {
+        m_f.stop();
+    }
 
     void statusBarPanels_data();
     void statusBarPanels();
@@ -78,7 +84,6 @@ private Q_SLOTS:
     void startupWritesTheDefaultsAndSetsTheLimit();
     void startupWithoutInternetWarnsAndSkipsTheSignIn();
     void connectionFailureIsShownAndTheWindowStaysUsable();
-
 
 private:
     MainWindowFixture m_f;
@@ -137,8 +142,11 @@ void TestMainWindow::firstPanelIsExpandedAtStart()
     m_f.show();
     CategoryAccordion* accordion = m_f.window->accordion();
     QCOMPARE(accordion->panels().size(), 5);
-    const QStringList captions{QStringLiteral("مناسبت ها"), QStringLiteral("بیمه نامه ها"), QStringLiteral("اقساط"),
-                               QStringLiteral("ارسال پیشرفته"), QStringLiteral("کارتابل موارد ارسالی امروز")};
+    const QStringList captions{QStringLiteral("مناسبت ها"),
+                               QStringLiteral("بیمه نامه ها"),
+                               QStringLiteral("اقساط"),
+                               QStringLiteral("ارسال پیشرفته"),
+                               QStringLiteral("کارتابل موارد ارسالی امروز")};
     for (int i = 0; i < 5; ++i) {
         CategoryPanel* panel = m_f.window->findChild<CategoryPanel*>(QStringLiteral("CategoryPanel%1").arg(i + 1));
         QVERIFY(panel);
@@ -201,7 +209,8 @@ void TestMainWindow::collapsingTheFirstPanelClosesThePartiesList()
 {
     m_f.show();
     DataModule* data = m_f.window->dataModule();
-    m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
+    m_f.db->db().exec(QStringLiteral(
+        "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
     data->QP_TTHesab->open(data->database());
     QTableView* grid = m_f.window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
     QCOMPARE(grid->model()->rowCount(), 1);
@@ -246,7 +255,9 @@ void TestMainWindow::refreshRerunsTheActiveCriterion()
     // controls, the refresh runs the list with the operator's choices as they stand.
     QList<int> clicked;
     int otherGroup = 0;
-    SelectionHooks hooks{[this] { ++m_resets; }, [&clicked](int n) { clicked.append(n); }, [&otherGroup] { ++otherGroup; },
+    SelectionHooks hooks{[this] { ++m_resets; },
+                         [&clicked](int n) { clicked.append(n); },
+                         [&otherGroup] { ++otherGroup; },
                          [this](int n) { m_criteria.append(n); }};
     m_f.window->setSelectionHooks(hooks);
     m_f.window->btn_query_general();
@@ -286,9 +297,11 @@ void TestMainWindow::ribbonCaptionsActLikeTheirPictures()
             }
             // Where the caption sits: a line of text under the picture.
             const QPoint underPicture(button->geometry().center().x(),
-                                      button->geometry().top() + button->iconSize().height() + 6 + button->fontMetrics().height() / 2);
+                                      button->geometry().top() + button->iconSize().height() + 6
+                                          + button->fontMetrics().height() / 2);
             QWidget* hit = group->childAt(underPicture);
-            QVERIFY2(hit == button, qPrintable(QStringLiteral("%1: the caption is not part of the button").arg(button->objectName())));
+            QVERIFY2(hit == button,
+                     qPrintable(QStringLiteral("%1: the caption is not part of the button").arg(button->objectName())));
             QVERIFY(!button->text().isEmpty());
             if (!button->isEnabled()) {
                 continue;
@@ -357,50 +370,52 @@ void TestMainWindow::headerQuotesCloseAroundTheName()
     QVERIFY2(differing <= 4, qPrintable(QStringLiteral("%1 columns differ").arg(differing)));
 }
 
-namespace {
-// The visible buttons, boxes and lists of a window's accessibility tree that have no name, as
-// "class objectName".
-QStringList unnamedControls(QWidget* window)
+namespace
 {
-    QStringList unnamed;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-        if (!node || node->state().invisible) {
-            return;
-        }
-        bool leaf = false;
-        switch (node->role()) {
-        case QAccessible::List:
-        case QAccessible::Table:
-        case QAccessible::Tree:
-            leaf = true; // its rows are the data's, not controls
-            [[fallthrough]];
-        case QAccessible::PushButton:
-        case QAccessible::ButtonMenu:
-        case QAccessible::ButtonDropDown:
-        case QAccessible::EditableText:
-        case QAccessible::ComboBox:
-        case QAccessible::SpinBox:
-            if (node->text(QAccessible::Name).trimmed().isEmpty()) {
-                QObject* object = node->object();
-                const QObject* owner = object && object->objectName().isEmpty() ? object->parent() : nullptr;
-                unnamed << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(object ? object->metaObject()->className() : "?"),
-                                                          object ? object->objectName() : QString(),
-                                                          owner ? QStringLiteral(" in ") + owner->objectName() : QString());
+    // The visible buttons, boxes and lists of a window's accessibility tree that have no name, as
+    // "class objectName".
+    QStringList unnamedControls(QWidget* window)
+    {
+        QStringList unnamed;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (!node || node->state().invisible) {
+                return;
             }
-            break;
-        default:
-            break;
-        }
-        if (leaf) {
-            return;
-        }
-        for (int i = 0; i < node->childCount(); ++i) {
-            walk(node->child(i));
-        }
-    };
-    walk(QAccessible::queryAccessibleInterface(window));
-    return unnamed;
-}
+            bool leaf = false;
+            switch (node->role()) {
+            case QAccessible::List:
+            case QAccessible::Table:
+            case QAccessible::Tree:
+                leaf = true; // its rows are the data's, not controls
+                [[fallthrough]];
+            case QAccessible::PushButton:
+            case QAccessible::ButtonMenu:
+            case QAccessible::ButtonDropDown:
+            case QAccessible::EditableText:
+            case QAccessible::ComboBox:
+            case QAccessible::SpinBox:
+                if (node->text(QAccessible::Name).trimmed().isEmpty()) {
+                    QObject* object = node->object();
+                    const QObject* owner = object && object->objectName().isEmpty() ? object->parent() : nullptr;
+                    unnamed << QStringLiteral("%1 %2%3").arg(
+                        QString::fromLatin1(object ? object->metaObject()->className() : "?"),
+                        object ? object->objectName() : QString(),
+                        owner ? QStringLiteral(" in ") + owner->objectName() : QString());
+                }
+                break;
+            default:
+                break;
+            }
+            if (leaf) {
+                return;
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                walk(node->child(i));
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(window));
+        return unnamed;
+    }
 } // namespace
 
 // A screen reader (and GUI automation) finds every button, box and list of the main window's
@@ -417,8 +432,16 @@ void TestMainWindow::everyControlHasAName()
             unnamed << QStringLiteral("FMain/%1: %2").arg(tab).arg(control);
         }
     }
-    const QStringList openers{"ImageBlackList", "ImageTexts", "ImageReminder", "ImageSent",     "ImageCompetition",
-                              "ImageVote",      "ImageReceived", "ImageSecretary", "ImageCharge", "ImageTransfer",
+    const QStringList openers{"ImageBlackList",
+                              "ImageTexts",
+                              "ImageReminder",
+                              "ImageSent",
+                              "ImageCompetition",
+                              "ImageVote",
+                              "ImageReceived",
+                              "ImageSecretary",
+                              "ImageCharge",
+                              "ImageTransfer",
                               "ImageAccInfo"};
     for (const QString& opener : openers) {
         QToolButton* button = m_f.window->findChild<QToolButton*>(opener);
@@ -492,8 +515,11 @@ void TestMainWindow::gridShowsItsFiveColumnsByFieldName()
             visible.append(grid->model()->headerData(logical, Qt::Horizontal).toString());
         }
     }
-    QCOMPARE(visible, (QStringList{QStringLiteral("نام طرف حساب"), QStringLiteral("موبایل"), QStringLiteral("تاریخ تولد"),
-                                   QStringLiteral("متن پارامتریک")}));
+    QCOMPARE(visible,
+             (QStringList{QStringLiteral("نام طرف حساب"),
+                          QStringLiteral("موبایل"),
+                          QStringLiteral("تاریخ تولد"),
+                          QStringLiteral("متن پارامتریک")}));
     // The criteria retitle the grid's third column, not the dataset's caption (the export uses that).
     m_f.window->listPane()->setThirdColumnTitle(QStringLiteral("اتمام بیمه نامه"));
     const int tt = data->QP_TTHesab->columnIndex(QStringLiteral("TT"));
@@ -570,9 +596,7 @@ void TestMainWindow::idleWindowCostsNoProcessorTime()
     m_f.window->showMaximized(); // as the program starts
     QTRY_VERIFY(m_f.window->startupDone());
     QTest::qWait(500); // the start-up's own work settles
-    const auto processorSeconds = [] {
-        return double(std::clock()) / CLOCKS_PER_SEC;
-    };
+    const auto processorSeconds = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
     const double before = processorSeconds();
     QTest::qWait(3000);
     const double used = processorSeconds() - before;
@@ -594,7 +618,8 @@ void TestMainWindow::exportButtonWritesTheListAndOpensIt()
 {
     m_f.show();
     DataModule* data = m_f.window->dataModule();
-    m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
+    m_f.db->db().exec(QStringLiteral(
+        "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'الف', '09120000001', '1360/01/01')"));
     data->QP_TTHesab->open(data->database());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.xlsx"));
@@ -649,7 +674,8 @@ void TestMainWindow::startupWritesTheDefaultsAndSetsTheLimit()
 {
     QFETCH(QString, limitColumn);
     QFETCH(int, maxLength);
-    m_f.db->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, En_MsgTextLimit) VALUES ('agency', ") + limitColumn + u')');
+    m_f.db->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, En_MsgTextLimit) VALUES ('agency', ") + limitColumn
+                      + u')');
     m_f.show();
     const RuntimeSettings& s = RuntimeSettings::instance();
     // An empty account gets the defaults and keeps the limit on (the row's limit is not read then).
@@ -677,7 +703,8 @@ void TestMainWindow::startupWithoutInternetWarnsAndSkipsTheSignIn()
     const auto shown = MessageBox::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().kind, MessageBox::Kind::Warning);
-    QCOMPARE(shown.first().text, QStringLiteral(".خطا در برقراری ارتباط با سرور،لطفاوصل بودن اینترنت خود رابررسی نمایید"));
+    QCOMPARE(shown.first().text,
+             QStringLiteral(".خطا در برقراری ارتباط با سرور،لطفاوصل بودن اینترنت خود رابررسی نمایید"));
     QCOMPARE(RuntimeSettings::instance().user_sts, 0);
     QVERIFY(!RuntimeSettings::instance().sms);
     QVERIFY(m_f.window->periodicTimer()->isActive());

@@ -1,13 +1,13 @@
-#include "GuiTestMain.h"
-#include "Child.h"
 #include "AppStyle.h"
 #include "BlackList.h"
 #include "BlackListWindow.h"
 #include "CategoryAccordion.h"
+#include "Child.h"
+#include "GuiTestMain.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
-#include "MessageEditorRules.h"
 #include "MessageEditorPane.h"
+#include "MessageEditorRules.h"
 #include "PartyPickerWindow.h"
 #include "RecipientListPane.h"
 #include "RecipientSelectionController.h"
@@ -30,15 +30,16 @@
 using namespace venor;
 using venor::test::MainWindowFixture;
 
-namespace {
-QStringList sorted(QStringList list)
+namespace
 {
-    list.sort();
-    return list;
-}
+    QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
 
-const QColor kYellow(254, 252, 175);
-const QColor kOrange(255, 128, 0);
+    const QColor kYellow(254, 252, 175);
+    const QColor kOrange(255, 128, 0);
 } // namespace
 
 // The selection panels of the main window over a small hand-made agency, today 1403/01/06
@@ -50,7 +51,10 @@ class TestRecipientSelection : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup() { m_f.stop(); }
+    void cleanup()
+    {
+        m_f.stop();
+    }
 
     void controlsAtCreation_data();
     void controlsAtCreation();
@@ -99,16 +103,32 @@ private Q_SLOTS:
 private:
     MainWindowFixture m_f;
 
-    template<typename T> T* find(const QString& name) const { return test::child<T>(m_f.window.get(), name); }
-    QComboBox* combo(const QString& name) const { return find<QComboBox>(name); }
-    QString label(const QString& name) const { return find<QLabel>(name)->text(); }
-    Dataset* shown() const { return m_f.window->listPane()->dataset(); }
+    template <typename T> T* find(const QString& name) const
+    {
+        return test::child<T>(m_f.window.get(), name);
+    }
+    QComboBox* combo(const QString& name) const
+    {
+        return find<QComboBox>(name);
+    }
+    QString label(const QString& name) const
+    {
+        return find<QLabel>(name)->text();
+    }
+    Dataset* shown() const
+    {
+        return m_f.window->listPane()->dataset();
+    }
 
-    void exec(const QString& sql) { m_f.db->db().exec(sql); }
+    void exec(const QString& sql)
+    {
+        m_f.db->db().exec(sql);
+    }
     void party(int cg, int cth, const QString& name, const QString& mob, const QVariant& tt)
     {
-        m_f.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (:cg, :cth, :n, :m, :t)"),
-                          {{":cg", cg}, {":cth", cth}, {":n", name}, {":m", mob}, {":t", tt}});
+        m_f.db->db().exec(
+            QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (:cg, :cth, :n, :m, :t)"),
+            {{":cg", cg}, {":cth", cth}, {":n", name}, {":m", mob}, {":t", tt}});
     }
 
     // The names in the grid's list, sorted.
@@ -146,10 +166,14 @@ private:
         QTableView* grid = m_f.window->listPane()->grid();
         grid->setCurrentIndex(grid->model()->index(rowOf(name), 0));
     }
-    QStringList counters() const { return {label("lbl_cnt"), label("lbl_nov"), label("lbl_blk")}; }
+    QStringList counters() const
+    {
+        return {label("lbl_cnt"), label("lbl_nov"), label("lbl_blk")};
+    }
     static QStringList counters(int n, int invalid, int black)
     {
-        return {QString::number(n), QStringLiteral("موبایل نامعتبر: %1").arg(invalid),
+        return {QString::number(n),
+                QStringLiteral("موبایل نامعتبر: %1").arg(invalid),
                 QStringLiteral("لیست سیاه: %1").arg(black)};
     }
     void expandAndClick(int panel, int radio)
@@ -165,16 +189,18 @@ void TestRecipientSelection::init()
 {
     m_f.start();
     party(2, 1, QStringLiteral("الف"), QStringLiteral("09120000001"), QStringLiteral("1360/01/07"));
-    party(2, 2, QStringLiteral("ب"), QStringLiteral("0912000002"), QStringLiteral("1361/01/07"));      // 10 characters
-    party(2, 3, QStringLiteral("پ"), QStringLiteral("091200003"), QStringLiteral("1362/01/07"));       // 9: never listed
-    party(3, 4, QStringLiteral("ت"), QStringLiteral("091200000044"), QStringLiteral("1363/01/07"));    // 12 characters
-    party(3, 5, QStringLiteral("ث"), QStringLiteral("09120000005"), QStringLiteral("1364/01/07"));     // black, Sts 0
-    party(2, 6, QStringLiteral("ج"), QStringLiteral("0912000006"), QStringLiteral("1365/01/07"));      // black and 10
-    party(2, 7, QStringLiteral("چ"), QStringLiteral("09120000007"), QStringLiteral("1366/01/10"));     // in 4 days
-    party(1, 8, QStringLiteral("ح"), QStringLiteral("09120000008"), QVariant());                       // an insurer
-    party(2, 9, QStringLiteral("خ"), QStringLiteral("09120000009"), QStringLiteral("1350/01/05"));     // yesterday
-    exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000005', 'x', '1402/01/01', 0)"));
-    exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('0912000006', 'x', '1402/01/01', 1)"));
+    party(2, 2, QStringLiteral("ب"), QStringLiteral("0912000002"), QStringLiteral("1361/01/07")); // 10 characters
+    party(2, 3, QStringLiteral("پ"), QStringLiteral("091200003"), QStringLiteral("1362/01/07")); // 9: never listed
+    party(3, 4, QStringLiteral("ت"), QStringLiteral("091200000044"), QStringLiteral("1363/01/07")); // 12 characters
+    party(3, 5, QStringLiteral("ث"), QStringLiteral("09120000005"), QStringLiteral("1364/01/07")); // black, Sts 0
+    party(2, 6, QStringLiteral("ج"), QStringLiteral("0912000006"), QStringLiteral("1365/01/07")); // black and 10
+    party(2, 7, QStringLiteral("چ"), QStringLiteral("09120000007"), QStringLiteral("1366/01/10")); // in 4 days
+    party(1, 8, QStringLiteral("ح"), QStringLiteral("09120000008"), QVariant()); // an insurer
+    party(2, 9, QStringLiteral("خ"), QStringLiteral("09120000009"), QStringLiteral("1350/01/05")); // yesterday
+    exec(QStringLiteral(
+        "INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000005', 'x', '1402/01/01', 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('0912000006', 'x', '1402/01/01', 1)"));
 }
 
 void TestRecipientSelection::controlsAtCreation_data()
@@ -190,7 +216,8 @@ void TestRecipientSelection::controlsAtCreation_data()
     QTest::newRow("birthday mode") << "ComboBox18" << modes << "دقیقا" << 0 << true;
     QTest::newRow("birthday count") << "ComboBox1" << counts << "1" << 1 << false;
     QTest::newRow("birthday unit") << "ComboBox2" << units << "روز" << 0 << false;
-    QTest::newRow("birthday direction") << "ComboBox3" << QStringList{"مانده به", "گذشته از"} << "مانده به" << 0 << false;
+    QTest::newRow("birthday direction") << "ComboBox3" << QStringList{"مانده به", "گذشته از"} << "مانده به" << 0
+                                        << false;
     QTest::newRow("other groups: empty") << "ComboBox11" << QStringList{} << "" << -1 << false;
     QTest::newRow("expiry mode") << "ComboBox19" << modes << "کمتر از" << 1 << true;
     QTest::newRow("expiry count") << "ComboBox4" << counts << "1" << 1 << true;
@@ -241,18 +268,26 @@ void TestRecipientSelection::criterionEnablesItsControlsAndShowsItsList_data()
     QTest::addColumn<QString>("dataset");
     QTest::addColumn<QString>("title");
     const QString birth = QStringLiteral("تاریخ تولد");
-    QTest::newRow("birthday") << 0 << 1 << QStringList{"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox18"} << "QP_TTHesab" << birth;
-    QTest::newRow("party group") << 0 << 2 << QStringList{"CheckBox1", "CheckBox2", "CheckBox3"} << "QP_TTHesab" << birth;
+    QTest::newRow("birthday") << 0 << 1 << QStringList{"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox18"}
+                              << "QP_TTHesab" << birth;
+    QTest::newRow("party group") << 0 << 2 << QStringList{"CheckBox1", "CheckBox2", "CheckBox3"} << "QP_TTHesab"
+                                 << birth;
     QTest::newRow("other group") << 0 << 3 << QStringList{"ComboBox11", "BitBtn5"} << "QP_Others_sms" << birth;
     QTest::newRow("single number") << 0 << 6 << QStringList{"Edit5", "BitBtn8"} << "QP_TTHesab" << birth;
-    QTest::newRow("policy expiry") << 1 << 4 << QStringList{"ComboBox4", "ComboBox5", "ComboBox6", "ComboBox19"} << "QP_TTHesab"
+    QTest::newRow("policy expiry") << 1 << 4 << QStringList{"ComboBox4", "ComboBox5", "ComboBox6", "ComboBox19"}
+                                   << "QP_TTHesab"
                                    << "اتمام بیمه نامه";
-    QTest::newRow("policy issue") << 1 << 5 << QStringList{"ComboBox7", "ComboBox8"} << "QP_TTHesab" << "تاریخ صدور";
-    QTest::newRow("instalments") << 2 << 9 << QStringList{"ComboBox14", "ComboBox15", "ComboBox16", "ComboBox17", "ComboBox22"}
-                                 << "QAqsat" << "سررسید قسط";
-    QTest::newRow("advanced") << 3 << 7 << QStringList{"ComboBox9", "ComboBox10", "ComboBox12", "ComboBox13", "ComboBox21"}
+    QTest::newRow("policy issue") << 1 << 5 << QStringList{"ComboBox7", "ComboBox8"} << "QP_TTHesab"
+                                  << "تاریخ صدور";
+    QTest::newRow("instalments") << 2 << 9
+                                 << QStringList{"ComboBox14", "ComboBox15", "ComboBox16", "ComboBox17", "ComboBox22"}
+                                 << "QAqsat"
+                                 << "سررسید قسط";
+    QTest::newRow("advanced") << 3 << 7
+                              << QStringList{"ComboBox9", "ComboBox10", "ComboBox12", "ComboBox13", "ComboBox21"}
                               << "QP_TTHESAB_Adv" << birth;
-    QTest::newRow("number range") << 3 << 8 << QStringList{"Edit6", "Edit7", "BitBtn6", "BitBtn7"} << "QP_Others_sms" << birth;
+    QTest::newRow("number range") << 3 << 8 << QStringList{"Edit6", "Edit7", "BitBtn6", "BitBtn7"} << "QP_Others_sms"
+                                  << birth;
 }
 
 // Every criterion first resets: only its own controls are enabled afterwards, besides the three
@@ -269,12 +304,11 @@ void TestRecipientSelection::criterionEnablesItsControlsAndShowsItsList()
     find<QCheckBox>(QStringLiteral("chk_without_omr"))->setChecked(true);
     expandAndClick(panel, radio);
 
-    const QStringList controls{"ComboBox1",  "ComboBox2",  "ComboBox3",  "ComboBox18", "CheckBox1",  "CheckBox2",
-                               "CheckBox3",  "ComboBox11", "BitBtn5",    "BitBtn8",    "Edit5",      "ComboBox4",
-                               "ComboBox5",  "ComboBox6",  "ComboBox7",  "ComboBox8",  "ComboBox19", "ComboBox14",
-                               "ComboBox15", "ComboBox16", "ComboBox17", "ComboBox22", "ComboBox9",  "ComboBox10",
-                               "ComboBox12", "ComboBox13", "ComboBox21", "Edit6",      "Edit7",      "BitBtn6",
-                               "BitBtn7"};
+    const QStringList controls{
+        "ComboBox1",  "ComboBox2",  "ComboBox3",  "ComboBox18", "CheckBox1",  "CheckBox2",  "CheckBox3", "ComboBox11",
+        "BitBtn5",    "BitBtn8",    "Edit5",      "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox7", "ComboBox8",
+        "ComboBox19", "ComboBox14", "ComboBox15", "ComboBox16", "ComboBox17", "ComboBox22", "ComboBox9", "ComboBox10",
+        "ComboBox12", "ComboBox13", "ComboBox21", "Edit6",      "Edit7",      "BitBtn6",    "BitBtn7"};
     for (const QString& name : controls) {
         QVERIFY2(find<QWidget>(name)->isEnabled() == enabled.contains(name), qPrintable(name));
     }
@@ -403,7 +437,8 @@ void TestRecipientSelection::partyGroupChecks()
     QFETCH(QStringList, names);
     m_f.show();
     m_f.window->radioButton(2)->click();
-    const QList<std::pair<const char*, bool>> wanted{{"CheckBox1", insured}, {"CheckBox2", marketers}, {"CheckBox3", both}};
+    const QList<std::pair<const char*, bool>> wanted{
+        {"CheckBox1", insured}, {"CheckBox2", marketers}, {"CheckBox3", both}};
     for (const auto& [name, checked] : wanted) {
         QCheckBox* box = find<QCheckBox>(QString::fromLatin1(name));
         if (box->isChecked() != checked) {
@@ -459,7 +494,8 @@ void TestRecipientSelection::singleNumberListsNothingAndFixesTheStructure()
     MessageBox::clearShown();
     m_f.window->BitBtn4Click();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(MessageBox::shown().first().text, QStringLiteral("برای ارسال پیام تکی، استفاده از این امکان مجاز نمی باشد."));
+    QCOMPARE(MessageBox::shown().first().text,
+             QStringLiteral("برای ارسال پیام تکی، استفاده از این امکان مجاز نمی باشد."));
 }
 
 void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly_data()
@@ -467,10 +503,14 @@ void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly_data()
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("a mobile") << "9121234567" << "09121234567" << false;
-    QTest::newRow("15 characters in all") << "12345678901234" << "012345678901234" << false;
-    QTest::newRow("16 characters in all") << "123456789012345" << "0" << true;
-    QTest::newRow("a long paste") << "00989121234567 , 09121234568" << "0" << true;
+    QTest::newRow("a mobile") << "9121234567"
+                              << "09121234567" << false;
+    QTest::newRow("15 characters in all") << "12345678901234"
+                                          << "012345678901234" << false;
+    QTest::newRow("16 characters in all") << "123456789012345"
+                                          << "0" << true;
+    QTest::newRow("a long paste") << "00989121234567 , 09121234568"
+                                  << "0" << true;
 }
 
 void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly()
@@ -488,20 +528,24 @@ void TestRecipientSelection::singleNumberRefusesTooLongATextVisibly()
     QApplication::clipboard()->setText(pasted);
     number->paste();
     QCOMPARE(number->text(), kept);
-    QCOMPARE(m_f.shownTexts(), refused ? QStringList{RecipientSelectionController::kSingleNumberTooLong} : QStringList{});
+    QCOMPARE(m_f.shownTexts(),
+             refused ? QStringList{RecipientSelectionController::kSingleNumberTooLong} : QStringList{});
 }
 
 void TestRecipientSelection::policyExpiryByLineAndWithoutLife()
 {
-    exec(QStringLiteral("INSERT INTO P_TBIMEH (CB, CB_STR, NB, CGB) VALUES (11, '11', 'بدنه', 1), (22, '22', 'عمر', 5)"));
+    exec(QStringLiteral(
+        "INSERT INTO P_TBIMEH (CB, CB_STR, NB, CGB) VALUES (11, '11', 'بدنه', 1), (22, '22', 'عمر', 5)"));
     exec(QStringLiteral("INSERT INTO COMPANY (NAME, CGB_OMR) VALUES ('agency', 5)"));
-    exec(QStringLiteral("INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
-                        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '22', 'G-1', 'عمر', '1402/06/01', '1403/01/09'), "
-                        "(2, '11', 'B-1', 'بدنه', '1402/01/20', '1403/01/20')"));
+    exec(QStringLiteral(
+        "INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
+        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '22', 'G-1', 'عمر', '1402/06/01', '1403/01/09'), "
+        "(2, '11', 'B-1', 'بدنه', '1402/01/20', '1403/01/20')"));
     m_f.show();
     m_f.window->accordion()->expand(1); // less than 1 week
     QCOMPARE(listed(), sorted((QStringList{"چ", "الف"})));
-    QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("TT")).toString(), QStringLiteral("1403/01/08"));
+    QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("TT")).toString(),
+             QStringLiteral("1403/01/08"));
 
     find<QCheckBox>(QStringLiteral("chk_without_omr"))->setChecked(true);
     QCOMPARE(listed(), sorted(QStringList{"الف"}));
@@ -532,7 +576,7 @@ void TestRecipientSelection::eachPanelReadsItsOwnCountBox_data()
     QTest::addColumn<int>("panel");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QStringList>("before"); // with the count 1 every box starts with
-    QTest::addColumn<QStringList>("after");  // with 3 typed into the panel's own box
+    QTest::addColumn<QStringList>("after"); // with 3 typed into the panel's own box
     // Less than 1 week, then less than 3 weeks, of the policies' end dates.
     QTest::newRow("expiry count") << 1 << "ComboBox4" << QStringList{"چ", "الف"} << QStringList{"ب", "چ", "الف"};
     // Exactly 1 day, then exactly 3 days, ahead of the instalments' due dates.
@@ -547,12 +591,14 @@ void TestRecipientSelection::eachPanelReadsItsOwnCountBox()
     QFETCH(QString, box);
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
-    exec(QStringLiteral("INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
-                        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '11', 'G-1', 'بدنه', '1402/06/01', '1403/01/09'), "
-                        "(2, '11', 'B-1', 'بدنه', '1402/01/20', '1403/01/20')"));
-    exec(QStringLiteral("INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
-                        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 7, '1403/01/07', 'پرداختنی', 'معوق', 1000, 500), "
-                        "(2, 2, '1403/01/09', 'دریافتنی', 'جاری', 1000, 500)"));
+    exec(QStringLiteral(
+        "INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
+        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '11', 'G-1', 'بدنه', '1402/06/01', '1403/01/09'), "
+        "(2, '11', 'B-1', 'بدنه', '1402/01/20', '1403/01/20')"));
+    exec(QStringLiteral(
+        "INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
+        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 7, '1403/01/07', 'پرداختنی', 'معوق', 1000, 500), "
+        "(2, 2, '1403/01/09', 'دریافتنی', 'جاری', 1000, 500)"));
     m_f.show();
     m_f.window->accordion()->expand(panel);
     QCOMPARE(listed(), sorted(before));
@@ -571,8 +617,9 @@ void TestRecipientSelection::eachPanelReadsItsOwnCountBox()
 
 void TestRecipientSelection::policyIssueSinceTheBaseDate()
 {
-    exec(QStringLiteral("INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
-                        "(1, '11', 'A-1', 'بدنه', '1402/10/06', '1403/10/06'), (7, '11', 'G-1', 'بدنه', '1402/10/05', '1403/10/05')"));
+    exec(QStringLiteral(
+        "INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
+        "(1, '11', 'A-1', 'بدنه', '1402/10/06', '1403/10/06'), (7, '11', 'G-1', 'بدنه', '1402/10/05', '1403/10/05')"));
     m_f.show();
     expandAndClick(1, 5);
     combo("ComboBox8")->setCurrentIndex(2);
@@ -586,9 +633,10 @@ void TestRecipientSelection::policyIssueSinceTheBaseDate()
 
 void TestRecipientSelection::instalmentsByKindAndStartDate()
 {
-    exec(QStringLiteral("INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
-                        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 7, '1403/01/07', 'پرداختنی', 'معوق', 1000, 500), "
-                        "(2, 2, '1402/12/01', 'دریافتنی', 'معوق', 1000, 500)"));
+    exec(QStringLiteral(
+        "INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
+        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 7, '1403/01/07', 'پرداختنی', 'معوق', 1000, 500), "
+        "(2, 2, '1402/12/01', 'دریافتنی', 'معوق', 1000, 500)"));
     m_f.show();
     m_f.window->accordion()->expand(2); // exactly 1 day ahead
     QCOMPARE(listed(), sorted((QStringList{"چ", "الف"})));
@@ -619,7 +667,7 @@ void TestRecipientSelection::startDateTypedOnAPersianKeyboard_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QStringList>("names");  // empty: an error box and the list as it was
+    QTest::addColumn<QStringList>("names"); // empty: an error box and the list as it was
     QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۳/۱/۵") << "1403/01/05" << QStringList{"الف"};
     QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/١/٥") << "1403/01/05" << QStringList{"الف"};
     QTest::newRow("letters") << QString::fromUtf8("1403/ab/5") << "1403/ab/5" << QStringList{};
@@ -633,8 +681,9 @@ void TestRecipientSelection::startDateTypedOnAPersianKeyboard()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QStringList, names);
-    exec(QStringLiteral("INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
-                        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 2, '1402/12/01', 'دریافتنی', 'معوق', 1000, 500)"));
+    exec(QStringLiteral(
+        "INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
+        "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 2, '1402/12/01', 'دریافتنی', 'معوق', 1000, 500)"));
     m_f.show();
     m_f.window->accordion()->expand(2);
     combo("ComboBox16")->setCurrentIndex(0); // no due-date window
@@ -680,14 +729,19 @@ void TestRecipientSelection::numberRange_data()
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<int>("boxKind"); // -1 none, else MessageBox::Kind
     QTest::addColumn<QString>("text");
-    QTest::newRow("three numbers") << "09120000001" << "09120000003" << QStringList{"09120000001", "09120000002", "09120000003"}
-                                   << -1 << "";
-    QTest::newRow("start equals end") << "09120000001" << "09120000001" << QStringList{"09120000001"} << -1 << "";
-    QTest::newRow("start above end") << "09120000003" << "09120000001" << QStringList{} << int(MessageBox::Kind::Information)
+    QTest::newRow("three numbers") << "09120000001"
+                                   << "09120000003" << QStringList{"09120000001", "09120000002", "09120000003"} << -1
+                                   << "";
+    QTest::newRow("start equals end") << "09120000001"
+                                      << "09120000001" << QStringList{"09120000001"} << -1 << "";
+    QTest::newRow("start above end") << "09120000003"
+                                     << "09120000001" << QStringList{} << int(MessageBox::Kind::Information)
                                      << ".شماره شروع محدوده نمی تواند بزرگتر از شماره پایان محدوده باشد";
-    QTest::newRow("ten digits") << "0912000001" << "09120000003" << QStringList{} << int(MessageBox::Kind::Information)
+    QTest::newRow("ten digits") << "0912000001"
+                                << "09120000003" << QStringList{} << int(MessageBox::Kind::Information)
                                 << ".تعاد اعداد وارد شده برای شروع و پایان محدوده حداقل باید 11 عدد باشد";
-    QTest::newRow("not a number") << "0912000000x" << "09120000003" << QStringList{} << int(MessageBox::Kind::Error)
+    QTest::newRow("not a number") << "0912000000x"
+                                  << "09120000003" << QStringList{} << int(MessageBox::Kind::Error)
                                   << "'0912000000x' is not a valid integer value";
 }
 
@@ -806,7 +860,8 @@ void TestRecipientSelection::blackListButtonsChangeColourAndCounts()
     QCOMPARE(MessageBox::shown().last().text, QStringLiteral("اطلاعات با موفقیت ثبت گردید."));
     QCOMPARE(colourOf(name), kOrange);
     QCOMPARE(counters(), counters(5, 3, 3));
-    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT NTH FROM T_SMS_BlackList WHERE MOB = '09120000001'")).toString(), name);
+    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT NTH FROM T_SMS_BlackList WHERE MOB = '09120000001'")).toString(),
+             name);
 
     selectRow(name);
     MessageBox::clearShown();
@@ -888,13 +943,22 @@ void TestRecipientSelection::editorCounters_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("characters");
     QTest::addColumn<QString>("parts");
-    QTest::newRow("empty") << "" << "0" << "0";
-    QTest::newRow("70") << QString(70, u'ب') << "70" << "1";
-    QTest::newRow("71") << QString(71, u'ب') << "71" << "2";
-    QTest::newRow("126") << QString(126, u'a') << "126" << "2";
-    QTest::newRow("127") << QString(127, u'a') << "127" << "3";
-    QTest::newRow("252") << QString(252, u'ب') << "252" << "4";
-    QTest::newRow("two lines of two letters") << "ab\ncd" << "6" << "1";
+    QTest::newRow("empty") << ""
+                           << "0"
+                           << "0";
+    QTest::newRow("70") << QString(70, u'ب') << "70"
+                        << "1";
+    QTest::newRow("71") << QString(71, u'ب') << "71"
+                        << "2";
+    QTest::newRow("126") << QString(126, u'a') << "126"
+                         << "2";
+    QTest::newRow("127") << QString(127, u'a') << "127"
+                         << "3";
+    QTest::newRow("252") << QString(252, u'ب') << "252"
+                         << "4";
+    QTest::newRow("two lines of two letters") << "ab\ncd"
+                                              << "6"
+                                              << "1";
 }
 
 void TestRecipientSelection::editorCounters()
@@ -919,13 +983,15 @@ void TestRecipientSelection::structureChoiceResetsAndReruns()
     editor->structureGroup()->button(1)->click();
     QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(), text);
     editor->structureGroup()->button(2)->click();
-    QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(), QStringLiteral("سلام الف"));
+    QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(),
+             QStringLiteral("سلام الف"));
 
     // Mending a text that keeps its placeholder keeps the choice, with no note; the list keeps its
     // texts until it runs again.
     QTest::keyClicks(editor->memo(), QStringLiteral("!"));
     QCOMPARE(editor->structureChoice(), 2);
-    QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(), QStringLiteral("سلام الف"));
+    QCOMPARE(shown()->value(rowOf(QStringLiteral("الف")), QStringLiteral("ParamText")).toString(),
+             QStringLiteral("سلام الف"));
     QVERIFY(m_f.window->mainStatusBar()->currentMessage().isEmpty());
     // Taking its last placeholder away sets it back to unspecified, and the status bar says why.
     QTest::keyClick(editor->memo(), Qt::Key_End);
@@ -958,7 +1024,8 @@ void TestRecipientSelection::sendKeepsTheOperatorsChoices_data()
     // Policy expiry, less than a week, life lines left out: the car policy's holder only.
     QTest::newRow("without life lines") << 4 << QStringList{"09120000001"};
     // Advanced selection with the insured chosen as the main group: holders, not marketers.
-    QTest::newRow("advanced, the insured") << 7 << QStringList{"0912000002", "09120000001", "09120000007", "09120000009"};
+    QTest::newRow("advanced, the insured")
+        << 7 << QStringList{"0912000002", "09120000001", "09120000007", "09120000009"};
 }
 
 void TestRecipientSelection::sendKeepsTheOperatorsChoices()
@@ -967,10 +1034,12 @@ void TestRecipientSelection::sendKeepsTheOperatorsChoices()
     // happens before every send): the list keeps the controls as the operator left them.
     QFETCH(int, criterion);
     QFETCH(QStringList, numbers);
-    exec(QStringLiteral("INSERT INTO P_TBIMEH (CB, CB_STR, NB, CGB) VALUES (11, '11', 'بدنه', 1), (22, '22', 'عمر', 5)"));
+    exec(QStringLiteral(
+        "INSERT INTO P_TBIMEH (CB, CB_STR, NB, CGB) VALUES (11, '11', 'بدنه', 1), (22, '22', 'عمر', 5)"));
     exec(QStringLiteral("INSERT INTO COMPANY (NAME, CGB_OMR) VALUES ('agency', 5)"));
-    exec(QStringLiteral("INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
-                        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '22', 'G-1', 'عمر', '1402/06/01', '1403/01/09')"));
+    exec(QStringLiteral(
+        "INSERT INTO SUDUR (CTH, CB, SH_B, NB, TA_SUDUR, QURTULUSH) VALUES "
+        "(1, '11', 'A-1', 'بدنه', '1402/01/08', '1403/01/08'), (7, '22', 'G-1', 'عمر', '1402/06/01', '1403/01/09')"));
     m_f.show();
     test::SimFixture sim;
     sim.start();

@@ -1,13 +1,13 @@
 // The main window against the gateway simulator: the sign-in messages of start-up, the credit
 // check with its balloon, and the account settings editor of the settings tab.
-#include "GuiTestMain.h"
 #include "AccountSettings.h"
 #include "AccountSettingsGroup.h"
 #include "AppStyle.h"
 #include "BalloonHint.h"
 #include "CreditCheck.h"
-#include "DemoAgency.h"
 #include "DataModule.h"
+#include "DemoAgency.h"
+#include "GuiTestMain.h"
 #include "MainRibbon.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
@@ -16,18 +16,19 @@
 #include "sending/SimFixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTabWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace venor;
 using venor::test::MainWindowFixture;
 
-namespace {
-const QString kLowCreditFirstLine = QStringLiteral("     کاربر گرامی موجودی حساب شما رو به اتمام است");
+namespace
+{
+    const QString kLowCreditFirstLine = QStringLiteral("     کاربر گرامی موجودی حساب شما رو به اتمام است");
 }
 
 class TestStartupAndAccount : public QObject
@@ -92,9 +93,15 @@ void TestStartupAndAccount::signInMessages_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("message");
     QTest::addColumn<double>("etebar");
-    QTest::newRow("signed in") << "bwmhp_0000" << "bwmhp_0000#" << "" << 5917.0;
-    QTest::newRow("wrong password") << "bwmhp_0000" << "wrong" << ".نام کاربر یا رمز عبور اشتباه است" << 1.0;
-    QTest::newRow("yearly charge ended") << "expired_user" << "expired_pass" << ".شارژ سالیانه حساب کاربری پایان یافته است" << 1.0;
+    QTest::newRow("signed in") << "bwmhp_0000"
+                               << "bwmhp_0000#"
+                               << "" << 5917.0;
+    QTest::newRow("wrong password") << "bwmhp_0000"
+                                    << "wrong"
+                                    << ".نام کاربر یا رمز عبور اشتباه است" << 1.0;
+    QTest::newRow("yearly charge ended") << "expired_user"
+                                         << "expired_pass"
+                                         << ".شارژ سالیانه حساب کاربری پایان یافته است" << 1.0;
 }
 
 void TestStartupAndAccount::signInMessages()
@@ -229,7 +236,8 @@ void TestStartupAndAccount::answeringYesSavesTheMappedKey()
     QCOMPARE(s.sms_pass, QStringLiteral("new#pass"));
     QCOMPARE(s.sms_company, QStringLiteral("payamresan"));
     QCOMPARE(s.sms_sender, QStringLiteral("30009999"));
-    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT sms_company FROM COMPANY")).toString(), QStringLiteral("payamresan"));
+    QCOMPARE(m_f.db->scalar(QStringLiteral("SELECT sms_company FROM COMPANY")).toString(),
+             QStringLiteral("payamresan"));
     // No new sign-in: the zerev client of start-up stays. The credit check asks payamresan on a
     // worker with a client of its own, which ends with the worker (a client belongs to its thread):
     // the credit comes back, the window's clients stay as they were.
@@ -266,7 +274,8 @@ void TestStartupAndAccount::latinBoxesSwitchTheKeyboard()
     startSignedIn();
     AccountSettingsGroup* group = m_f.window->accountSettings();
     using Layout = Platform::KeyboardLayout;
-    for (QWidget* box : {static_cast<QWidget*>(group->userBox()), static_cast<QWidget*>(group->passwordBox()),
+    for (QWidget* box : {static_cast<QWidget*>(group->userBox()),
+                         static_cast<QWidget*>(group->passwordBox()),
                          static_cast<QWidget*>(group->senderBox())}) {
         m_f.platform.layouts.clear();
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
@@ -283,13 +292,15 @@ void TestStartupAndAccount::latinBoxesSwitchTheKeyboard()
 }
 
 // The picture of the main window for the documentation: the demo agency, signed in to the
-// simulator, the birthday list of the coming month with a parametric text and the settings tab shown. VENOR_SCREENSHOT names the file.
+// simulator, the birthday list of the coming month with a parametric text and the settings tab shown. VENOR_SCREENSHOT
+// names the file.
 void TestStartupAndAccount::screenshotOnTheDemoAgency()
 {
     DemoAgencyOptions options;
     options.parties = 200;
     generateDemoAgency(m_f.db->db(), options);
-    m_f.db->db().exec(QStringLiteral("UPDATE COMPANY SET sms_user = 'bwmhp_0000', sms_pass = 'bwmhp_0000#', sms_company = 'zerev'"));
+    m_f.db->db().exec(
+        QStringLiteral("UPDATE COMPANY SET sms_user = 'bwmhp_0000', sms_pass = 'bwmhp_0000#', sms_company = 'zerev'"));
     m_f.window->resize(1366, 768);
     m_f.show();
     QVERIFY(MessageBox::shown().isEmpty());

@@ -1,6 +1,6 @@
 // The start-up sequence without a window: the command line and the data module's creation.
-#include "Error.h"
 #include "DataModule.h"
+#include "Error.h"
 #include "GatewayEndpoints.h"
 #include "RuntimeSettings.h"
 #include "StartupSequence.h"
@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 using namespace venor;
 
@@ -40,8 +40,12 @@ void TestStartupSequence::configFolder_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("given");
-    QTest::newRow("none: the executable's folder holding ServerName.txt") << QStringList{QStringLiteral("venor-sms")} << false;
-    QTest::newRow("--config DIR") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config"), QStringLiteral("DIR")} << true;
+    QTest::newRow("none: the executable's folder holding ServerName.txt")
+        << QStringList{QStringLiteral("venor-sms")} << false;
+    QTest::newRow("--config DIR") << QStringList{QStringLiteral("venor-sms"),
+                                                 QStringLiteral("--config"),
+                                                 QStringLiteral("DIR")}
+                                  << true;
     QTest::newRow("--config=DIR") << QStringList{QStringLiteral("venor-sms"), QStringLiteral("--config=DIR")} << true;
 }
 
@@ -76,10 +80,14 @@ void TestStartupSequence::badCommandLines()
 void TestStartupSequence::helpAndVersionAnswer()
 {
     const QString program = QStringLiteral("venor-sms");
-    QVERIFY(StartupSequence::informationRequested({program, QStringLiteral("--help")}).contains(QStringLiteral("--config DIR")));
-    QVERIFY(StartupSequence::informationRequested({program, QStringLiteral("-h")}).startsWith(StartupSequence::usage()));
-    QCOMPARE(StartupSequence::informationRequested({program, QStringLiteral("--version")}), QStringLiteral("venor-sms 22.10.012"));
-    QCOMPARE(StartupSequence::informationRequested({program, QStringLiteral("--config"), QStringLiteral("/x")}), QString());
+    QVERIFY(StartupSequence::informationRequested({program, QStringLiteral("--help")})
+                .contains(QStringLiteral("--config DIR")));
+    QVERIFY(
+        StartupSequence::informationRequested({program, QStringLiteral("-h")}).startsWith(StartupSequence::usage()));
+    QCOMPARE(StartupSequence::informationRequested({program, QStringLiteral("--version")}),
+             QStringLiteral("venor-sms 22.10.012"));
+    QCOMPARE(StartupSequence::informationRequested({program, QStringLiteral("--config"), QStringLiteral("/x")}),
+             QString());
 }
 
 void TestStartupSequence::dataModuleReadsTheFolder()
@@ -116,9 +124,8 @@ void TestStartupSequence::dataModuleReadsTheFolder()
     QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        warnings << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     std::unique_ptr<QThread> worker(QThread::create([] { QSqlQueryModel model; }));
     worker->start();
     worker->wait();
@@ -147,7 +154,8 @@ void TestStartupSequence::withoutDatabaseIniNoConnectionIsTried()
     QSqlDatabase::removeDatabase(QStringLiteral("startup-no-ini"));
     QVERIFY2(message.startsWith(QStringLiteral("فایل Database.ini")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("کلید Password بخش [SaLogin]")), qPrintable(message));
-    QVERIFY2(message.endsWith(u'\n' + QDir::toNativeSeparators(QDir(config.path()).filePath(QStringLiteral("Database.ini")))),
+    QVERIFY2(message.endsWith(u'\n'
+                              + QDir::toNativeSeparators(QDir(config.path()).filePath(QStringLiteral("Database.ini")))),
              qPrintable(message));
 }
 

@@ -122,25 +122,40 @@ void TestJalali::addZeroToDate_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("already normal") << "1402/10/04" << "1402/10/04";
-    QTest::newRow("short month and day") << "1402/1/5" << "1402/01/05";
-    QTest::newRow("two-digit year") << "2/1/1" << "1302/01/01";
-    QTest::newRow("year 99") << "99/12/30" << "1399/12/30";
-    QTest::newRow("month 13") << "1402/13/01" << "";
-    QTest::newRow("day 31 in month 7") << "1402/07/31" << "";
-    QTest::newRow("day 31 in month 6") << "1402/06/31" << "1402/06/31";
-    QTest::newRow("no day") << "1402/10" << "";
-    QTest::newRow("trailing slash") << "1402/10/" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("day 0") << "1402/10/0" << "";
+    QTest::newRow("already normal") << "1402/10/04"
+                                    << "1402/10/04";
+    QTest::newRow("short month and day") << "1402/1/5"
+                                         << "1402/01/05";
+    QTest::newRow("two-digit year") << "2/1/1"
+                                    << "1302/01/01";
+    QTest::newRow("year 99") << "99/12/30"
+                             << "1399/12/30";
+    QTest::newRow("month 13") << "1402/13/01"
+                              << "";
+    QTest::newRow("day 31 in month 7") << "1402/07/31"
+                                       << "";
+    QTest::newRow("day 31 in month 6") << "1402/06/31"
+                                       << "1402/06/31";
+    QTest::newRow("no day") << "1402/10"
+                            << "";
+    QTest::newRow("trailing slash") << "1402/10/"
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("day 0") << "1402/10/0"
+                           << "";
     // A Persian keyboard types Persian digits; others type the Arabic-Indic ones.
     QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۲/۱/۵") << "1402/01/05";
     QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٢/١٢/٣٠") << "1402/12/30";
     QTest::newRow("mixed digits, Persian month 13") << QString::fromUtf8("1402/۱۳/01") << "";
-    QTest::newRow("year 0") << "0/1/5" << "";
-    QTest::newRow("three-digit year") << "140/1/5" << "";
-    QTest::newRow("year 999") << "999/12/01" << "";
-    QTest::newRow("year 1000") << "1000/1/1" << "1000/01/01";
+    QTest::newRow("year 0") << "0/1/5"
+                            << "";
+    QTest::newRow("three-digit year") << "140/1/5"
+                                      << "";
+    QTest::newRow("year 999") << "999/12/01"
+                              << "";
+    QTest::newRow("year 1000") << "1000/1/1"
+                               << "1000/01/01";
 }
 
 void TestJalali::addZeroToDate()
@@ -212,12 +227,16 @@ void TestJalali::normalDateOfTypedText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("normal");
     QTest::addColumn<bool>("toldWhy"); // a part that is no number is told; an impossible day is not
-    QTest::newRow("loose") << "1402/1/5" << "1402/01/05" << false;
+    QTest::newRow("loose") << "1402/1/5"
+                           << "1402/01/05" << false;
     QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۲/۱۲/۲۹") << "1402/12/29" << false;
     QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٢/٣/٧") << "1402/03/07" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("month 13") << "1402/13/01" << "" << false;
-    QTest::newRow("letter in month") << "1402/1a/05" << "" << true;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("month 13") << "1402/13/01"
+                              << "" << false;
+    QTest::newRow("letter in month") << "1402/1a/05"
+                                     << "" << true;
 }
 
 void TestJalali::normalDateOfTypedText()
@@ -237,16 +256,26 @@ void TestJalali::dayDiff_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("days");
-    QTest::newRow("same day") << "1402/10/04" << "1402/10/04" << true << 0;
-    QTest::newRow("across the year end") << "1402/12/28" << "1403/01/03" << true << 4;
-    QTest::newRow("across leap year end") << "1403/12/28" << "1404/01/03" << true << 5;
-    QTest::newRow("backwards") << "1403/01/03" << "1402/12/28" << true << -4;
-    QTest::newRow("month 6 to 7") << "1402/06/30" << "1402/07/01" << true << 2;
-    QTest::newRow("short form") << "1402/05/10" << "1402/6/1" << true << 22;
-    QTest::newRow("no Esfand 30 in a common year") << "1402/12/28" << "1402/12/30" << false << 0;
-    QTest::newRow("Esfand 30 of a leap year") << "1403/12/28" << "1403/12/30" << true << 2;
-    QTest::newRow("blank") << " " << "1402/10/04" << false << 0;
-    QTest::newRow("letters") << "abc" << "1402/10/04" << false << 0;
+    QTest::newRow("same day") << "1402/10/04"
+                              << "1402/10/04" << true << 0;
+    QTest::newRow("across the year end") << "1402/12/28"
+                                         << "1403/01/03" << true << 4;
+    QTest::newRow("across leap year end") << "1403/12/28"
+                                          << "1404/01/03" << true << 5;
+    QTest::newRow("backwards") << "1403/01/03"
+                               << "1402/12/28" << true << -4;
+    QTest::newRow("month 6 to 7") << "1402/06/30"
+                                  << "1402/07/01" << true << 2;
+    QTest::newRow("short form") << "1402/05/10"
+                                << "1402/6/1" << true << 22;
+    QTest::newRow("no Esfand 30 in a common year") << "1402/12/28"
+                                                   << "1402/12/30" << false << 0;
+    QTest::newRow("Esfand 30 of a leap year") << "1403/12/28"
+                                              << "1403/12/30" << true << 2;
+    QTest::newRow("blank") << " "
+                           << "1402/10/04" << false << 0;
+    QTest::newRow("letters") << "abc"
+                             << "1402/10/04" << false << 0;
 }
 
 void TestJalali::dayDiff()

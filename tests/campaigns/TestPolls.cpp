@@ -31,14 +31,16 @@ private Q_SLOTS:
     void headerWithoutDatesListsEveryAnswer();
 
 private:
-    qint64 header(CampaignKind kind, const QString& begin, const QString& end, const QString& title = QStringLiteral("t"))
+    qint64
+    header(CampaignKind kind, const QString& begin, const QString& end, const QString& title = QStringLiteral("t"))
     {
         return polls::createHeader(m_fx->db(), kind, title, begin, end);
     }
     polls::Header stored(qint64 voteId)
     {
-        QSqlQuery q = m_fx->db().exec(QStringLiteral("select VOTE_ID, VOTE_TITLE, BEGIN_DT, END_DT from T_Sms_Vote where VOTE_ID=:v"),
-                                      {{QStringLiteral(":v"), voteId}});
+        QSqlQuery q = m_fx->db().exec(
+            QStringLiteral("select VOTE_ID, VOTE_TITLE, BEGIN_DT, END_DT from T_Sms_Vote where VOTE_ID=:v"),
+            {{QStringLiteral(":v"), voteId}});
         q.next();
         return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     }
@@ -60,7 +62,8 @@ void TestPolls::answerTextBoundAsLongTextOnSqlServer()
     // An answer of more than 127 characters reaches SQL Server as ntext, which = refuses.
     const QString sql = polls::overlapCount(SqlDialect(SqlDialect::Kind::SqlServer), QStringLiteral("x"), {}, {}).sql;
     QVERIFY2(sql.contains(QStringLiteral("SMS_OPTION_SYNONYM=CAST(:p1 AS nvarchar(max))")), qPrintable(sql));
-    QVERIFY(polls::overlapCount(SqlDialect(), QStringLiteral("x"), {}, {}).sql.contains(QStringLiteral("SMS_OPTION_SYNONYM=:p1 ")));
+    QVERIFY(polls::overlapCount(SqlDialect(), QStringLiteral("x"), {}, {})
+                .sql.contains(QStringLiteral("SMS_OPTION_SYNONYM=:p1 ")));
 }
 
 void TestPolls::init()
@@ -81,13 +84,29 @@ void TestPolls::headerChecks_data()
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("storedBegin");
 
-    QTest::newRow("empty title") << "  " << "1402/01/01" << "1402/01/31" << polls::titleEmptyMessage() << "";
-    QTest::newRow("start after end") << "a" << "1402/05/01" << "1402/04/30" << polls::startAfterEndMessage() << "";
-    QTest::newRow("start without end") << "a" << "1402/05/01" << "" << polls::startAfterEndMessage() << "";
-    QTest::newRow("end without start") << "a" << "" << "1402/05/01" << polls::periodRequiredMessage() << "";
-    QTest::newRow("no such date") << "a" << "1402/13/01" << "1402/12/29" << polls::periodRequiredMessage() << "";
-    QTest::newRow("loose dates normalised") << "a" << "1402/1/5" << "1402/2/1" << "" << "1402/01/05";
-    QTest::newRow("Persian digits") << "a" << QString::fromUtf8("۱۴۰۲/۱/۵") << "1402/02/01" << "" << "1402/01/05";
+    QTest::newRow("empty title") << "  "
+                                 << "1402/01/01"
+                                 << "1402/01/31" << polls::titleEmptyMessage() << "";
+    QTest::newRow("start after end") << "a"
+                                     << "1402/05/01"
+                                     << "1402/04/30" << polls::startAfterEndMessage() << "";
+    QTest::newRow("start without end") << "a"
+                                       << "1402/05/01"
+                                       << "" << polls::startAfterEndMessage() << "";
+    QTest::newRow("end without start") << "a"
+                                       << ""
+                                       << "1402/05/01" << polls::periodRequiredMessage() << "";
+    QTest::newRow("no such date") << "a"
+                                  << "1402/13/01"
+                                  << "1402/12/29" << polls::periodRequiredMessage() << "";
+    QTest::newRow("loose dates normalised") << "a"
+                                            << "1402/1/5"
+                                            << "1402/2/1"
+                                            << ""
+                                            << "1402/01/05";
+    QTest::newRow("Persian digits") << "a" << QString::fromUtf8("۱۴۰۲/۱/۵") << "1402/02/01"
+                                    << ""
+                                    << "1402/01/05";
 }
 
 void TestPolls::headerChecks()
@@ -120,13 +139,20 @@ void TestPolls::answerTextOverlap_data()
     const auto poll = CampaignKind::Poll;
     const auto comp = CampaignKind::Competition;
     // The first header always runs 1402/01/01-1402/01/31 and has an option with answer "1".
-    QTest::newRow("B overlaps A") << poll << poll << "1402/01/20" << "1402/02/10" << false << true;
-    QTest::newRow("C after A") << poll << poll << "1402/02/01" << "1402/02/28" << false << false;
-    QTest::newRow("touching on the last day") << poll << poll << "1402/01/31" << "1402/02/10" << false << true;
-    QTest::newRow("same poll twice") << poll << poll << "" << "" << true << true;
-    QTest::newRow("competition blocks a poll") << comp << poll << "1402/01/15" << "1402/01/16" << false << true;
-    QTest::newRow("poll blocks a competition") << poll << comp << "1401/12/01" << "1402/01/01" << false << true;
-    QTest::newRow("competition before") << poll << comp << "1401/12/01" << "1401/12/29" << false << false;
+    QTest::newRow("B overlaps A") << poll << poll << "1402/01/20"
+                                  << "1402/02/10" << false << true;
+    QTest::newRow("C after A") << poll << poll << "1402/02/01"
+                               << "1402/02/28" << false << false;
+    QTest::newRow("touching on the last day") << poll << poll << "1402/01/31"
+                                              << "1402/02/10" << false << true;
+    QTest::newRow("same poll twice") << poll << poll << ""
+                                     << "" << true << true;
+    QTest::newRow("competition blocks a poll") << comp << poll << "1402/01/15"
+                                               << "1402/01/16" << false << true;
+    QTest::newRow("poll blocks a competition") << poll << comp << "1401/12/01"
+                                               << "1402/01/01" << false << true;
+    QTest::newRow("competition before") << poll << comp << "1401/12/01"
+                                        << "1401/12/29" << false << false;
 }
 
 void TestPolls::answerTextOverlap()
@@ -153,15 +179,20 @@ void TestPolls::answerTextOverlap()
 
 void TestPolls::optionNeedsHeaderAndTexts()
 {
-    QVERIFY_THROWS_EXCEPTION(Error, polls::addOption(m_fx->db(), CampaignKind::Competition, nullptr, QStringLiteral("a"),
-                                                     QStringLiteral("1"), false));
+    QVERIFY_THROWS_EXCEPTION(
+        Error,
+        polls::addOption(
+            m_fx->db(), CampaignKind::Competition, nullptr, QStringLiteral("a"), QStringLiteral("1"), false));
     try {
-        polls::addOption(m_fx->db(), CampaignKind::Competition, nullptr, QStringLiteral("a"), QStringLiteral("1"), false);
+        polls::addOption(
+            m_fx->db(), CampaignKind::Competition, nullptr, QStringLiteral("a"), QStringLiteral("1"), false);
     } catch (const Error& e) {
         QCOMPARE(e.message(), polls::noHeaderMessage(CampaignKind::Competition));
     }
-    const polls::Header h = stored(header(CampaignKind::Poll, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31")));
-    for (const auto& [option, synonym] : {std::pair{QString(), QStringLiteral("1")}, std::pair{QStringLiteral("a"), QStringLiteral(" ")}}) {
+    const polls::Header h =
+        stored(header(CampaignKind::Poll, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31")));
+    for (const auto& [option, synonym] :
+         {std::pair{QString(), QStringLiteral("1")}, std::pair{QStringLiteral("a"), QStringLiteral(" ")}}) {
         try {
             polls::addOption(m_fx->db(), CampaignKind::Poll, &h, option, synonym, false);
             QFAIL("an option without texts was stored");
@@ -177,9 +208,11 @@ void TestPolls::optionNeedsHeaderAndTexts()
 // applies the poll's period.
 void TestPolls::firstOpeningListsEveryDateMovingUsesThePeriod()
 {
-    const polls::Header p1 = stored(header(CampaignKind::Poll, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31")));
+    const polls::Header p1 =
+        stored(header(CampaignKind::Poll, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31")));
     polls::addOption(m_fx->db(), CampaignKind::Poll, &p1, QStringLiteral("بله"), QStringLiteral("1"), false);
-    const polls::Header p2 = stored(header(CampaignKind::Poll, QStringLiteral("1402/03/01"), QStringLiteral("1402/03/31")));
+    const polls::Header p2 =
+        stored(header(CampaignKind::Poll, QStringLiteral("1402/03/01"), QStringLiteral("1402/03/31")));
     polls::addOption(m_fx->db(), CampaignKind::Poll, &p2, QStringLiteral("خیر"), QStringLiteral("2"), false);
     m_fx->receive(QStringLiteral("09120000001"), QStringLiteral("1"), QStringLiteral("1402/01/10"));
     m_fx->receive(QStringLiteral("09120000002"), QStringLiteral("1"), QStringLiteral("1402/02/01"));
@@ -203,7 +236,8 @@ void TestPolls::firstOpeningListsEveryDateMovingUsesThePeriod()
 void TestPolls::kindsNeverMix()
 {
     header(CampaignKind::Poll, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31"), QStringLiteral("poll"));
-    header(CampaignKind::Competition, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31"), QStringLiteral("comp"));
+    header(
+        CampaignKind::Competition, QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31"), QStringLiteral("comp"));
     PollBoard polls(m_fx->data(), CampaignKind::Poll);
     PollBoard competitions(m_fx->data(), CampaignKind::Competition);
     // The two windows share the header dataset: each opening filters it to its own kind.

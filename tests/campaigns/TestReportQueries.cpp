@@ -9,13 +9,14 @@
 
 using namespace venor;
 
-namespace {
-const QDate kToday(2023, 12, 25);
-
-QString daysAgo(int days)
+namespace
 {
-    return AddZeroToDate(MiladiToShamsi(kToday.addDays(-days)));
-}
+    const QDate kToday(2023, 12, 25);
+
+    QString daysAgo(int days)
+    {
+        return AddZeroToDate(MiladiToShamsi(kToday.addDays(-days)));
+    }
 } // namespace
 
 class TestReportQueries : public QObject
@@ -123,12 +124,18 @@ void TestReportQueries::latestPollResults()
 {
     CampaignFixture fx;
     for (const QString& title : {QStringLiteral("old"), QStringLiteral("new")}) {
-        const qint64 id = polls::createHeader(fx.db(), CampaignKind::Poll, title, QStringLiteral("1402/10/01"), QStringLiteral("1402/10/30"));
+        const qint64 id = polls::createHeader(
+            fx.db(), CampaignKind::Poll, title, QStringLiteral("1402/10/01"), QStringLiteral("1402/10/30"));
         const polls::Header h{id, title, QStringLiteral("1402/10/01"), QStringLiteral("1402/10/30")};
-        polls::addOption(fx.db(), CampaignKind::Poll, &h, title + QStringLiteral(" yes"), title + QStringLiteral("1"), false);
+        polls::addOption(
+            fx.db(), CampaignKind::Poll, &h, title + QStringLiteral(" yes"), title + QStringLiteral("1"), false);
     }
     // A newer competition is not a poll.
-    polls::createHeader(fx.db(), CampaignKind::Competition, QStringLiteral("comp"), QStringLiteral("1402/10/01"), QStringLiteral("1402/10/30"));
+    polls::createHeader(fx.db(),
+                        CampaignKind::Competition,
+                        QStringLiteral("comp"),
+                        QStringLiteral("1402/10/01"),
+                        QStringLiteral("1402/10/30"));
     fx.receive(QStringLiteral("a"), QStringLiteral("new1"), QStringLiteral("1402/10/02"));
     fx.receive(QStringLiteral("b"), QStringLiteral("new1"), QStringLiteral("1402/10/03"));
     const reports::Figures f = reports::load(fx.db(), kToday);

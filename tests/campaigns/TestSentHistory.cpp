@@ -1,3 +1,4 @@
+#include "../sending/SimFixture.h"
 #include "CampaignFixture.h"
 #include "Clock.h"
 #include "Dataset.h"
@@ -6,42 +7,42 @@
 #include "Jalali.h"
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
-#include "../sending/SimFixture.h"
 
 #include <QTest>
 
 using namespace venor;
 
-namespace {
-
-// Answers every id with a fixed word (or fewer words than ids) and keeps the batches it was asked.
-class FakeSource : public DeliveryStatusSource
+namespace
 {
-public:
-    QStringList statuses(const QStringList& ids) override
+
+    // Answers every id with a fixed word (or fewer words than ids) and keeps the batches it was asked.
+    class FakeSource : public DeliveryStatusSource
     {
-        batches.append(ids);
-        if (failAt >= 0 && batches.size() - 1 == failAt) {
-            throw Error(QStringLiteral("gateway down"));
+    public:
+        QStringList statuses(const QStringList& ids) override
+        {
+            batches.append(ids);
+            if (failAt >= 0 && batches.size() - 1 == failAt) {
+                throw Error(QStringLiteral("gateway down"));
+            }
+            QStringList words;
+            for (qsizetype i = 0; i < ids.size() - dropLast; ++i) {
+                words << word;
+            }
+            return words;
         }
-        QStringList words;
-        for (qsizetype i = 0; i < ids.size() - dropLast; ++i) {
-            words << word;
-        }
-        return words;
+        QList<QStringList> batches;
+        QString word = QStringLiteral("SentToComunicationCenter");
+        int dropLast = 0;
+        int failAt = -1;
+    };
+
+    const QDate kToday(2023, 12, 25); // 1402/10/04
+
+    QString daysAgo(int days)
+    {
+        return AddZeroToDate(MiladiToShamsi(kToday.addDays(-days)));
     }
-    QList<QStringList> batches;
-    QString word = QStringLiteral("SentToComunicationCenter");
-    int dropLast = 0;
-    int failAt = -1;
-};
-
-const QDate kToday(2023, 12, 25); // 1402/10/04
-
-QString daysAgo(int days)
-{
-    return AddZeroToDate(MiladiToShamsi(kToday.addDays(-days)));
-}
 
 } // namespace
 
@@ -95,20 +96,27 @@ void TestSentHistory::cleanup()
 void TestSentHistory::searchFilters_data()
 {
     QTest::addColumn<QString>("status");
-    QTest::addColumn<int>("days");   // -1: no limit
+    QTest::addColumn<int>("days"); // -1: no limit
     QTest::addColumn<QString>("from"); // with to: the date range is on
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("numbers");
 
     // Fixture: n0 today SentToMobile, n3 3 days ago Pending, n20 NULL, n100 FailedToMobile,
     // n400 Pending.
-    QTest::newRow("all") << "" << -1 << "" << "" << QStringList{"n0", "n3", "n20", "n100", "n400"};
-    QTest::newRow("today") << "" << 0 << "" << "" << QStringList{"n0"};
-    QTest::newRow("week") << "" << 7 << "" << "" << QStringList{"n0", "n3"};
-    QTest::newRow("month") << "" << 30 << "" << "" << QStringList{"n0", "n3", "n20"};
-    QTest::newRow("year") << "" << 365 << "" << "" << QStringList{"n0", "n3", "n20", "n100"};
-    QTest::newRow("pending") << "Pending" << -1 << "" << "" << QStringList{"n3", "n400"};
-    QTest::newRow("pending this week") << "Pending" << 7 << "" << "" << QStringList{"n3"};
+    QTest::newRow("all") << "" << -1 << ""
+                         << "" << QStringList{"n0", "n3", "n20", "n100", "n400"};
+    QTest::newRow("today") << "" << 0 << ""
+                           << "" << QStringList{"n0"};
+    QTest::newRow("week") << "" << 7 << ""
+                          << "" << QStringList{"n0", "n3"};
+    QTest::newRow("month") << "" << 30 << ""
+                           << "" << QStringList{"n0", "n3", "n20"};
+    QTest::newRow("year") << "" << 365 << ""
+                          << "" << QStringList{"n0", "n3", "n20", "n100"};
+    QTest::newRow("pending") << "Pending" << -1 << ""
+                             << "" << QStringList{"n3", "n400"};
+    QTest::newRow("pending this week") << "Pending" << 7 << ""
+                                       << "" << QStringList{"n3"};
     QTest::newRow("range") << "" << -1 << daysAgo(100) << daysAgo(3) << QStringList{"n3", "n20", "n100"};
     QTest::newRow("range from only") << "" << -1 << daysAgo(20) << "" << QStringList{"n0", "n3", "n20"};
 }
@@ -293,7 +301,8 @@ void TestSentHistory::againstTheSimulator()
     RuntimeSettings& s = RuntimeSettings::instance();
     ServiceSoapClient client;
     QString error;
-    const QStringList numbers{QStringLiteral("09120000005"), QStringLiteral("09120000001"), QStringLiteral("09120000000")};
+    const QStringList numbers{
+        QStringLiteral("09120000005"), QStringLiteral("09120000001"), QStringLiteral("09120000000")};
     const QStringList ids = client.SendBulkSMS(s.sms_user, s.sms_pass, numbers, QStringLiteral("سلام"), error);
     QCOMPARE(ids.size(), 3);
     for (int i = 0; i < 3; ++i) {

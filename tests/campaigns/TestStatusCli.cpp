@@ -54,16 +54,19 @@ void TestStatusCli::updatesAndPrintsTheChanges()
 {
     ServiceSoapClient client;
     QString error;
-    const QStringList numbers{QStringLiteral("09120000005"), QStringLiteral("09120000006"), QStringLiteral("09120000001")};
-    const QStringList ids = client.SendBulkSMS(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), numbers,
-                                               QStringLiteral("سلام"), error);
+    const QStringList numbers{
+        QStringLiteral("09120000005"), QStringLiteral("09120000006"), QStringLiteral("09120000001")};
+    const QStringList ids = client.SendBulkSMS(
+        QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), numbers, QStringLiteral("سلام"), error);
     for (int i = 0; i < numbers.size(); ++i) {
         m_fx->sent(numbers[i], QStringLiteral("1390/01/01"), ids[i]);
     }
     m_sim.sim().clearRequests();
     QString out;
     const QString path = m_fx->db().db().databaseName();
-    QCOMPARE(run({"status", "update", "--db", path, "--period", "all", "--gateway", m_sim.sim().baseUrl().toString()}, &out), 0);
+    QCOMPARE(
+        run({"status", "update", "--db", path, "--period", "all", "--gateway", m_sim.sim().baseUrl().toString()}, &out),
+        0);
     QCOMPARE(out, QStringLiteral("selected 3 rows, 1 requests\nFailedToMobile\t1\nSentToMobile\t2\nchanged 3 rows\n"));
     QCOMPARE(m_sim.sim().requests().size(), 1);
     // Only today's messages by default: these are old.
@@ -73,11 +76,18 @@ void TestStatusCli::updatesAndPrintsTheChanges()
 
 void TestStatusCli::otherProvidersAreNotAsked()
 {
-    m_fx->db().exec(QStringLiteral("insert into COMPANY (sms_user, sms_pass, sms_company) values ('u', 'p', 'AtlasSoft')"));
+    m_fx->db().exec(
+        QStringLiteral("insert into COMPANY (sms_user, sms_pass, sms_company) values ('u', 'p', 'AtlasSoft')"));
     m_fx->sent(QStringLiteral("0912"), QStringLiteral("1390/01/01"), QStringLiteral("1"));
     m_sim.sim().clearRequests();
     QString out;
-    QCOMPARE(run({"status", "update", "--db", m_fx->db().db().databaseName(), "--period", "all", "--gateway",
+    QCOMPARE(run({"status",
+                  "update",
+                  "--db",
+                  m_fx->db().db().databaseName(),
+                  "--period",
+                  "all",
+                  "--gateway",
                   m_sim.sim().baseUrl().toString()},
                  &out),
              0);
@@ -93,7 +103,8 @@ void TestStatusCli::badOptions_data()
     QTest::newRow("no database") << QStringList{"status", "update"};
     QTest::newRow("missing file") << QStringList{"status", "update", "--db", "/nonexistent/x.sqlite"};
     QTest::newRow("gateway not a URL") << QStringList{"status", "update", "--db", "x", "--gateway", "ftp://x"};
-    QTest::newRow("gateway with credentials") << QStringList{"status", "update", "--db", "x", "--gateway", "ftp://agent:secret@x/?signature=KEY"};
+    QTest::newRow("gateway with credentials")
+        << QStringList{"status", "update", "--db", "x", "--gateway", "ftp://agent:secret@x/?signature=KEY"};
     QTest::newRow("config naming no folder") << QStringList{"status", "update", "--config", "/nonexistent/venor"};
 }
 

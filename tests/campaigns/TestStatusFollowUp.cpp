@@ -2,28 +2,29 @@
 // that change over time are followed until final and then never asked again, messages past the
 // set age are given up (and the window's update leaves them too), the follow-up waits its turn,
 // and a gateway that gives no statuses is never asked.
+#include "../sending/SimFixture.h"
 #include "CampaignFixture.h"
 #include "Clock.h"
 #include "DeliveryStatusUpdate.h"
 #include "Error.h"
 #include "HttpCaller.h"
 #include "Jalali.h"
-#include "SqlDialect.h"
 #include "ServiceSoapClient.h"
-#include "../sending/SimFixture.h"
+#include "SqlDialect.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace venor;
 
-namespace {
-const QDate kToday(2024, 3, 20); // 1403/01/01
-
-QString daysAgo(int days)
+namespace
 {
-    return AddZeroToDate(MiladiToShamsi(kToday.addDays(-days)));
-}
+    const QDate kToday(2024, 3, 20); // 1403/01/01
+
+    QString daysAgo(int days)
+    {
+        return AddZeroToDate(MiladiToShamsi(kToday.addDays(-days)));
+    }
 } // namespace
 
 class TestStatusFollowUp : public QObject
@@ -31,8 +32,14 @@ class TestStatusFollowUp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Clock::setFixedToday(kToday); }
-    void cleanupTestCase() { Clock::setFixedToday({}); }
+    void initTestCase()
+    {
+        Clock::setFixedToday(kToday);
+    }
+    void cleanupTestCase()
+    {
+        Clock::setFixedToday({});
+    }
     void init()
     {
         m_sim.start();
@@ -73,11 +80,15 @@ private:
     }
     QString status(const QString& responseId)
     {
-        return m_fx->scalar(QStringLiteral("select coalesce(STS, '-') from t_sms_sendbox where RESPONSE_ID = :r"),
-                            {{QStringLiteral(":r"), responseId}})
+        return m_fx
+            ->scalar(QStringLiteral("select coalesce(STS, '-') from t_sms_sendbox where RESPONSE_ID = :r"),
+                     {{QStringLiteral(":r"), responseId}})
             .toString();
     }
-    int asks(const QString& id) { return m_sim.sim().statusAsks(id); }
+    int asks(const QString& id)
+    {
+        return m_sim.sim().statusAsks(id);
+    }
     int statusRequests()
     {
         int n = 0;
@@ -104,8 +115,9 @@ void TestStatusFollowUp::followsUntilFinalThenNeverAsksAgain()
         const QString id = QString::number(7000 + i);
         ids << id;
         m_fx->sent(QStringLiteral("0912000%1").arg(7000 + i), daysAgo(i % 3), id);
-        m_sim.sim().setStatusSchedule(id, i % 2 ? QStringList{"Pending", "SentToComunicationCenter", "SentToMobile"}
-                                                : QStringList{"Pending", "FailedToMobile"});
+        m_sim.sim().setStatusSchedule(id,
+                                      i % 2 ? QStringList{"Pending", "SentToComunicationCenter", "SentToMobile"}
+                                            : QStringList{"Pending", "FailedToMobile"});
     }
     m_fx->sent(QStringLiteral("09120000099"), daysAgo(0), QStringLiteral("7099"), QStringLiteral("SentToMobile"));
     m_fx->sent(QStringLiteral("09120000098"), daysAgo(0), QStringLiteral("7098"), QStringLiteral("FailedToMobile"));
@@ -173,10 +185,11 @@ void TestStatusFollowUp::givenUpMessagesAreNotAsked()
     QCOMPARE(asks(QStringLiteral("8002")), 0);
     QCOMPARE(asks(QStringLiteral("8003")), 0);
     QCOMPARE(asks(QStringLiteral("8004")), 0); // older than Days: not the follow-up's
-    QCOMPARE(m_fx->scalar(QStringLiteral("select group_concat(SENDBOX_ID || ':' || coalesce(STS, '-') || ':' || DAY, ' ') "
-                                         "from (select * from T_Status_Given_Up order by SENDBOX_ID)"))
-                 .toString(),
-             QStringLiteral("2:Pending:1403/01/01 3:-:1403/01/01"));
+    QCOMPARE(
+        m_fx->scalar(QStringLiteral("select group_concat(SENDBOX_ID || ':' || coalesce(STS, '-') || ':' || DAY, ' ') "
+                                    "from (select * from T_Status_Given_Up order by SENDBOX_ID)"))
+            .toString(),
+        QStringLiteral("2:Pending:1403/01/01 3:-:1403/01/01"));
 
     m_now = m_now.addSecs(3600);
     r = step();
@@ -184,7 +197,8 @@ void TestStatusFollowUp::givenUpMessagesAreNotAsked()
     QCOMPARE(r.asked, 0);
 
     // "به روز رسانی" over every period asks the one not given up, and neither given-up message.
-    const sent::UpdateResult update = sent::updateStatuses(m_fx->db(), sent::statusSourceFor(RuntimeSettings::instance()).get(), {});
+    const sent::UpdateResult update =
+        sent::updateStatuses(m_fx->db(), sent::statusSourceFor(RuntimeSettings::instance()).get(), {});
     QCOMPARE(update.selected, 1);
     QCOMPARE(asks(QStringLiteral("8004")), 1);
     QCOMPARE(asks(QStringLiteral("8002")), 0);
@@ -235,8 +249,9 @@ void TestStatusFollowUp::scheduleOverTheSimulatorsControls()
     auto control = [this](const QByteArray& method, const QString& pathAndQuery, const QByteArray& form = {}) {
         HttpCaller http(5000);
         const QUrl url = m_sim.sim().baseUrl().resolved(QUrl(pathAndQuery));
-        const HttpReply reply = method == "GET" ? http.get(url)
-                                                : http.post(url, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+        const HttpReply reply = method == "GET"
+                                    ? http.get(url)
+                                    : http.post(url, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
         return reply.ok() ? reply.body : QByteArray("error");
     };
     QCOMPARE(control("POST", QStringLiteral("/sim/status"), "id=9201&words=Pending,+FailedToMobile"), QByteArray("OK"));
@@ -255,17 +270,20 @@ void TestStatusFollowUp::sqlServerText()
 {
     const SqlDialect server(SqlDialect::Kind::SqlServer);
     const sent::FollowUpSettings settings;
-    const QString notFinal = QStringLiteral("FROM_NUM <> :private and RESPONSE_ID is not null and RESPONSE_ID <> '' and "
-                                            "(sts is null or sts not in (:sent, :failed)) and ");
+    const QString notFinal =
+        QStringLiteral("FROM_NUM <> :private and RESPONSE_ID is not null and RESPONSE_ID <> '' and "
+                       "(sts is null or sts not in (:sent, :failed)) and ");
     const QString age = QStringLiteral("dbo.fn_daydiff(send_dt , dbo.fn_miladi2shamsi(getdate()) )");
     const SqlStatement selection = sent::followUpSelection(server, settings);
-    QCOMPARE(selection.sql, QStringLiteral("select ID, RESPONSE_ID from t_sms_sendbox where ") + notFinal + age + " <= :days and "
-                                + age + " <= :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up) order by ID");
+    QCOMPARE(selection.sql,
+             QStringLiteral("select ID, RESPONSE_ID from t_sms_sendbox where ") + notFinal + age + " <= :days and "
+                 + age + " <= :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up) order by ID");
     QCOMPARE(selection.binds.value(QStringLiteral(":days")).toInt(), 3);
     QCOMPARE(selection.binds.value(QStringLiteral(":failed")).toString(), QStringLiteral("FailedToMobile"));
     QCOMPARE(sent::giveUpStatement(server, settings).sql,
-             QStringLiteral("insert into T_Status_Given_Up (SENDBOX_ID, DAY, STS) select ID, dbo.fn_miladi2shamsi(getdate()), sts "
-                            "from t_sms_sendbox where ")
+             QStringLiteral(
+                 "insert into T_Status_Given_Up (SENDBOX_ID, DAY, STS) select ID, dbo.fn_miladi2shamsi(getdate()), sts "
+                 "from t_sms_sendbox where ")
                  + notFinal + age + " > :giveUp and ID not in (select SENDBOX_ID from T_Status_Given_Up)");
 }
 
@@ -273,11 +291,16 @@ void TestStatusFollowUp::settingsFromInboundIni_data()
 {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QString>("expected"); // "every days giveUp", or "error"
-    QTest::newRow("no section") << "[AutoReply]\nRepliesPerNumberPerDay=5\n" << "5 3 7";
-    QTest::newRow("all set") << "[Statuses]\nEveryMinutes=0\nDays=2\nGiveUpAfterDays=14\n" << "0 2 14";
-    QTest::newRow("Persian text") << "[Statuses]\nEveryMinutes=five\n" << "error";
-    QTest::newRow("negative days") << "[Statuses]\nDays=-1\n" << "error";
-    QTest::newRow("give up at 0") << "[Statuses]\nGiveUpAfterDays=0\n" << "error";
+    QTest::newRow("no section") << "[AutoReply]\nRepliesPerNumberPerDay=5\n"
+                                << "5 3 7";
+    QTest::newRow("all set") << "[Statuses]\nEveryMinutes=0\nDays=2\nGiveUpAfterDays=14\n"
+                             << "0 2 14";
+    QTest::newRow("Persian text") << "[Statuses]\nEveryMinutes=five\n"
+                                  << "error";
+    QTest::newRow("negative days") << "[Statuses]\nDays=-1\n"
+                                   << "error";
+    QTest::newRow("give up at 0") << "[Statuses]\nGiveUpAfterDays=0\n"
+                                  << "error";
 }
 
 void TestStatusFollowUp::settingsFromInboundIni()

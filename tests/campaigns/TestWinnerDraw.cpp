@@ -117,7 +117,8 @@ void TestWinnerDraw::sameSeedSameWinnersAndEveryDrawIsKept()
 {
     competition();
     for (int i = 0; i < 20; ++i) {
-        m_fx->receive(QStringLiteral("0912%1").arg(i, 3, 10, QLatin1Char('0')), QString::number(1 + i % 3),
+        m_fx->receive(QStringLiteral("0912%1").arg(i, 3, 10, QLatin1Char('0')),
+                      QString::number(1 + i % 3),
                       QStringLiteral("1402/01/10"));
     }
     const winners::Draw first = m_board->drawWinners(QStringLiteral("3"), QStringLiteral("777"));
@@ -160,12 +161,18 @@ void TestWinnerDraw::refusals_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("seed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no correct option") << false << 5 << "1" << "" << winners::noCorrectOptionMessage();
-    QTest::newRow("fewer eligible than asked") << true << 2 << "3" << "" << winners::tooFewMessage(2, 3);
-    QTest::newRow("no answers") << true << 0 << "1" << "" << winners::tooFewMessage(0, 1);
-    QTest::newRow("zero winners") << true << 5 << "0" << "" << winners::countInvalidMessage();
-    QTest::newRow("not a number") << true << 5 << "سه" << "" << winners::countInvalidMessage();
-    QTest::newRow("seed too large") << true << 5 << "1" << "4294967296" << winners::seedInvalidMessage();
+    QTest::newRow("no correct option") << false << 5 << "1"
+                                       << "" << winners::noCorrectOptionMessage();
+    QTest::newRow("fewer eligible than asked") << true << 2 << "3"
+                                               << "" << winners::tooFewMessage(2, 3);
+    QTest::newRow("no answers") << true << 0 << "1"
+                                << "" << winners::tooFewMessage(0, 1);
+    QTest::newRow("zero winners") << true << 5 << "0"
+                                  << "" << winners::countInvalidMessage();
+    QTest::newRow("not a number") << true << 5 << "سه"
+                                  << "" << winners::countInvalidMessage();
+    QTest::newRow("seed too large") << true << 5 << "1"
+                                    << "4294967296" << winners::seedInvalidMessage();
 }
 
 void TestWinnerDraw::refusals()

@@ -20,7 +20,10 @@ class TestCli : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Clock::setFixedToday({}); }
+    void cleanup()
+    {
+        Clock::setFixedToday({});
+    }
     void jalali_data();
     void jalali();
     void jalaliTodayFollowsTheClock();
@@ -87,7 +90,8 @@ void TestCli::missingOptionsAreToldTogether()
 {
     const CliResult r = runCli({"list", "birthday", "--direction", "ahead"});
     QCOMPARE(r.code, 2);
-    QVERIFY2(r.err.contains(QStringLiteral("--mode, --count, --unit, --db PATH or --config DIR are required")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("--mode, --count, --unit, --db PATH or --config DIR are required")),
+             qPrintable(r.err));
 }
 
 void TestCli::helpAnswersAndExplainsTheCodes()
@@ -110,7 +114,9 @@ void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
     // A disk that fills up partway (a file size limit here): nothing of the half-made file stays.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("full.sqlite"));
-    struct rlimit before {};
+    struct rlimit before
+    {
+    };
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = before;
@@ -120,7 +126,8 @@ void TestCli::dbInitRefusesAnEmptyNameAndCleansUpAfterAFailure()
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, oldHandler);
     QCOMPARE(full.code, 1);
-    QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(), qPrintable(QDir(dir.path()).entryList(QDir::Files).join(u' ')));
+    QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(),
+             qPrintable(QDir(dir.path()).entryList(QDir::Files).join(u' ')));
     QCOMPARE(runCli({"db", "init", path}).code, 0); // the name is free again
 }
 
@@ -134,8 +141,10 @@ void TestCli::jalali_data()
     QTest::newRow("not a date") << QStringList{"jalali", "2023-13-01"} << 2 << "";
     QTest::newRow("normalize") << QStringList{"jalali", "--normalize", "1402/1/5"} << 0 << "1402/01/05\n";
     QTest::newRow("normalize two-digit year") << QStringList{"jalali", "--normalize", "2/1/1"} << 0 << "1302/01/01\n";
-    QTest::newRow("normalize invalid gives an empty line") << QStringList{"jalali", "--normalize", "1402/13/01"} << 0 << "\n";
-    QTest::newRow("normalize letters gives an empty line") << QStringList{"jalali", "--normalize", "1402/1a/05"} << 0 << "\n";
+    QTest::newRow("normalize invalid gives an empty line")
+        << QStringList{"jalali", "--normalize", "1402/13/01"} << 0 << "\n";
+    QTest::newRow("normalize letters gives an empty line")
+        << QStringList{"jalali", "--normalize", "1402/1a/05"} << 0 << "\n";
     QTest::newRow("check valid") << QStringList{"jalali", "--check", "1402/10/05"} << 0 << "0\n";
     QTest::newRow("check third slash") << QStringList{"jalali", "--check", "1402/10/05/1"} << 0 << "1\n";
     QTest::newRow("check trailing slash") << QStringList{"jalali", "--check", "1402/10/"} << 0 << "4\n";
@@ -207,25 +216,26 @@ void TestCli::dbInitRefusesAnExistingFile()
     QCOMPARE(runCli({"db", "init", dir.filePath("c.sqlite"), "--demo", "--parties", "many"}).code, 2);
 }
 
-namespace {
-// A tiny agency: today is fixed by --today 1402/05/10.
-QString listFixture(QTemporaryDir& dir)
+namespace
 {
-    const QString path = dir.filePath(QStringLiteral("list.sqlite"));
+    // A tiny agency: today is fixed by --today 1402/05/10.
+    QString listFixture(QTemporaryDir& dir)
     {
-        Database db = Database::openSqlite(path, QStringLiteral("fixture"));
-        schema::createSqlite(db);
-        db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES "
-                               "(2, 1, 'tab\there', '09120000001', '1370/05/11'),"
-                               "(2, 2, 'ten', '0912000002', '1370/05/12'),"
-                               "(2, 3, 'later', '09120000003', '1370/06/20'),"
-                               "(3, 4, 'marketer', '09120000004', NULL)"));
-        db.exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('0912000002', 1)"));
-        db.db().close();
+        const QString path = dir.filePath(QStringLiteral("list.sqlite"));
+        {
+            Database db = Database::openSqlite(path, QStringLiteral("fixture"));
+            schema::createSqlite(db);
+            db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES "
+                                   "(2, 1, 'tab\there', '09120000001', '1370/05/11'),"
+                                   "(2, 2, 'ten', '0912000002', '1370/05/12'),"
+                                   "(2, 3, 'later', '09120000003', '1370/06/20'),"
+                                   "(3, 4, 'marketer', '09120000004', NULL)"));
+            db.exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, Sts) VALUES ('0912000002', 1)"));
+            db.db().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        return path;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-    return path;
-}
 } // namespace
 
 void TestCli::listReadErrorFailsTheCommand()
@@ -237,7 +247,8 @@ void TestCli::listReadErrorFailsTheCommand()
         Database db = Database::openSqlite(path, QStringLiteral("damaged"));
         schema::createSqlite(db);
         db.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000) "
-                               "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) SELECT 2, i, 'party ' || i, '0912' || substr('0000000' || i, -7) FROM k"));
+                               "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) SELECT 2, i, 'party ' || i, '0912' || "
+                               "substr('0000000' || i, -7) FROM k"));
         QVERIFY(corruptMiddleOfTable(db, path, QStringLiteral("P_TTHESAB")));
         db.db().close();
     }
@@ -253,22 +264,40 @@ void TestCli::listRows()
 {
     QTemporaryDir dir;
     const QString db = listFixture(dir);
-    const CliResult r = runCli({"list", "birthday", "--db", db, "--today", "1402/05/10", "--direction", "ahead", "--mode", "less",
-                             "--count", "1", "--unit", "week", "--structure", "2", "--text", "{NTH2}\n{TT}"});
+    const CliResult r = runCli({"list",
+                                "birthday",
+                                "--db",
+                                db,
+                                "--today",
+                                "1402/05/10",
+                                "--direction",
+                                "ahead",
+                                "--mode",
+                                "less",
+                                "--count",
+                                "1",
+                                "--unit",
+                                "week",
+                                "--structure",
+                                "2",
+                                "--text",
+                                "{NTH2}\n{TT}"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.takeFirst(), QStringLiteral("NTH\tMOB\tTT\tParamText\tBlockSts"));
     lines.sort();
-    QCOMPARE(lines, QStringList({"tab\\there\t09120000001\t1370/05/11\ttab\\there\\n1370/05/11\t0",
-                                 "ten\t0912000002\t1370/05/12\tten\\n1370/05/12\t1"}));
+    QCOMPARE(lines,
+             QStringList({"tab\\there\t09120000001\t1370/05/11\ttab\\there\\n1370/05/11\t0",
+                          "ten\t0912000002\t1370/05/12\tten\\n1370/05/12\t1"}));
 }
 
 void TestCli::listStatsAndRange()
 {
     QTemporaryDir dir;
     const QString db = listFixture(dir);
-    QCOMPARE(runCli({"list", "group", "--db", db, "--insured", "--marketers", "--stats"}).out, QStringLiteral("4\t1\t1\n"));
+    QCOMPARE(runCli({"list", "group", "--db", db, "--insured", "--marketers", "--stats"}).out,
+             QStringLiteral("4\t1\t1\n"));
     QCOMPARE(runCli({"list", "group", "--db", db, "--stats"}).out, QStringLiteral("0\t0\t0\n"));
     CliResult r = runCli({"list", "range", "--db", db, "--generate", "09120000001", "09120000002", "--stats"});
     QCOMPARE(r.out, QStringLiteral("2\t0\t0\n"));
@@ -285,21 +314,37 @@ void TestCli::listBadOptions_data()
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no criterion") << QStringList{"list"};
     QTest::newRow("unknown criterion") << QStringList{"list", "everyone", "--db", "@DB"};
-    QTest::newRow("missing count") << QStringList{"list", "birthday", "--db", "@DB", "--direction", "ahead", "--mode", "less", "--unit", "day"};
+    QTest::newRow("missing count") << QStringList{
+        "list", "birthday", "--db", "@DB", "--direction", "ahead", "--mode", "less", "--unit", "day"};
     QTest::newRow("bad unit") << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "1", "--unit", "year"};
-    QTest::newRow("count not a number") << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "x", "--unit", "day"};
+    QTest::newRow("count not a number") << QStringList{
+        "list", "policy-issue", "--db", "@DB", "--count", "x", "--unit", "day"};
     QTest::newRow("bad structure") << QStringList{"list", "group", "--db", "@DB", "--structure", "3"};
     QTest::newRow("bad today") << QStringList{"list", "group", "--db", "@DB", "--today", "1402/13/01"};
-    QTest::newRow("bad start date") << QStringList{"list", "instalments", "--db", "@DB", "--mode", "less", "--count", "1", "--unit", "none", "--start", "x"};
+    QTest::newRow("bad start date") << QStringList{
+        "list", "instalments", "--db", "@DB", "--mode", "less", "--count", "1", "--unit", "none", "--start", "x"};
     QTest::newRow("no database") << QStringList{"list", "group"};
     QTest::newRow("missing file") << QStringList{"list", "group", "--db", "/nonexistent/x.sqlite"};
-    QTest::newRow("generate without two numbers") << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000001"};
+    QTest::newRow("generate without two numbers")
+        << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000001"};
     QTest::newRow("stray word") << QStringList{"list", "group", "extra", "--db", "@DB"};
-    QTest::newRow("range start above end") << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000009", "09120000001"};
+    QTest::newRow("range start above end")
+        << QStringList{"list", "range", "--db", "@DB", "--generate", "09120000009", "09120000001"};
     QTest::newRow("config naming no folder") << QStringList{"list", "group", "--config", "/nonexistent/venor"};
-    QTest::newRow("issue window of 12000 months") << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "12000", "--unit", "month"};
-    QTest::newRow("birthday window of 100000 months")
-        << QStringList{"list", "birthday", "--db", "@DB", "--direction", "ahead", "--mode", "less", "--count", "100000", "--unit", "month"};
+    QTest::newRow("issue window of 12000 months")
+        << QStringList{"list", "policy-issue", "--db", "@DB", "--count", "12000", "--unit", "month"};
+    QTest::newRow("birthday window of 100000 months") << QStringList{"list",
+                                                                     "birthday",
+                                                                     "--db",
+                                                                     "@DB",
+                                                                     "--direction",
+                                                                     "ahead",
+                                                                     "--mode",
+                                                                     "less",
+                                                                     "--count",
+                                                                     "100000",
+                                                                     "--unit",
+                                                                     "month"};
 }
 
 void TestCli::listBadOptions()

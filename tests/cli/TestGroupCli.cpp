@@ -22,7 +22,7 @@ private Q_SLOTS:
 
 void TestGroupCli::importsAndReportsFailures_data()
 {
-    QTest::addColumn<QString>("file");      // the csv file's content; "-" for a missing file
+    QTest::addColumn<QString>("file"); // the csv file's content; "-" for a missing file
     QTest::addColumn<QStringList>("group"); // --new NAME or --into NAME
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out");
@@ -33,19 +33,38 @@ void TestGroupCli::importsAndReportsFailures_data()
     QTest::newRow("new") << good << QStringList{"--new", "ABC"} << 0 << "2\n" << QString() << " ABC " << 2;
     // --into stores the rows in the group named, under its stored name (they went to "  OLD  ", a
     // group of their own, before).
-    QTest::newRow("into by its plain name") << good << QStringList{"--into", "OLD"} << 0 << "2\n" << QString() << " OLD " << 2;
-    QTest::newRow("into its stored name") << good << QStringList{"--into", " OLD "} << 0 << "2\n" << QString() << " OLD " << 2;
+    QTest::newRow("into by its plain name") << good << QStringList{"--into", "OLD"} << 0 << "2\n"
+                                            << QString() << " OLD " << 2;
+    QTest::newRow("into its stored name") << good << QStringList{"--into", " OLD "} << 0 << "2\n"
+                                          << QString() << " OLD " << 2;
     // --new with a name a group has (without its blanks) appended to it: refused, nothing stored.
-    QTest::newRow("new with an existing name") << good << QStringList{"--new", "OLD"} << 2 << "" << "OLD" << "" << 0;
-    QTest::newRow("new with the stored name") << good << QStringList{"--new", " OLD  "} << 2 << "" << "OLD" << "" << 0;
-    QTest::newRow("new named Domain") << good << QStringList{"--new", "Domain"} << 2 << "" << "Domain" << "" << 0;
-    QTest::newRow("into a missing group") << good << QStringList{"--into", "NONE"} << 2 << "" << "no group" << "" << 0;
-    QTest::newRow("into Domain") << good << QStringList{"--into", "Domain"} << 2 << "" << "no group" << "" << 0;
-    QTest::newRow("empty name") << good << QStringList{"--new", ""} << 2 << "" << "" << "" << 0;
-    QTest::newRow("both") << good << QStringList{"--new", "A", "--into", "OLD"} << 2 << "" << "--new NAME or --into" << "" << 0;
-    QTest::newRow("missing file") << QStringLiteral("-") << QStringList{"--new", "A"} << 2 << "" << "not found" << "" << 0;
+    QTest::newRow("new with an existing name") << good << QStringList{"--new", "OLD"} << 2 << ""
+                                               << "OLD"
+                                               << "" << 0;
+    QTest::newRow("new with the stored name") << good << QStringList{"--new", " OLD  "} << 2 << ""
+                                              << "OLD"
+                                              << "" << 0;
+    QTest::newRow("new named Domain") << good << QStringList{"--new", "Domain"} << 2 << ""
+                                      << "Domain"
+                                      << "" << 0;
+    QTest::newRow("into a missing group") << good << QStringList{"--into", "NONE"} << 2 << ""
+                                          << "no group"
+                                          << "" << 0;
+    QTest::newRow("into Domain") << good << QStringList{"--into", "Domain"} << 2 << ""
+                                 << "no group"
+                                 << "" << 0;
+    QTest::newRow("empty name") << good << QStringList{"--new", ""} << 2 << ""
+                                << ""
+                                << "" << 0;
+    QTest::newRow("both") << good << QStringList{"--new", "A", "--into", "OLD"} << 2 << ""
+                          << "--new NAME or --into"
+                          << "" << 0;
+    QTest::newRow("missing file") << QStringLiteral("-") << QStringList{"--new", "A"} << 2 << ""
+                                  << "not found"
+                                  << "" << 0;
     QTest::newRow("broken file") << QStringLiteral("h,h,h\na,1,\n\"b,2\n") << QStringList{"--new", "A"} << 2 << ""
-                                 << "line 3" << "" << 0;
+                                 << "line 3"
+                                 << "" << 0;
 }
 
 void TestGroupCli::importsAndReportsFailures()
@@ -58,7 +77,8 @@ void TestGroupCli::importsAndReportsFailures()
     QFETCH(QString, storedGroup);
     QFETCH(int, stored);
     TempDatabase t;
-    t.db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('r', '1', 'Domain'), ('o', '2', ' OLD ')"));
+    t.db().exec(QStringLiteral(
+        "INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('r', '1', 'Domain'), ('o', '2', ' OLD ')"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.csv"));
     if (file != QLatin1String("-")) {
@@ -72,8 +92,10 @@ void TestGroupCli::importsAndReportsFailures()
     QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
     QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt(), 2 + stored);
     if (stored) {
-        QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = :g"), {{":g", storedGroup}}).toInt(),
-                 stored + (storedGroup == QLatin1String(" OLD ") ? 1 : 0));
+        QCOMPARE(
+            t.scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = :g"), {{":g", storedGroup}})
+                .toInt(),
+            stored + (storedGroup == QLatin1String(" OLD ") ? 1 : 0));
     }
 }
 

@@ -23,17 +23,18 @@ private:
     QTemporaryDir m_dir;
 };
 
-namespace {
-
-constexpr qint64 kGiB = qint64(1) << 30;
-
-// The sheet's XML around hostile rows.
-QList<Piece> sheetAround(const QList<Piece>& rows)
+namespace
 {
-    return QList<Piece>{{sheetHead(), 1}} + rows + QList<Piece>{{sheetTail(), 1}};
-}
 
-const QByteArray kHeaderRow = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c></row>";
+    constexpr qint64 kGiB = qint64(1) << 30;
+
+    // The sheet's XML around hostile rows.
+    QList<Piece> sheetAround(const QList<Piece>& rows)
+    {
+        return QList<Piece>{{sheetHead(), 1}} + rows + QList<Piece>{{sheetTail(), 1}};
+    }
+
+    const QByteArray kHeaderRow = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c></row>";
 
 } // namespace
 
@@ -61,9 +62,11 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         addWorkbookParts(zip, true, false);
         zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
                 sheetHead() + kHeaderRow + "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>" + sheetTail());
-        zip.add(QStringLiteral("xl/sharedStrings.xml"),
-                QList<Piece>{{"<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", 1}}
-                    + repeated("<si><t>09121234567</t></si>", 3 * kGiB) + QList<Piece>{{"</sst>", 1}});
+        zip.add(
+            QStringLiteral("xl/sharedStrings.xml"),
+            QList<Piece>{
+                {"<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", 1}}
+                + repeated("<si><t>09121234567</t></si>", 3 * kGiB) + QList<Piece>{{"</sst>", 1}});
         QVERIFY(zip.close());
         QTest::newRow("shared strings of 3 GiB") << path << tooLarge;
     }
@@ -75,7 +78,9 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
                 sheetHead() + kHeaderRow + "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>" + sheetTail());
         zip.add(QStringLiteral("xl/sharedStrings.xml"),
-                QList<Piece>{{"<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>", 1}}
+                QList<Piece>{{"<?xml version=\"1.0\"?><sst "
+                              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>",
+                              1}}
                     + repeated("0912", 3 * kGiB) + QList<Piece>{{"</t></si></sst>", 1}});
         QVERIFY(zip.close());
         QTest::newRow("one shared string of 3 GiB") << path << tooLarge;
@@ -90,7 +95,9 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         int next = -1;
         zip.add(QStringLiteral("xl/sharedStrings.xml"), [&next](Piece& piece) {
             if (next == -1) {
-                piece = {"<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", 1};
+                piece = {
+                    "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">",
+                    1};
             } else if (next < 3000000) {
                 QByteArray slice;
                 for (const int end = next + 50000; next < end; ++next) {
@@ -114,7 +121,8 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         const QString path = m_dir.filePath(QStringLiteral("blank-rows.xlsx"));
         ZipWriter zip(path);
         addWorkbookParts(zip, false, false);
-        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheetAround(QList<Piece>{{kHeaderRow, 1}} + repeated("<row/>", 3 * kGiB)));
+        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                sheetAround(QList<Piece>{{kHeaderRow, 1}} + repeated("<row/>", 3 * kGiB)));
         QVERIFY(zip.close());
         QTest::newRow("3 GiB of blank rows") << path << tooLarge;
     }
@@ -123,7 +131,8 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         const QString path = m_dir.filePath(QStringLiteral("blanks.xlsx"));
         ZipWriter zip(path);
         addWorkbookParts(zip, false, false);
-        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheetAround(QList<Piece>{{kHeaderRow, 1}} + repeated(" ", 3 * kGiB)));
+        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                sheetAround(QList<Piece>{{kHeaderRow, 1}} + repeated(" ", 3 * kGiB)));
         QVERIFY(zip.close());
         QTest::newRow("3 GiB of blanks") << path << tooLarge;
     }
@@ -131,8 +140,9 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         const QString path = m_dir.filePath(QStringLiteral("comment.xlsx"));
         ZipWriter zip(path);
         addWorkbookParts(zip, false, false);
-        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
-                sheetAround(QList<Piece>{{kHeaderRow + "<!--", 1}} + repeated("<a>", 3 * kGiB) + QList<Piece>{{"-->", 1}}));
+        zip.add(
+            QStringLiteral("xl/worksheets/sheet1.xml"),
+            sheetAround(QList<Piece>{{kHeaderRow + "<!--", 1}} + repeated("<a>", 3 * kGiB) + QList<Piece>{{"-->", 1}}));
         QVERIFY(zip.close());
         QTest::newRow("a comment of 3 GiB") << path << tooLarge;
     }
@@ -142,7 +152,9 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         ZipWriter zip(path);
         addWorkbookParts(zip, true, false);
         zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
-                sheetHead() + kHeaderRow + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c></row>" + sheetTail());
+                sheetHead() + kHeaderRow
+                    + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c></row>"
+                    + sheetTail());
         zip.add(QStringLiteral("xl/sharedStrings.xml"),
                 "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                 "<si><t>علی</t></si><si><t>0912123");
@@ -156,7 +168,8 @@ void TestHostileImport::refusedQuicklyWithFlatMemory_data()
         zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
                 "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                + kHeaderRow + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>X&e;Y</t></is></c></row>" + sheetTail());
+                    + kHeaderRow + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>X&e;Y</t></is></c></row>"
+                    + sheetTail());
         QVERIFY(zip.close());
         QTest::newRow("external entity") << path << QStringLiteral("entity");
     }
@@ -183,7 +196,8 @@ void TestHostileImport::refusedQuicklyWithFlatMemory()
     QFETCH(QString, file);
     QFETCH(QString, errHas);
     TempDatabase t;
-    const ChildRun run = runChild(VENOR_CLI, {"group", "import", file, "--new", "X", "--db", t.path()}, m_dir.filePath(QStringLiteral("child")));
+    const ChildRun run = runChild(
+        VENOR_CLI, {"group", "import", file, "--new", "X", "--db", t.path()}, m_dir.filePath(QStringLiteral("child")));
     qInfo("exit %d, peak %lld kB, %.2f s of processor time", run.code, run.peakKb, run.cpuSeconds);
     QVERIFY2(run.code == 2, qPrintable(QStringLiteral("exit %1: %2").arg(run.code).arg(run.err)));
     QVERIFY2(run.err.contains(errHas), qPrintable(run.err));

@@ -32,14 +32,21 @@ private Q_SLOTS:
             schema::createSqlite(db);
             db.exec(QStringLiteral("insert into COMPANY(sms_user, sms_pass, sms_company) "
                                    "values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
-            AutoResponseRepository(db).insertRule({1, QStringLiteral("*"), QStringLiteral("پاسخ"), QStringLiteral("1300/01/01"),
-                                                   QStringLiteral("1499/12/29"), AutoResponseRepository::kActive});
+            AutoResponseRepository(db).insertRule({1,
+                                                   QStringLiteral("*"),
+                                                   QStringLiteral("پاسخ"),
+                                                   QStringLiteral("1300/01/01"),
+                                                   QStringLiteral("1499/12/29"),
+                                                   AutoResponseRepository::kActive});
             db.db().close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("cli-setup"));
         GatewayEndpoints::allAt(m_fx.sim().baseUrl()).write(m_dir.path());
     }
-    void cleanup() { m_fx.stop(); }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void pullThenCycle();
     void everyStopsCleanlyOnSigterm();
@@ -78,12 +85,14 @@ void TestInboundCli::pullThenCycle()
     const CliResult cycle = runCli({"cycle", "--once", "--db", m_path});
     QCOMPARE(cycle.code, 0);
     // The three replies are asked about at once (the follow-up's first round is due), and are final.
-    QCOMPARE(cycle.out, QStringLiteral("pulled 1, answered 3, over the daily limit 0, waiting for sign-in 0\n"
-                                       "statuses: asked 3 in 1 requests, changed 3, given up 0\n"));
+    QCOMPARE(cycle.out,
+             QStringLiteral("pulled 1, answered 3, over the daily limit 0, waiting for sign-in 0\n"
+                            "statuses: asked 3 in 1 requests, changed 3, given up 0\n"));
     QCOMPARE(count(QStringLiteral("T_Auto_Response_Dt")), 3);
     const CliResult again = runCli({"cycle", "--db", m_path});
-    QCOMPARE(again.out, QStringLiteral("pulled 0, answered 0, over the daily limit 0, waiting for sign-in 0\n"
-                                       "statuses: asked 0 in 0 requests, changed 0, given up 0\n"));
+    QCOMPARE(again.out,
+             QStringLiteral("pulled 0, answered 0, over the daily limit 0, waiting for sign-in 0\n"
+                            "statuses: asked 0 in 0 requests, changed 0, given up 0\n"));
 }
 
 void TestInboundCli::everyStopsCleanlyOnSigterm()

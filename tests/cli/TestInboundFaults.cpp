@@ -20,9 +20,10 @@
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kReply = QStringLiteral("پیام شما رسید");
+namespace
+{
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kReply = QStringLiteral("پیام شما رسید");
 } // namespace
 
 class TestInboundFaults : public QObject
@@ -57,9 +58,14 @@ void TestInboundFaults::init()
     {
         Database db = Database::openSqlite(m_path, QStringLiteral("faults-setup"));
         schema::createSqlite(db);
-        db.exec(QStringLiteral("insert into COMPANY(sms_user, sms_pass, sms_company) values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
-        AutoResponseRepository(db).insertRule({1, QStringLiteral("*"), kReply, QStringLiteral("1300/01/01"),
-                                               QStringLiteral("1499/12/29"), AutoResponseRepository::kActive});
+        db.exec(QStringLiteral(
+            "insert into COMPANY(sms_user, sms_pass, sms_company) values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
+        AutoResponseRepository(db).insertRule({1,
+                                               QStringLiteral("*"),
+                                               kReply,
+                                               QStringLiteral("1300/01/01"),
+                                               QStringLiteral("1499/12/29"),
+                                               AutoResponseRepository::kActive});
         db.db().close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("faults-setup"));
@@ -138,7 +144,8 @@ void TestInboundFaults::step(const QString& line)
         QCOMPARE(m_sim->start(m_port), m_port);
     } else if (verb == QLatin1String("inject")) {
         const QString from = w.at(1) == QLatin1String("-") ? QString() : w.at(1);
-        const QDateTime date = w.size() > 3 ? QDateTime::fromString(w.at(3), Qt::ISODate) : QDateTime::currentDateTime();
+        const QDateTime date =
+            w.size() > 3 ? QDateTime::fromString(w.at(3), Qt::ISODate) : QDateTime::currentDateTime();
         QVERIFY(date.isValid());
         m_sim->injectInbound(kUser, from, w.at(2), date);
     } else if (verb == QLatin1String("fault")) {
@@ -153,10 +160,12 @@ void TestInboundFaults::step(const QString& line)
     } else if (verb == QLatin1String("sent")) {
         ServiceSoapClient client;
         QString error;
-        const QStringList ids = client.SendBulkSMS(kUser, QStringLiteral("bwmhp_0000#"), {w.at(1)}, QStringLiteral("سلام"), error);
+        const QStringList ids =
+            client.SendBulkSMS(kUser, QStringLiteral("bwmhp_0000#"), {w.at(1)}, QStringLiteral("سلام"), error);
         QCOMPARE(ids.size(), 1);
         Database db = Database::openSqlite(m_path, QStringLiteral("faults-sent"));
-        db.exec(QStringLiteral("insert into t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, RESPONSE_ID) values ('30001234567', :n, 'سلام', "
+        db.exec(QStringLiteral("insert into t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, RESPONSE_ID) values "
+                               "('30001234567', :n, 'سلام', "
                                "FN_Miladi2shamsi(GETDATE()), :r)"),
                 {{":n", w.at(1)}, {":r", ids.first()}});
         db.db().close();
@@ -168,7 +177,8 @@ void TestInboundFaults::step(const QString& line)
     } else if (verb == QLatin1String("pull")) {
         finish(startCli({"inbox", "pull"}));
     } else if (verb == QLatin1String("status")) {
-        finish(startCli({"status", "update", "--period", "all", "--gateway", QStringLiteral("http://127.0.0.1:%1").arg(m_port)}));
+        finish(startCli(
+            {"status", "update", "--period", "all", "--gateway", QStringLiteral("http://127.0.0.1:%1").arg(m_port)}));
     } else if (verb == QLatin1String("cycle2")) {
         QProcess* a = startCli({"cycle", "--once"});
         QProcess* b = startCli({"cycle", "--once"});
@@ -180,10 +190,12 @@ void TestInboundFaults::step(const QString& line)
     } else if (verb == QLatin1String("until-output")) {
         const QString text = w.mid(1).join(u' ');
         QString seen;
-        QVERIFY2(QTest::qWaitFor([&] {
-                     seen += QString::fromUtf8(m_every->readAll());
-                     return seen.contains(text);
-                 }, 120000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         seen += QString::fromUtf8(m_every->readAll());
+                         return seen.contains(text);
+                     },
+                     120000),
                  qPrintable(seen));
         m_output += seen;
     } else if (verb == QLatin1String("until-replies")) {
@@ -205,48 +217,59 @@ void TestInboundFaults::step(const QString& line)
 void TestInboundFaults::faults_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("inbox");   // FROM_NUM of each stored message, by ID ("-": none)
+    QTest::addColumn<QStringList>("inbox"); // FROM_NUM of each stored message, by ID ("-": none)
     QTest::addColumn<QStringList>("replies"); // number=count of the gateway's reply sends
-    QTest::addColumn<QList<int>>("codes");    // exit code of each child, in order
-    QTest::addColumn<QString>("said");        // a text the children printed
-    QTest::addColumn<QStringList>("times");   // Receive_DT and Receive_SA of each message (empty: not compared)
+    QTest::addColumn<QList<int>>("codes"); // exit code of each child, in order
+    QTest::addColumn<QString>("said"); // a text the children printed
+    QTest::addColumn<QStringList>("times"); // Receive_DT and Receive_SA of each message (empty: not compared)
 
     QTest::newRow("cycle started with the gateway down, then up")
-        << QStringList{"down", "every", "until-output pulled 0", "wait 1200", "up", "inject 09121111111 سلام",
-                       "inject 09122222222 قیمت", "until-replies 2", "wait 2500", "stop", "cycle"}
-        << QStringList{"09121111111", "09122222222"} << QStringList{"09121111111=1", "09122222222=1"} << QList<int>{0, 0}
-        << InboxPull::noLineText().left(20)
-        << QStringList{};
-    QTest::newRow("two cycles at once")
-        << QStringList{"inject 09121111111 سلام", "inject 09122222222 قیمت", "inject 09121111111 دوباره", "cycle2", "cycle"}
-        << QStringList{"09121111111", "09122222222", "09121111111"} << QStringList{"09121111111=2", "09122222222=1"}
-        << QList<int>{0, 0, 0} << "pulled 0, answered 0"
-        << QStringList{};
+        << QStringList{"down",
+                       "every",
+                       "until-output pulled 0",
+                       "wait 1200",
+                       "up",
+                       "inject 09121111111 سلام",
+                       "inject 09122222222 قیمت",
+                       "until-replies 2",
+                       "wait 2500",
+                       "stop",
+                       "cycle"}
+        << QStringList{"09121111111", "09122222222"} << QStringList{"09121111111=1", "09122222222=1"}
+        << QList<int>{0, 0} << InboxPull::noLineText().left(20) << QStringList{};
+    QTest::newRow("two cycles at once") << QStringList{"inject 09121111111 سلام",
+                                                       "inject 09122222222 قیمت",
+                                                       "inject 09121111111 دوباره",
+                                                       "cycle2",
+                                                       "cycle"}
+                                        << QStringList{"09121111111", "09122222222", "09121111111"}
+                                        << QStringList{"09121111111=2", "09122222222=1"} << QList<int>{0, 0, 0}
+                                        << "pulled 0, answered 0" << QStringList{};
     QTest::newRow("a dropped reply, then two more cycles")
         << QStringList{"inject 09121111111 سلام", "fault drop SendBulkSMS", "cycle", "cycle", "cycle"}
         << QStringList{"09121111111"} << QStringList{"09121111111=1"} << QList<int>{1, 0, 0}
-        << "uncertain reply to 09121111111"
-        << QStringList{};
+        << "uncertain reply to 09121111111" << QStringList{};
     QTest::newRow("a message without a sender")
         << QStringList{"inject - سلام", "inject 09122222222 قیمت", "cycle"} << QStringList{"-", "09122222222"}
-        << QStringList{"09122222222=1"} << QList<int>{0} << "skipped 1 messages without a sender"
-        << QStringList{};
+        << QStringList{"09122222222=1"} << QList<int>{0} << "skipped 1 messages without a sender" << QStringList{};
     QTest::newRow("expired account: negative first id")
-        << QStringList{"inject 09121111111 سلام", "fault negativeid GetFirstRec -5000", "pull"} << QStringList{} << QStringList{}
-        << QList<int>{1} << ".شارژ سالیانه حساب کاربری پایان یافته است"
-        << QStringList{};
+        << QStringList{"inject 09121111111 سلام", "fault negativeid GetFirstRec -5000", "pull"} << QStringList{}
+        << QStringList{} << QList<int>{1} << ".شارژ سالیانه حساب کاربری پایان یافته است" << QStringList{};
     QTest::newRow("negative id in the middle")
-        << QStringList{"inject 09121111111 سلام", "pull", "inject 09122222222 قیمت", "fault negativeid GetNextRecWithID -621",
+        << QStringList{"inject 09121111111 سلام",
+                       "pull",
+                       "inject 09122222222 قیمت",
+                       "fault negativeid GetNextRecWithID -621",
                        "pull"}
-        << QStringList{"09121111111"} << QStringList{} << QList<int>{0, 1} << "-621"
-        << QStringList{};
+        << QStringList{"09121111111"} << QStringList{} << QList<int>{0, 1} << "-621" << QStringList{};
     QTest::newRow("Error answer to GetSMSStatus")
-        << QStringList{"sent 09121111111", "fault errorcode GetSMSStatus -5 حساب کاربری غیرفعال است", "status"} << QStringList{}
-        << QStringList{} << QList<int>{1} << "حساب کاربری غیرفعال است"
-        << QStringList{};
+        << QStringList{"sent 09121111111", "fault errorcode GetSMSStatus -5 حساب کاربری غیرفعال است", "status"}
+        << QStringList{} << QStringList{} << QList<int>{1} << "حساب کاربری غیرفعال است" << QStringList{};
     QTest::newRow("received times in +03:30 and Z")
-        << QStringList{"inject 09121111111 a 2024-04-03T10:00:00+03:30", "inject 09122222222 b 2024-04-03T06:31:00Z",
-                       "inject 09123333333 c 2024-04-03T21:00:00Z", "pull"}
+        << QStringList{"inject 09121111111 a 2024-04-03T10:00:00+03:30",
+                       "inject 09122222222 b 2024-04-03T06:31:00Z",
+                       "inject 09123333333 c 2024-04-03T21:00:00Z",
+                       "pull"}
         << QStringList{"09121111111", "09122222222", "09123333333"} << QStringList{} << QList<int>{0} << "stored 3"
         << QStringList{"1403/01/15 10:00:00", "1403/01/15 10:01:00", "1403/01/16 00:30:00"};
 }
@@ -272,7 +295,8 @@ void TestInboundFaults::faults()
     }
     QCOMPARE(m_codes, codes);
     QVERIFY2(m_output.contains(said), qPrintable(m_output));
-    QStringList stored = column(QStringLiteral("select ifnull(nullif(FROM_NUM, ''), '-') from T_sms_Inbox order by ID"));
+    QStringList stored =
+        column(QStringLiteral("select ifnull(nullif(FROM_NUM, ''), '-') from T_sms_Inbox order by ID"));
     QCOMPARE(stored, inbox);
     if (!times.isEmpty()) {
         QCOMPARE(column(QStringLiteral("select Receive_DT || ' ' || Receive_SA from T_sms_Inbox order by ID")), times);

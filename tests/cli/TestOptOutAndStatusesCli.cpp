@@ -17,10 +17,11 @@
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kReply = QStringLiteral("پیام شما رسید");
-const QString kConfirmation = QStringLiteral("شماره شما از فهرست ارسال برداشته شد");
+namespace
+{
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kReply = QStringLiteral("پیام شما رسید");
+    const QString kConfirmation = QStringLiteral("شماره شما از فهرست ارسال برداشته شد");
 } // namespace
 
 class TestOptOutAndStatusesCli : public QObject
@@ -29,7 +30,11 @@ class TestOptOutAndStatusesCli : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup() { m_sim.reset(); GatewayEndpoints::setCurrent(GatewayEndpoints{}); }
+    void cleanup()
+    {
+        m_sim.reset();
+        GatewayEndpoints::setCurrent(GatewayEndpoints{});
+    }
     void twoCyclesAtOnceListAndConfirmOnceThenTheListSendMasks();
     void statusesBecomeFinalAndAreNeverAskedAgain();
     void campaignCountsMatchTheSimulatorsStatuses();
@@ -37,7 +42,10 @@ private Q_SLOTS:
 private:
     QProcess* start(const QStringList& args);
     QString finish(QProcess* process, int* code = nullptr);
-    QString run(const QStringList& args, int* code = nullptr) { return finish(start(args), code); }
+    QString run(const QStringList& args, int* code = nullptr)
+    {
+        return finish(start(args), code);
+    }
     void exec(const QString& sql, const QVariantMap& binds = {});
     QStringList column(const QString& sql);
     // "number: text" of every send the gateway received, in order.
@@ -55,9 +63,14 @@ void TestOptOutAndStatusesCli::init()
     {
         Database db = Database::openSqlite(m_path, QStringLiteral("optout-setup"));
         schema::createSqlite(db);
-        db.exec(QStringLiteral("insert into COMPANY(sms_user, sms_pass, sms_company) values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
-        AutoResponseRepository(db).insertRule({1, QStringLiteral("*"), kReply, QStringLiteral("1300/01/01"),
-                                               QStringLiteral("1499/12/29"), AutoResponseRepository::kActive});
+        db.exec(QStringLiteral(
+            "insert into COMPANY(sms_user, sms_pass, sms_company) values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
+        AutoResponseRepository(db).insertRule({1,
+                                               QStringLiteral("*"),
+                                               kReply,
+                                               QStringLiteral("1300/01/01"),
+                                               QStringLiteral("1499/12/29"),
+                                               AutoResponseRepository::kActive});
         db.db().close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("optout-setup"));
@@ -147,7 +160,8 @@ void TestOptOutAndStatusesCli::twoCyclesAtOnceListAndConfirmOnceThenTheListSendM
     QStringList got = sends();
     got.sort();
     QCOMPARE(got, (QStringList{"09121234567: " + kConfirmation, "09122222222: " + kReply}));
-    QCOMPARE(column(QStringLiteral("select MOB || ' ' || NTH from T_SMS_BlackList")), QStringList{"09121234567 لغو با پیامک"});
+    QCOMPARE(column(QStringLiteral("select MOB || ' ' || NTH from T_SMS_BlackList")),
+             QStringList{"09121234567 لغو با پیامک"});
     QCOMPARE(column(QStringLiteral("select WORD from T_Sms_Opt_Out")), QStringList{"لغو۱۱"});
 
     m_sim->clearSendCalls();
@@ -160,7 +174,8 @@ void TestOptOutAndStatusesCli::twoCyclesAtOnceListAndConfirmOnceThenTheListSendM
     // The next list send: the listed number goes to the gateway masked, the other one whole.
     exec(QStringLiteral("insert into P_Others_sms (NTH, MOB, Group_Name) values ('الف', '09121234567', 'مشتریان'), "
                         "('ب', '09122222222', 'مشتریان')"));
-    const QString send = run({"send", "other-group", "--group", "مشتریان", "--text", "اطلاعیه", "--structure", "1", "--yes"}, &code);
+    const QString send =
+        run({"send", "other-group", "--group", "مشتریان", "--text", "اطلاعیه", "--structure", "1", "--yes"}, &code);
     QVERIFY2(code == 0, qPrintable(send));
     got = sends();
     got.sort();
@@ -175,11 +190,13 @@ void TestOptOutAndStatusesCli::statusesBecomeFinalAndAreNeverAskedAgain()
     ServiceSoapClient client;
     QString error;
     const QStringList numbers{QStringLiteral("09123000001"), QStringLiteral("09123000002")};
-    const QStringList ids = client.SendBulkSMS(kUser, QStringLiteral("bwmhp_0000#"), numbers, QStringLiteral("سلام"), error);
+    const QStringList ids =
+        client.SendBulkSMS(kUser, QStringLiteral("bwmhp_0000#"), numbers, QStringLiteral("سلام"), error);
     QCOMPARE(ids.size(), 2);
     m_sim->setStatusSchedule(ids[0], {QStringLiteral("Pending"), QStringLiteral("SentToMobile")});
-    m_sim->setStatusSchedule(ids[1], {QStringLiteral("Pending"), QStringLiteral("SentToComunicationCenter"),
-                                      QStringLiteral("FailedToMobile")});
+    m_sim->setStatusSchedule(
+        ids[1],
+        {QStringLiteral("Pending"), QStringLiteral("SentToComunicationCenter"), QStringLiteral("FailedToMobile")});
     for (int i = 0; i < 2; ++i) {
         exec(QStringLiteral("insert into t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, RESPONSE_ID) values "
                             "('30001234567', :n, 'سلام', FN_Miladi2shamsi(GETDATE()), :r)"),
@@ -228,9 +245,10 @@ void TestOptOutAndStatusesCli::campaignCountsMatchTheSimulatorsStatuses()
     QCOMPARE(code, 0);
     QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], QStringLiteral("ID\tCREATED\tKIND\tMACHINE\tDESCRIPTION\tNUMBERS\tHANDED_OVER\tUNCERTAIN\tSentToMobile\t"
-                                      "FailedToMobile\tSentToComunicationCenter\tFailedToComunicationCenter\tPending\t"
-                                      "Indeterminate\tNO_STATUS\tDELIVERY_RATE"));
+    QCOMPARE(lines[0],
+             QStringLiteral("ID\tCREATED\tKIND\tMACHINE\tDESCRIPTION\tNUMBERS\tHANDED_OVER\tUNCERTAIN\tSentToMobile\t"
+                            "FailedToMobile\tSentToComunicationCenter\tFailedToComunicationCenter\tPending\t"
+                            "Indeterminate\tNO_STATUS\tDELIVERY_RATE"));
     QCOMPARE(lines[1], QStringLiteral("1\t2020-01-01 10:00:00\tsend\tWS9\told\\tone\t5\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-"));
     const QStringList reply = lines[2].split(u'\t');
     QCOMPARE(reply.size(), 16);

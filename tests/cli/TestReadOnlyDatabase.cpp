@@ -21,13 +21,15 @@ private Q_SLOTS:
     void readsWorkAndWritesAreRefused();
 };
 
-namespace {
-
-QByteArray digestOf(const QString& path)
+namespace
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
+
+    QByteArray digestOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    }
 
 } // namespace
 
@@ -51,17 +53,20 @@ void TestReadOnlyDatabase::readsWorkAndWritesAreRefused()
     // The share: nothing in the folder may be written, not even SQLite's side files.
     QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(QFile::setPermissions(csv, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                                  | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::ExeOther));
     const QByteArray before = digestOf(db);
-    const QString outside = QDir::temp().filePath(QStringLiteral("venor-readonly-%1").arg(QCoreApplication::applicationPid()));
+    const QString outside =
+        QDir::temp().filePath(QStringLiteral("venor-readonly-%1").arg(QCoreApplication::applicationPid()));
 
     const ChildRun readOnly = runChild(VENOR_CLI, stats, outside, true);
     QVERIFY2(readOnly.code == 0, qPrintable(readOnly.err));
     QCOMPARE(readOnly.out, writable.out);
 
     // The settings row of this file has no account: the defaults hold for the run, unwritten.
-    const ChildRun reminders = runChild(VENOR_CLI, {"reminders", "run", "--db", db, "--dry-run", "--today", "1403/01/01"}, outside, true);
+    const ChildRun reminders =
+        runChild(VENOR_CLI, {"reminders", "run", "--db", db, "--dry-run", "--today", "1403/01/01"}, outside, true);
     QVERIFY2(reminders.code == 0, qPrintable(reminders.err));
 
     const ChildRun import = runChild(VENOR_CLI, {"group", "import", csv, "--new", "X", "--db", db}, outside, true);

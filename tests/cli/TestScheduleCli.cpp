@@ -51,8 +51,18 @@ private:
     // Schedules the insured of the group for a day and time; today is 1403/01/15.
     CliResult schedule(const QString& date, const QString& time, const QStringList& extra = {})
     {
-        QStringList args{"send", "group", "--db", m_db, "--insured", "--text", "سلام {NTH2}", "--structure", "2",
-                         "--date", date, "--yes"};
+        QStringList args{"send",
+                         "group",
+                         "--db",
+                         m_db,
+                         "--insured",
+                         "--text",
+                         "سلام {NTH2}",
+                         "--structure",
+                         "2",
+                         "--date",
+                         date,
+                         "--yes"};
         if (!time.isEmpty()) {
             args << "--time" << time;
         }
@@ -96,7 +106,8 @@ private:
         Database db = Database::openSqlite(m_db, QStringLiteral("parties"));
         db.transaction([&] {
             for (int i = 0; i < count; ++i) {
-                db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :CTH, 'x', :MOB, '1370/01/01')"),
+                db.exec(QStringLiteral(
+                            "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :CTH, 'x', :MOB, '1370/01/01')"),
                         {{QStringLiteral(":CTH"), 100 + i},
                          {QStringLiteral(":MOB"), QStringLiteral("0913%1").arg(i, 7, 10, QLatin1Char('0'))}});
             }
@@ -150,7 +161,9 @@ void TestScheduleCli::sendWithDateStoresAndSendsNothing()
     QVERIFY(m_sim->requests().isEmpty()); // not even a sign-in
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 0);
     // Each row keeps its own text, as the list gave it when it was scheduled.
-    QCOMPARE(scalar(QStringLiteral("SELECT group_concat(MOB || '=' || SMS_TEXT, ';') FROM T_Schedule_Row WHERE SCHEDULE_ID = 1")).toString(),
+    QCOMPARE(scalar(QStringLiteral(
+                        "SELECT group_concat(MOB || '=' || SMS_TEXT, ';') FROM T_Schedule_Row WHERE SCHEDULE_ID = 1"))
+                 .toString(),
              QStringLiteral("09120000001=سلام a;09120000002=سلام b;09120000003=سلام c"));
 
     const CliResult list = cli({"schedule", "list", "--db", m_db});
@@ -165,10 +178,14 @@ void TestScheduleCli::nothingGoesBeforeItIsDue_data()
     QTest::addColumn<QString>("day");
     QTest::addColumn<QString>("time");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("the day before") << "1403/01/19" << "23:59" << false;
-    QTest::newRow("a minute early") << "1403/01/20" << "10:29" << false;
-    QTest::newRow("on the minute") << "1403/01/20" << "10:30" << true;
-    QTest::newRow("a day late") << "1403/01/21" << "09:00" << true;
+    QTest::newRow("the day before") << "1403/01/19"
+                                    << "23:59" << false;
+    QTest::newRow("a minute early") << "1403/01/20"
+                                    << "10:29" << false;
+    QTest::newRow("on the minute") << "1403/01/20"
+                                   << "10:30" << true;
+    QTest::newRow("a day late") << "1403/01/21"
+                                << "09:00" << true;
 }
 
 void TestScheduleCli::nothingGoesBeforeItIsDue()
@@ -180,7 +197,8 @@ void TestScheduleCli::nothingGoesBeforeItIsDue()
     const CliResult r = runAt(day, time);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QCOMPARE(sentNumbers().size(), sent ? 3 : 0);
-    QCOMPARE(scalar(QStringLiteral("SELECT STS FROM T_Schedule")).toString(), sent ? QStringLiteral("sent") : QStringLiteral("pending"));
+    QCOMPARE(scalar(QStringLiteral("SELECT STS FROM T_Schedule")).toString(),
+             sent ? QStringLiteral("sent") : QStringLiteral("pending"));
     if (sent) {
         QVERIFY2(r.out.contains(QStringLiteral("sent, handed over 3")), qPrintable(r.out));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 3);
@@ -218,7 +236,8 @@ void TestScheduleCli::twoProcessesSendEachNumberOnce()
     QVERIFY2(sent == 1, qPrintable(outA + u'|' + outB));
     const QString other = outA.contains(QStringLiteral(": sent,")) ? outB : outA;
     // Claimed at the same moment, or already taken when it looked: either way it sent nothing.
-    QVERIFY2(other.contains(QStringLiteral("claimed by another workstation")) || other.contains(QStringLiteral("no schedule is due")),
+    QVERIFY2(other.contains(QStringLiteral("claimed by another workstation"))
+                 || other.contains(QStringLiteral("no schedule is due")),
              qPrintable(other));
 
     const QStringList numbers = sentNumbers();
@@ -234,8 +253,10 @@ void TestScheduleCli::cancelledNeverSends()
     QCOMPARE(schedule(QStringLiteral("1403/01/20"), QStringLiteral("10:00")).code, 0);
     CliResult r = cli({"schedule", "cancel", "1", "--db", m_db});
     QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("cancelled 1")), qPrintable(r.out + r.err));
-    QVERIFY(runAt(QStringLiteral("1403/01/20"), QStringLiteral("10:00")).out.contains(QStringLiteral("no schedule is due")));
-    QVERIFY(runAt(QStringLiteral("1403/02/01"), QStringLiteral("12:00")).out.contains(QStringLiteral("no schedule is due")));
+    QVERIFY(runAt(QStringLiteral("1403/01/20"), QStringLiteral("10:00"))
+                .out.contains(QStringLiteral("no schedule is due")));
+    QVERIFY(runAt(QStringLiteral("1403/02/01"), QStringLiteral("12:00"))
+                .out.contains(QStringLiteral("no schedule is due")));
     QVERIFY(m_sim->requests().isEmpty());
     QVERIFY(cli({"schedule", "list", "--db", m_db}).out.contains(QStringLiteral("\tcancelled\t")));
     // Cancelled is final; a schedule that does not exist is said so.
@@ -250,11 +271,13 @@ void TestScheduleCli::cancelledNeverSends()
 void TestScheduleCli::dryRunsStoreAndSendNothing()
 {
     CliResult r = schedule(QStringLiteral("1403/01/20"), QStringLiteral("10:00"), {"--dry-run"});
-    QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("would schedule 3 rows for 1403/01/20 10:00")), qPrintable(r.out + r.err));
+    QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("would schedule 3 rows for 1403/01/20 10:00")),
+             qPrintable(r.out + r.err));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM T_Schedule")).toInt(), 0);
 
     QCOMPARE(schedule(QStringLiteral("1403/01/20"), QStringLiteral("10:00")).code, 0);
-    exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000003', 'c', '1403/01/16', 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000003', 'c', '1403/01/16', 1)"));
     r = cli({"schedule", "run", "--db", m_db, "--today", "1403/01/20", "--time", "10:00", "--dry-run"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral("dry run, 3 rows, 1 black-listed (would go masked)")), qPrintable(r.out));
@@ -284,9 +307,11 @@ void TestScheduleCli::quietHoursDelayIt()
 void TestScheduleCli::blackListedSinceGoesMasked()
 {
     QCOMPARE(schedule(QStringLiteral("1403/01/20"), QStringLiteral("10:00")).code, 0);
-    exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000002', 'b', '1403/01/16', 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES ('09120000002', 'b', '1403/01/16', 1)"));
     const CliResult r = runAt(QStringLiteral("1403/01/20"), QStringLiteral("10:00"));
-    QVERIFY2(r.out.contains(QStringLiteral("sent, handed over 2, already sent today 0, masked (black list) 1")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("sent, handed over 2, already sent today 0, masked (black list) 1")),
+             qPrintable(r.out));
     // Its own text has no other number to go with, so its masked slot is not sent at all.
     QCOMPARE(sentNumbers(), (QStringList{"09120000001", "09120000003"}));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox WHERE TO_NUM LIKE '09120000002%'")).toInt(), 0);
@@ -308,11 +333,13 @@ void TestScheduleCli::atlasSoftKeepsItsDateAndIsListed()
     }
     QCOMPARE(posts, 3);
     const CliResult list = cli({"schedule", "list", "--db", m_db});
-    QVERIFY2(list.out.contains(QStringLiteral("1\t1403/01/20 00:00\tsent (gateway)\tAtlasSoft\t")), qPrintable(list.out));
+    QVERIFY2(list.out.contains(QStringLiteral("1\t1403/01/20 00:00\tsent (gateway)\tAtlasSoft\t")),
+             qPrintable(list.out));
     // The gateway holds it: the program's round never sends it again.
     m_sim->clearSendCalls();
     const int before = int(m_sim->requests().size());
-    QVERIFY(runAt(QStringLiteral("1403/01/20"), QStringLiteral("12:00")).out.contains(QStringLiteral("no schedule is due")));
+    QVERIFY(runAt(QStringLiteral("1403/01/20"), QStringLiteral("12:00"))
+                .out.contains(QStringLiteral("no schedule is due")));
     QCOMPARE(int(m_sim->requests().size()), before);
 }
 
@@ -336,8 +363,18 @@ void TestScheduleCli::badInput_data()
     QTest::newRow("cancel bad id") << QStringList{"schedule", "cancel", "x1", "--db", "X"} << "not a schedule ID";
     QTest::newRow("bad time") << QStringList{"schedule", "run", "--db", "X", "--time", "25:00"} << "--time must be";
     QTest::newRow("no database") << QStringList{"schedule", "run"} << "--db PATH";
-    QTest::newRow("time without date") << QStringList{"send", "group", "--db", "X", "--insured", "--text", "a", "--structure", "1",
-                                                     "--time", "10:00", "--yes"}
+    QTest::newRow("time without date") << QStringList{"send",
+                                                      "group",
+                                                      "--db",
+                                                      "X",
+                                                      "--insured",
+                                                      "--text",
+                                                      "a",
+                                                      "--structure",
+                                                      "1",
+                                                      "--time",
+                                                      "10:00",
+                                                      "--yes"}
                                        << "--time needs --date";
 }
 

@@ -127,13 +127,14 @@ void TestSendCommand::parametricDryRunShowsEachOwnText()
     {
         Database db = Database::openSqlite(m_db, QStringLiteral("key"));
         db.exec(QStringLiteral("DELETE FROM COMPANY"));
-        db.exec(QStringLiteral("INSERT INTO COMPANY (sms_user, sms_pass, sms_company) VALUES ('bwmhp_0000', 'bwmhp_0000#', :k)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO COMPANY (sms_user, sms_pass, sms_company) VALUES ('bwmhp_0000', 'bwmhp_0000#', :k)"),
                 {{QStringLiteral(":k"), key}});
         db.db().close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("key"));
-    const CliResult r = runCli({"send", "group", "--db", m_db, "--insured", "--text", "{NTH2} عزیز", "--structure", "2",
-                                "--dry-run"});
+    const CliResult r =
+        runCli({"send", "group", "--db", m_db, "--insured", "--text", "{NTH2} عزیز", "--structure", "2", "--dry-run"});
     RuntimeSettings::reset();
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral("09120000001\ta عزیز\n")), qPrintable(r.out));

@@ -16,15 +16,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace venor;
 
-namespace {
-constexpr int kRows = 200; // batches of 80, 80 and 40
-const QString kText = QStringLiteral("سلام، اطلاعیه دفتر");
+namespace
+{
+    constexpr int kRows = 200; // batches of 80, 80 and 40
+    const QString kText = QStringLiteral("سلام، اطلاعیه دفتر");
 } // namespace
 
 class TestSendFaults : public QObject
@@ -59,11 +60,13 @@ void TestSendFaults::init()
     {
         Database db = Database::openSqlite(m_path, QStringLiteral("faults-setup"));
         schema::createSqlite(db);
-        db.exec(QStringLiteral("insert into COMPANY(sms_user, sms_pass, sms_company) values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
+        db.exec(QStringLiteral(
+            "insert into COMPANY(sms_user, sms_pass, sms_company) values('bwmhp_0000', 'bwmhp_0000#', 'zerev')"));
         db.transaction([&] {
             for (int i = 1; i <= kRows; ++i) {
                 db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) VALUES (2, :c, 'n', :m)"),
-                        {{QStringLiteral(":c"), i}, {QStringLiteral(":m"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))}});
+                        {{QStringLiteral(":c"), i},
+                         {QStringLiteral(":m"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))}});
             }
         });
         db.db().close();
@@ -93,9 +96,9 @@ QProcess* TestSendFaults::startSend(const QStringList& flags, bool limitFileSize
             setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
-    p->start(QStringLiteral(VENOR_CLI), QStringList{"send", "group", "--db", m_path, "--insured", "--text", kText,
-                                                    "--structure", "1", "--yes"}
-                                            + flags);
+    p->start(QStringLiteral(VENOR_CLI),
+             QStringList{"send", "group", "--db", m_path, "--insured", "--text", kText, "--structure", "1", "--yes"}
+                 + flags);
     return p;
 }
 
@@ -228,20 +231,19 @@ void TestSendFaults::faults_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QList<int>>("codes");
-    QTest::addColumn<int>("reached");   // distinct (number, text) pairs the gateway received
-    QTest::addColumn<int>("most");      // the most times one pair reached the gateway
-    QTest::addColumn<int>("sent");      // ledger claims marked sent
+    QTest::addColumn<int>("reached"); // distinct (number, text) pairs the gateway received
+    QTest::addColumn<int>("most"); // the most times one pair reached the gateway
+    QTest::addColumn<int>("sent"); // ledger claims marked sent
     QTest::addColumn<int>("uncertain"); // live ledger claims neither sent nor released
-    QTest::addColumn<QString>("said");  // in the children's output
+    QTest::addColumn<QString>("said"); // in the children's output
 
     // The answer to the second batch never comes back: its 80 numbers stay uncertain. A plain
     // re-run asks (exit 2) instead of sending; --skip-sent sends exactly the third batch.
     QTest::newRow("kill -9 during a slow answer")
-        << QStringList{"fault delay 1 20000", "send-kill", "send", "send --skip-sent"} << QList<int>{-1, 2, 0} << kRows << 1
-        << 120 << 80 << "skipped as already sent: 160";
-    QTest::newRow("dropped connection")
-        << QStringList{"fault drop 1", "send", "send", "send --skip-sent"} << QList<int>{1, 2, 0} << kRows << 1
-        << 120 << 80 << "uncertain: 80";
+        << QStringList{"fault delay 1 20000", "send-kill", "send", "send --skip-sent"} << QList<int>{-1, 2, 0} << kRows
+        << 1 << 120 << 80 << "skipped as already sent: 160";
+    QTest::newRow("dropped connection") << QStringList{"fault drop 1", "send", "send", "send --skip-sent"}
+                                        << QList<int>{1, 2, 0} << kRows << 1 << 120 << 80 << "uncertain: 80";
     // The answer comes back but neither the ledger nor the log can be written: the numbers are
     // reported uncertain, never "handed over and logged".
     QTest::newRow("write lock held while the gateway answers")
@@ -249,18 +251,19 @@ void TestSendFaults::faults_data()
         << 80 << "uncertain: 80";
     // Each child either meets the other's claims in its first walk (and skips them) or when it
     // claims a batch (and leaves them out): every number goes once.
-    QTest::newRow("two sends at once") << QStringList{"send2 --skip-sent"} << QList<int>{0, 0} << kRows << 1 << kRows << 0
-                                       << "claimed by another send";
+    QTest::newRow("two sends at once") << QStringList{"send2 --skip-sent"} << QList<int>{0, 0} << kRows << 1 << kRows
+                                       << 0 << "claimed by another send";
     QTest::newRow("two reminders with one text, two processes at once")
         << QStringList{"reminders2"} << QList<int>{0, 0} << 100 << 1 << 100 << 0 << "";
     // The claim cannot be committed: nothing may leave.
-    QTest::newRow("full disk") << QStringList{"send-full", "send"} << QList<int>{1, 0} << kRows << 1 << kRows << 0 << "";
+    QTest::newRow("full disk") << QStringList{"send-full", "send"} << QList<int>{1, 0} << kRows << 1 << kRows << 0
+                               << "";
     // An unreadable sent log is never taken for "nothing was sent today".
-    QTest::newRow("damaged sent log") << QStringList{"send", "damage", "send --skip-sent", "send"} << QList<int>{0, 1, 1}
-                                      << kRows << 1 << kRows << 0 << "";
+    QTest::newRow("damaged sent log") << QStringList{"send", "damage", "send --skip-sent", "send"}
+                                      << QList<int>{0, 1, 1} << kRows << 1 << kRows << 0 << "";
     // Sending again on purpose is the operator's decision, and the summary says so.
-    QTest::newRow("resend on purpose") << QStringList{"send", "send --resend"} << QList<int>{0, 0} << kRows << 2 << kRows
-                                       << 0 << "resent on purpose: 200";
+    QTest::newRow("resend on purpose") << QStringList{"send", "send --resend"} << QList<int>{0, 0} << kRows << 2
+                                       << kRows << 0 << "resent on purpose: 200";
 }
 
 void TestSendFaults::faults()
@@ -287,7 +290,8 @@ void TestSendFaults::faults()
     }
     QCOMPARE(max, most);
     QCOMPARE(scalar(QStringLiteral("select count(*) from T_Send_Ledger where STS = 'sent' and SUPERSEDED = 0")), sent);
-    QCOMPARE(scalar(QStringLiteral("select count(*) from T_Send_Ledger where STS in ('pending', 'uncertain') and SUPERSEDED = 0")),
+    QCOMPARE(scalar(QStringLiteral(
+                 "select count(*) from T_Send_Ledger where STS in ('pending', 'uncertain') and SUPERSEDED = 0")),
              uncertain);
     QVERIFY2(m_output.contains(said), qPrintable(m_output));
 }

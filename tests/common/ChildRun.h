@@ -32,7 +32,10 @@ inline ChildRun runChild(const QString& program, const QStringList& args, const 
 {
     QList<QByteArray> owned;
     if (asUser && geteuid() == 0) {
-        owned << "/usr/bin/setpriv" << "--reuid=65534" << "--regid=65534" << "--clear-groups";
+        owned << "/usr/bin/setpriv"
+              << "--reuid=65534"
+              << "--regid=65534"
+              << "--clear-groups";
     }
     owned.append(QFile::encodeName(program));
     for (const QString& a : args) {
@@ -64,7 +67,7 @@ inline ChildRun runChild(const QString& program, const QStringList& args, const 
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peakKb = usage.ru_maxrss; // kilobytes on Linux
     run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     for (auto [path, text] : {std::pair{outPath, &run.out}, std::pair{errPath, &run.err}}) {
         QFile f(QFile::decodeName(path));
         if (f.open(QIODevice::ReadOnly)) {

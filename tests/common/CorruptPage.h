@@ -13,8 +13,9 @@
 inline bool corruptMiddleOfTable(venor::Database& db, const QString& path, const QString& table)
 {
     QList<qint64> leaves;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = :t AND pagetype = 'leaf' ORDER BY pageno"),
-                          {{QStringLiteral(":t"), table}});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = :t AND pagetype = 'leaf' ORDER BY pageno"),
+                {{QStringLiteral(":t"), table}});
     while (q.next()) {
         leaves << q.value(0).toLongLong();
     }

@@ -26,9 +26,18 @@ public:
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
-    venor::Database& db() { return m_db; }
-    QString path() const { return m_dir.filePath(QStringLiteral("test.sqlite")); }
-    QString folder() const { return m_dir.path(); }
+    venor::Database& db()
+    {
+        return m_db;
+    }
+    QString path() const
+    {
+        return m_dir.filePath(QStringLiteral("test.sqlite"));
+    }
+    QString folder() const
+    {
+        return m_dir.path();
+    }
 
     // The first column of the first row of sql.
     QVariant scalar(const QString& sql, const QVariantMap& binds = {})

@@ -72,10 +72,12 @@ void TestTextLibrary::appendingFields_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("items");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("policy number") << QStringLiteral("تولدت مبارک") << QList<int>{9} << QStringLiteral("تولدت مبارک {SH_B}");
+    QTest::newRow("policy number") << QStringLiteral("تولدت مبارک") << QList<int>{9}
+                                   << QStringLiteral("تولدت مبارک {SH_B}");
     QTest::newRow("name twice") << QStringLiteral("سلام") << QList<int>{4, 4} << QStringLiteral("سلام {NTH2} {NTH2}");
     QTest::newRow("first and last") << QString() << QList<int>{1, 13} << QStringLiteral(" {INS_DT} {NB}");
-    QTest::newRow("prompt and none insert nothing") << QStringLiteral("x") << QList<int>{0, -1, 14} << QStringLiteral("x");
+    QTest::newRow("prompt and none insert nothing")
+        << QStringLiteral("x") << QList<int>{0, -1, 14} << QStringLiteral("x");
 }
 
 void TestTextLibrary::appendingFields()
@@ -135,7 +137,8 @@ void TestTextLibrary::limitFlagIsStoredAndCopied()
 void TestTextLibrary::sqlServerInsertComputesTheKeyInTheStatement()
 {
     QCOMPARE(textlibrary::insertSql(SqlDialect(SqlDialect::Kind::SqlServer)),
-             QStringLiteral("INSERT INTO  P_SMS_TEXT (TextID, TextDsc , TextType) select isnull(max(TextID) ,0)+1 ,:P1 , :P2 FROM P_SMS_TEXT"));
+             QStringLiteral("INSERT INTO  P_SMS_TEXT (TextID, TextDsc , TextType) select isnull(max(TextID) ,0)+1 ,:P1 "
+                            ", :P2 FROM P_SMS_TEXT"));
 }
 
 QTEST_GUILESS_MAIN(TestTextLibrary)

@@ -20,15 +20,16 @@ private Q_SLOTS:
     void rowsReadBackWhereverTheyAre();
 };
 
-namespace {
-
-constexpr int kRows = 12000;
-
-QString text(int i)
+namespace
 {
-    // About 500 bytes a row: 12,000 rows fill some six pages. Row 5000 is longer than a page.
-    return QStringLiteral("ردیف %1 ").arg(i) + QString(i == 5000 ? 600000 : 240, QChar(u'ا' + i % 20));
-}
+
+    constexpr int kRows = 12000;
+
+    QString text(int i)
+    {
+        // About 500 bytes a row: 12,000 rows fill some six pages. Row 5000 is longer than a page.
+        return QStringLiteral("ردیف %1 ").arg(i) + QString(i == 5000 ? 600000 : 240, QChar(u'ا' + i % 20));
+    }
 
 } // namespace
 
@@ -57,7 +58,10 @@ void TestCompactRows::rowsReadBackWhereverTheyAre()
     t.db().transaction([&] {
         for (int i = 0; i < kRows; ++i) {
             t.db().exec(QStringLiteral("INSERT INTO R VALUES (:i, :h, :t, :m, x'00ff')"),
-                        {{":i", i}, {":h", i * 0.5}, {":t", text(i)}, {":m", i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("x"))}});
+                        {{":i", i},
+                         {":h", i * 0.5},
+                         {":t", text(i)},
+                         {":m", i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("x"))}});
         }
     });
     QSqlQuery all = t.db().exec(QStringLiteral("SELECT i, half, t, maybe, b FROM R ORDER BY i"));

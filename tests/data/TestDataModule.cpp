@@ -1,7 +1,7 @@
 #include "Clock.h"
 #include "CompanySettings.h"
-#include "Error.h"
 #include "DataModule.h"
+#include "Error.h"
 #include "RuntimeSettings.h"
 #include "TempDatabase.h"
 
@@ -51,7 +51,8 @@ void TestDataModule::statementsOnSqlServer()
 {
     const SqlDialect ms(SqlDialect::Kind::SqlServer);
     QCOMPARE(DataModule::companySql(ms),
-             QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,isnull(En_MsgTextLimit,1) as En_MsgTextLimit , SMS_SENDER  FROM COMPANY"));
+             QStringLiteral("SELECT SMS_USER , SMS_PASS, sms_company,isnull(En_MsgTextLimit,1) as En_MsgTextLimit , "
+                            "SMS_SENDER  FROM COMPANY"));
 }
 
 void TestDataModule::newRecordKeys()
@@ -69,7 +70,8 @@ void TestDataModule::newRecordKeys()
 
 void TestDataModule::datasetsOpenWithTheirTitles()
 {
-    m_t->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'علی', '09121234567', '1360/01/01')"));
+    m_t->db().exec(QStringLiteral(
+        "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 1, 'علی', '09121234567', '1360/01/01')"));
     for (Dataset* ds : m_data->datasets()) {
         if (ds->initialStatement().isEmpty()) {
             continue; // QAqsat gets its statement from the instalment criterion
@@ -83,8 +85,10 @@ void TestDataModule::datasetsOpenWithTheirTitles()
     }
     Dataset& q = *m_data->QP_TTHesab;
     QCOMPARE(q.rowCount(), 1);
-    QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("NTH")), Qt::Horizontal).toString(), QStringLiteral("نام طرف حساب"));
-    QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("BlockSts")), Qt::Horizontal).toString(), QStringLiteral("لیست سیاه"));
+    QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("NTH")), Qt::Horizontal).toString(),
+             QStringLiteral("نام طرف حساب"));
+    QCOMPARE(q.headerData(q.columnIndex(QStringLiteral("BlockSts")), Qt::Horizontal).toString(),
+             QStringLiteral("لیست سیاه"));
     QCOMPARE(q.value(0, QStringLiteral("ParamText")).toString(), QStringLiteral(" - "));
 }
 
@@ -109,15 +113,25 @@ void TestDataModule::companyDefaults_data()
     QTest::addColumn<QVariant>("storedCompany");
     QTest::addColumn<int>("expectedLimit");
     const QVariant null = QVariant(QMetaType(QMetaType::QString));
-    QTest::newRow("NULL user: defaults") << null << null << null << "0000" << "bwmhp_0000" << "bwmhp_0000#" << "zerev"
-                                         << QVariant(QStringLiteral("zerev")) << 1;
-    QTest::newRow("empty user, customer code 1234") << QVariant(QString()) << QVariant(QStringLiteral("payamresan")) << QVariant(0) << "1234"
-                                                    << "bwmhp_1234" << "bwmhp_1234#" << "zerev" << QVariant(QStringLiteral("zerev")) << 1;
-    QTest::newRow("stored values, limit off") << QVariant(QStringLiteral("agent")) << QVariant(QStringLiteral("ParsGreen")) << QVariant(0)
-                                              << "0000" << "agent" << "secret" << "ParsGreen" << QVariant(QStringLiteral("ParsGreen")) << 0;
+    QTest::newRow("NULL user: defaults") << null << null << null << "0000"
+                                         << "bwmhp_0000"
+                                         << "bwmhp_0000#"
+                                         << "zerev" << QVariant(QStringLiteral("zerev")) << 1;
+    QTest::newRow("empty user, customer code 1234")
+        << QVariant(QString()) << QVariant(QStringLiteral("payamresan")) << QVariant(0) << "1234"
+        << "bwmhp_1234"
+        << "bwmhp_1234#"
+        << "zerev" << QVariant(QStringLiteral("zerev")) << 1;
+    QTest::newRow("stored values, limit off")
+        << QVariant(QStringLiteral("agent")) << QVariant(QStringLiteral("ParsGreen")) << QVariant(0) << "0000"
+        << "agent"
+        << "secret"
+        << "ParsGreen" << QVariant(QStringLiteral("ParsGreen")) << 0;
     QTest::newRow("empty provider signs in to zerev, column stays empty")
-        << QVariant(QStringLiteral("agent")) << QVariant(QString()) << null << "0000" << "agent" << "secret" << "zerev"
-        << QVariant(QString()) << 1;
+        << QVariant(QStringLiteral("agent")) << QVariant(QString()) << null << "0000"
+        << "agent"
+        << "secret"
+        << "zerev" << QVariant(QString()) << 1;
 }
 
 void TestDataModule::companyDefaults()
@@ -126,9 +140,11 @@ void TestDataModule::companyDefaults()
     QFETCH(QVariant, company);
     QFETCH(QVariant, limit);
     QFETCH(QString, customerCode);
-    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company, sms_sender, En_MsgTextLimit, CGB_OMR) "
-                                  "VALUES ('نمایندگی', :u, 'secret', :c, '3000', :l, 5)"),
-                   {{QStringLiteral(":u"), user}, {QStringLiteral(":c"), company}, {QStringLiteral(":l"), limit}});
+    m_t->db().exec(
+        QStringLiteral(
+            "INSERT INTO COMPANY (NAME, sms_user, sms_pass, sms_company, sms_sender, En_MsgTextLimit, CGB_OMR) "
+            "VALUES ('نمایندگی', :u, 'secret', :c, '3000', :l, 5)"),
+        {{QStringLiteral(":u"), user}, {QStringLiteral(":c"), company}, {QStringLiteral(":l"), limit}});
     RuntimeSettings settings;
     settings.CustomerCode = customerCode;
     company::load(*m_data, settings);
@@ -142,7 +158,8 @@ void TestDataModule::companyDefaults()
     QCOMPARE(settings.sms_pass, expectedPass);
     QCOMPARE(settings.sms_company, expectedCompany);
     QCOMPARE(settings.sms_text_limit, expectedLimit);
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT sms_user, sms_pass, sms_company, CGB_OMR, count(*) OVER () FROM COMPANY"));
+    QSqlQuery q = m_t->db().exec(
+        QStringLiteral("SELECT sms_user, sms_pass, sms_company, CGB_OMR, count(*) OVER () FROM COMPANY"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), expectedUser);
     QCOMPARE(q.value(1).toString(), expectedPass);
@@ -167,12 +184,14 @@ void TestDataModule::companyDefaultsAreLoadedAtTheNextStart()
 void TestDataModule::companyDefaultsFillOnlyTheFirstRow()
 {
     // A second row without a user is not the system's; a quote in the customer code is a value.
-    m_t->db().exec(QStringLiteral("INSERT INTO COMPANY (NAME, sms_user) VALUES ('first', ''), ('second', ''), ('third', NULL)"));
+    m_t->db().exec(
+        QStringLiteral("INSERT INTO COMPANY (NAME, sms_user) VALUES ('first', ''), ('second', ''), ('third', NULL)"));
     RuntimeSettings settings;
     settings.CustomerCode = QStringLiteral("12'3");
     company::load(*m_data, settings);
     QCOMPARE(settings.sms_user, QStringLiteral("bwmhp_12'3"));
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT NAME, sms_user, sms_pass, sms_company FROM COMPANY ORDER BY ID"));
+    QSqlQuery q =
+        m_t->db().exec(QStringLiteral("SELECT NAME, sms_user, sms_pass, sms_company FROM COMPANY ORDER BY ID"));
     QVERIFY(q.next());
     QCOMPARE(q.value(1).toString(), QStringLiteral("bwmhp_12'3"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("bwmhp_12'3#"));
@@ -189,7 +208,8 @@ void TestDataModule::companyWithoutRowsGetsOne()
 {
     RuntimeSettings settings;
     company::load(*m_data, settings);
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT sms_user, sms_pass, sms_company, sms_sender, En_MsgTextLimit, count(*) OVER () FROM COMPANY"));
+    QSqlQuery q = m_t->db().exec(QStringLiteral(
+        "SELECT sms_user, sms_pass, sms_company, sms_sender, En_MsgTextLimit, count(*) OVER () FROM COMPANY"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("bwmhp_0000"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("bwmhp_0000#"));

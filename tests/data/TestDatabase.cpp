@@ -19,7 +19,10 @@ class TestDatabase : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Clock::setFixedToday({}); }
+    void cleanup()
+    {
+        Clock::setFixedToday({});
+    }
     void serverFunctions_data();
     void serverFunctions();
     void todayOnTheServerFollowsTheClock();
@@ -46,11 +49,14 @@ void TestDatabase::serverFunctions_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("iso date") << "Fn_Miladi2shamsi('2023-12-25')" << QVariant(QStringLiteral("1402/10/04"));
-    QTest::newRow("iso date and time") << "Fn_Miladi2shamsi('2025-03-20 23:59:59')" << QVariant(QStringLiteral("1403/12/30"));
+    QTest::newRow("iso date and time") << "Fn_Miladi2shamsi('2025-03-20 23:59:59')"
+                                       << QVariant(QStringLiteral("1403/12/30"));
     QTest::newRow("iso with T") << "Fn_Miladi2shamsi('2025-03-21T08:00:00')" << QVariant(QStringLiteral("1404/01/01"));
-    QTest::newRow("US date with time") << "Fn_Miladi2shamsi('1/1/2025 10:15:00 AM')" << QVariant(QStringLiteral("1403/10/12"));
+    QTest::newRow("US date with time") << "Fn_Miladi2shamsi('1/1/2025 10:15:00 AM')"
+                                       << QVariant(QStringLiteral("1403/10/12"));
     QTest::newRow("slashes") << "Fn_Miladi2shamsi('2024/03/20')" << QVariant(QStringLiteral("1403/01/01"));
-    QTest::newRow("letter case of the caller") << "fn_miladi2shamsi('2023-12-25')" << QVariant(QStringLiteral("1402/10/04"));
+    QTest::newRow("letter case of the caller")
+        << "fn_miladi2shamsi('2023-12-25')" << QVariant(QStringLiteral("1402/10/04"));
     QTest::newRow("null in, null out") << "Fn_Miladi2shamsi(NULL)" << QVariant();
     QTest::newRow("days across the year end") << "Fn_Daydiff('1402/12/28', '1403/01/03')" << QVariant(4);
     QTest::newRow("days backwards") << "fn_daydiff('1403/01/03', '1402/12/28')" << QVariant(-4);
@@ -86,11 +92,14 @@ void TestDatabase::todayOnTheServerFollowsTheClock()
 {
     TempDatabase t;
     Clock::setFixedToday(QDate(2024, 3, 20));
-    QCOMPARE(t.scalar(QStringLiteral("SELECT ") + t.db().dialect().serverToday()).toString(), QStringLiteral("1403/01/01"));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT ") + t.db().dialect().serverToday()).toString(),
+             QStringLiteral("1403/01/01"));
     Clock::setFixedToday(QDate(2023, 12, 25));
-    QCOMPARE(t.scalar(QStringLiteral("SELECT ") + t.db().dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()")))
-                 .toString(),
-             QStringLiteral("1402/10/04"));
+    QCOMPARE(
+        t.scalar(QStringLiteral("SELECT ")
+                 + t.db().dialect().serverToday(QStringLiteral("dbo.FN_Miladi2shamsi"), QStringLiteral("GETDATE()")))
+            .toString(),
+        QStringLiteral("1402/10/04"));
 }
 
 void TestDatabase::unreadableDateFailsLikeTheServer()
@@ -99,7 +108,8 @@ void TestDatabase::unreadableDateFailsLikeTheServer()
     QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(QStringLiteral("SELECT Fn_Miladi2shamsi('not a date')")));
     QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(QStringLiteral("SELECT money_text('abc')")));
     // Beyond money's range, or no plain decimal: a conversion error, never a wrapped figure.
-    for (const char* amount : {"1e300", "'1e300'", "9.3e16", "-9.3e16", "'nan'", "'inf'", "'-9.3e16'", "922337203685478"}) {
+    for (const char* amount :
+         {"1e300", "'1e300'", "9.3e16", "-9.3e16", "'nan'", "'inf'", "'-9.3e16'", "922337203685478"}) {
         const QString sql = QStringLiteral("SELECT money_text(%1)").arg(QLatin1String(amount));
         QVERIFY_THROWS_EXCEPTION(Error, t.db().exec(sql));
     }
@@ -116,7 +126,8 @@ void TestDatabase::openingNamesTheFileAndRefusesAMissingOne()
         Database::open(config, QStringLiteral("missing"));
         QFAIL("a missing database file was opened");
     } catch (const Error& e) {
-        QVERIFY2(e.message().contains(config.sqlitePath) && e.message().at(0).script() == QChar::Script_Arabic, qPrintable(e.message()));
+        QVERIFY2(e.message().contains(config.sqlitePath) && e.message().at(0).script() == QChar::Script_Arabic,
+                 qPrintable(e.message()));
     }
     QVERIFY(!QFileInfo::exists(config.sqlitePath));
     // A file SQLite cannot open: Persian first, then the path and the driver's text.
@@ -125,7 +136,8 @@ void TestDatabase::openingNamesTheFileAndRefusesAMissingOne()
         Database::openSqlite(unreachable, QStringLiteral("unreachable"));
         QFAIL("opened a file in a missing folder");
     } catch (const Error& e) {
-        QVERIFY2(e.message().contains(unreachable) && e.message().at(0).script() == QChar::Script_Arabic, qPrintable(e.message()));
+        QVERIFY2(e.message().contains(unreachable) && e.message().at(0).script() == QChar::Script_Arabic,
+                 qPrintable(e.message()));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("missing"));
     QSqlDatabase::removeDatabase(QStringLiteral("unreachable"));
@@ -161,10 +173,12 @@ void TestDatabase::webModeNamesItsOwnCatalog()
     ConnectionConfig web;
     web.mode = ConnectionConfig::Mode::Web;
     web.customerCode = QStringLiteral("1234");
-    QCOMPARE(Database::dialectFor(web).catalogTable(QStringLiteral("P_TBIMEH")), QStringLiteral("[zererevu_ins1234].[dbo].[P_TBIMEH]"));
+    QCOMPARE(Database::dialectFor(web).catalogTable(QStringLiteral("P_TBIMEH")),
+             QStringLiteral("[zererevu_ins1234].[dbo].[P_TBIMEH]"));
     ConnectionConfig office;
     office.mode = ConnectionConfig::Mode::SaLogin;
-    QCOMPARE(Database::dialectFor(office).catalogTable(QStringLiteral("P_TBIMEH")), QStringLiteral("[Insurance].[dbo].[P_TBIMEH]"));
+    QCOMPARE(Database::dialectFor(office).catalogTable(QStringLiteral("P_TBIMEH")),
+             QStringLiteral("[Insurance].[dbo].[P_TBIMEH]"));
 }
 
 void TestDatabase::dialectPieces_data()
@@ -172,14 +186,20 @@ void TestDatabase::dialectPieces_data()
     QTest::addColumn<int>("piece");
     QTest::addColumn<QString>("sqlServer");
     QTest::addColumn<QString>("sqlite");
-    QTest::newRow("today") << 0 << "dbo.Fn_Miladi2shamsi(getdate())" << "Fn_Miladi2shamsi(getdate())";
-    QTest::newRow("isnull") << 1 << "isnull(En_MsgTextLimit,1)" << "ifnull(En_MsgTextLimit,1)";
+    QTest::newRow("today") << 0 << "dbo.Fn_Miladi2shamsi(getdate())"
+                           << "Fn_Miladi2shamsi(getdate())";
+    QTest::newRow("isnull") << 1 << "isnull(En_MsgTextLimit,1)"
+                            << "ifnull(En_MsgTextLimit,1)";
     QTest::newRow("money") << 2 << "REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', '')"
                            << "REPLACE(money_text(MAB_QEST), '.00', '')";
-    QTest::newRow("top") << 3 << "top 100 " << "";
-    QTest::newRow("limit") << 4 << "" << " LIMIT 100";
-    QTest::newRow("three-part name") << 5 << "[Insurance].[dbo].[P_TBIMEH]" << "P_TBIMEH";
-    QTest::newRow("function") << 6 << "dbo.Fn_Daydiff" << "Fn_Daydiff";
+    QTest::newRow("top") << 3 << "top 100 "
+                         << "";
+    QTest::newRow("limit") << 4 << ""
+                           << " LIMIT 100";
+    QTest::newRow("three-part name") << 5 << "[Insurance].[dbo].[P_TBIMEH]"
+                                     << "P_TBIMEH";
+    QTest::newRow("function") << 6 << "dbo.Fn_Daydiff"
+                              << "Fn_Daydiff";
 }
 
 void TestDatabase::dialectPieces()
@@ -189,13 +209,20 @@ void TestDatabase::dialectPieces()
     QFETCH(QString, sqlite);
     auto render = [piece](const SqlDialect& d) {
         switch (piece) {
-        case 0: return d.serverToday();
-        case 1: return d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"));
-        case 2: return d.money(QStringLiteral("MAB_QEST"));
-        case 3: return d.top(100);
-        case 4: return d.limit(100);
-        case 5: return d.catalogTable(QStringLiteral("Insurance"), QStringLiteral("P_TBIMEH"));
-        default: return d.function(QStringLiteral("dbo.Fn_Daydiff"));
+        case 0:
+            return d.serverToday();
+        case 1:
+            return d.isNull(QStringLiteral("En_MsgTextLimit"), QStringLiteral("1"));
+        case 2:
+            return d.money(QStringLiteral("MAB_QEST"));
+        case 3:
+            return d.top(100);
+        case 4:
+            return d.limit(100);
+        case 5:
+            return d.catalogTable(QStringLiteral("Insurance"), QStringLiteral("P_TBIMEH"));
+        default:
+            return d.function(QStringLiteral("dbo.Fn_Daydiff"));
         }
     };
     QCOMPARE(render(SqlDialect(SqlDialect::Kind::SqlServer)), sqlServer);
@@ -206,9 +233,21 @@ void TestDatabase::schemaCreatesEveryObject()
 {
     TempDatabase t;
     const QStringList tables = t.db().db().tables(QSql::AllTables);
-    for (const char* name : {"P_TTHESAB", "SUDUR", "P_TBIMEH", "COMPANY", "V_AQSAT_STS", "t_sms_sendbox", "T_sms_Inbox",
-                             "T_Outbox", "T_SMS_BlackList", "T_Auto_Response", "T_Auto_Response_Dt", "T_Sms_Vote",
-                             "T_Sms_Vote_Dt", "P_SMS_TEXT", "P_Others_sms"}) {
+    for (const char* name : {"P_TTHESAB",
+                             "SUDUR",
+                             "P_TBIMEH",
+                             "COMPANY",
+                             "V_AQSAT_STS",
+                             "t_sms_sendbox",
+                             "T_sms_Inbox",
+                             "T_Outbox",
+                             "T_SMS_BlackList",
+                             "T_Auto_Response",
+                             "T_Auto_Response_Dt",
+                             "T_Sms_Vote",
+                             "T_Sms_Vote_Dt",
+                             "P_SMS_TEXT",
+                             "P_Others_sms"}) {
         QVERIFY2(tables.contains(QString::fromLatin1(name), Qt::CaseInsensitive), name);
     }
     QVERIFY(schema::hasSystemTables(t.db()));
@@ -260,24 +299,43 @@ void TestDatabase::schemaRefusesWhatTheServerRefuses_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("accepted");
     const QString x250 = QString(250, u'ک');
-    QTest::newRow("nvarchar(250) full") << "T_Outbox" << "MsgText" << QVariant(x250) << true;
-    QTest::newRow("nvarchar(250) one over") << "T_Outbox" << "MsgText" << QVariant(x250 + u'x') << false;
-    QTest::newRow("400 characters in a 250 column") << "T_Auto_Response" << "Receive_Text" << QVariant(QString(400, u'a')) << false;
-    QTest::newRow("nvarchar(400) full") << "t_sms_sendbox" << "SMS_TEXT" << QVariant(QString(400, u'a')) << true;
-    QTest::newRow("mobile of 16 in a 15 column") << "T_Outbox" << "MsgMobNum" << QVariant(QStringLiteral("0912000000012345")) << false;
-    QTest::newRow("group mobile of 20") << "P_Others_sms" << "MOB" << QVariant(QString(20, u'9')) << true;
-    QTest::newRow("group mobile of 21") << "P_Others_sms" << "MOB" << QVariant(QString(21, u'9')) << false;
-    QTest::newRow("8-bit sender of 21") << "COMPANY" << "sms_sender" << QVariant(QString(21, u'1')) << false;
-    QTest::newRow("int at its top") << "T_Outbox" << "MsgID" << QVariant(qint64(2147483647)) << true;
-    QTest::newRow("int one over") << "T_Outbox" << "MsgID" << QVariant(qint64(2147483648LL)) << false;
-    QTest::newRow("int far over") << "T_Outbox" << "MsgID" << QVariant(qint64(4200000001LL)) << false;
-    QTest::newRow("int at its bottom") << "T_Outbox" << "InsDate" << QVariant(qint64(-2147483648LL)) << true;
-    QTest::newRow("int below") << "T_Outbox" << "InsDate" << QVariant(qint64(-2147483649LL)) << false;
-    QTest::newRow("int as text") << "T_Sms_Vote" << "VOTE_ID" << QVariant(QStringLiteral("12")) << true;
-    QTest::newRow("not a number in an int") << "T_Sms_Vote" << "VOTE_ID" << QVariant(QStringLiteral("12a")) << false;
-    QTest::newRow("bit 1") << "T_Sms_Vote" << "IS_COMPETITION" << QVariant(1) << true;
-    QTest::newRow("bit 2") << "T_Sms_Vote" << "IS_COMPETITION" << QVariant(2) << false;
-    QTest::newRow("NULL passes") << "T_Outbox" << "MsgID" << QVariant() << true;
+    QTest::newRow("nvarchar(250) full") << "T_Outbox"
+                                        << "MsgText" << QVariant(x250) << true;
+    QTest::newRow("nvarchar(250) one over") << "T_Outbox"
+                                            << "MsgText" << QVariant(x250 + u'x') << false;
+    QTest::newRow("400 characters in a 250 column") << "T_Auto_Response"
+                                                    << "Receive_Text" << QVariant(QString(400, u'a')) << false;
+    QTest::newRow("nvarchar(400) full") << "t_sms_sendbox"
+                                        << "SMS_TEXT" << QVariant(QString(400, u'a')) << true;
+    QTest::newRow("mobile of 16 in a 15 column")
+        << "T_Outbox"
+        << "MsgMobNum" << QVariant(QStringLiteral("0912000000012345")) << false;
+    QTest::newRow("group mobile of 20") << "P_Others_sms"
+                                        << "MOB" << QVariant(QString(20, u'9')) << true;
+    QTest::newRow("group mobile of 21") << "P_Others_sms"
+                                        << "MOB" << QVariant(QString(21, u'9')) << false;
+    QTest::newRow("8-bit sender of 21") << "COMPANY"
+                                        << "sms_sender" << QVariant(QString(21, u'1')) << false;
+    QTest::newRow("int at its top") << "T_Outbox"
+                                    << "MsgID" << QVariant(qint64(2147483647)) << true;
+    QTest::newRow("int one over") << "T_Outbox"
+                                  << "MsgID" << QVariant(qint64(2147483648LL)) << false;
+    QTest::newRow("int far over") << "T_Outbox"
+                                  << "MsgID" << QVariant(qint64(4200000001LL)) << false;
+    QTest::newRow("int at its bottom") << "T_Outbox"
+                                       << "InsDate" << QVariant(qint64(-2147483648LL)) << true;
+    QTest::newRow("int below") << "T_Outbox"
+                               << "InsDate" << QVariant(qint64(-2147483649LL)) << false;
+    QTest::newRow("int as text") << "T_Sms_Vote"
+                                 << "VOTE_ID" << QVariant(QStringLiteral("12")) << true;
+    QTest::newRow("not a number in an int") << "T_Sms_Vote"
+                                            << "VOTE_ID" << QVariant(QStringLiteral("12a")) << false;
+    QTest::newRow("bit 1") << "T_Sms_Vote"
+                           << "IS_COMPETITION" << QVariant(1) << true;
+    QTest::newRow("bit 2") << "T_Sms_Vote"
+                           << "IS_COMPETITION" << QVariant(2) << false;
+    QTest::newRow("NULL passes") << "T_Outbox"
+                                 << "MsgID" << QVariant() << true;
 }
 
 void TestDatabase::schemaRefusesWhatTheServerRefuses()
@@ -317,7 +375,8 @@ void TestDatabase::boundValuesAreStoredExactly()
 {
     TempDatabase t;
     const QString hostile = QStringLiteral("O'Brien'; DROP TABLE P_SMS_TEXT;-- 100% _x_ سلام 😀");
-    t.db().exec(QStringLiteral("INSERT INTO P_SMS_TEXT (TextID, TextDsc) VALUES (1, :t)"), {{QStringLiteral(":t"), hostile}});
+    t.db().exec(QStringLiteral("INSERT INTO P_SMS_TEXT (TextID, TextDsc) VALUES (1, :t)"),
+                {{QStringLiteral(":t"), hostile}});
     QCOMPARE(t.scalar(QStringLiteral("SELECT TextDsc FROM P_SMS_TEXT WHERE TextID = 1")).toString(), hostile);
 }
 
@@ -335,7 +394,8 @@ void TestDatabase::failedStatementCarriesTheDatabaseText()
     // SQL Server's (a database set READ_ONLY).
     for (const char* refusal : {"attempt to write a readonly database",
                                 "Failed to update database \"Insurance\" because the database is read-only."}) {
-        const QString text = Database::errorText(QSqlError(QString(), QString::fromLatin1(refusal), QSqlError::StatementError));
+        const QString text =
+            Database::errorText(QSqlError(QString(), QString::fromLatin1(refusal), QSqlError::StatementError));
         QCOMPARE(text, Database::kReadOnlyMessage + u'\n' + QString::fromLatin1(refusal));
     }
 }

@@ -11,61 +11,73 @@
 
 using namespace venor;
 
-namespace {
-
-// 1402/12/25: a week from the Jalali year's end, so the date windows run across it.
-const QDate kToday(2024, 3, 15);
-
-const QStringList kTables{
-    QStringLiteral("P_TTHESAB"),       QStringLiteral("P_TBIMEH"),    QStringLiteral("SUDUR"),
-    QStringLiteral("COMPANY"),         QStringLiteral("P_AQSAT"),     QStringLiteral("T_SMS_BlackList"),
-    QStringLiteral("P_SMS_TEXT"),      QStringLiteral("P_Others_sms"),
-};
-
-QByteArray contentHash(Database& db)
+namespace
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& table : kTables) {
-        hash.addData(table.toUtf8());
-        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
-        while (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                hash.addData(v.isNull() ? QByteArrayLiteral("\x01null") : v.toString().toUtf8());
-                hash.addData(QByteArray(1, '\0'));
+
+    // 1402/12/25: a week from the Jalali year's end, so the date windows run across it.
+    const QDate kToday(2024, 3, 15);
+
+    const QStringList kTables{
+        QStringLiteral("P_TTHESAB"),
+        QStringLiteral("P_TBIMEH"),
+        QStringLiteral("SUDUR"),
+        QStringLiteral("COMPANY"),
+        QStringLiteral("P_AQSAT"),
+        QStringLiteral("T_SMS_BlackList"),
+        QStringLiteral("P_SMS_TEXT"),
+        QStringLiteral("P_Others_sms"),
+    };
+
+    QByteArray contentHash(Database& db)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString& table : kTables) {
+            hash.addData(table.toUtf8());
+            QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+            while (q.next()) {
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QVariant v = q.value(i);
+                    hash.addData(v.isNull() ? QByteArrayLiteral("\x01null") : v.toString().toUtf8());
+                    hash.addData(QByteArray(1, '\0'));
+                }
             }
         }
+        return hash.result();
     }
-    return hash.result();
-}
 
-QString jalaliIn(int days)
-{
-    const JalaliDate d = jalali::fromGregorian(kToday.addDays(days));
-    return QStringLiteral("%1/%2/%3").arg(d.year, 4, 10, QLatin1Char('0')).arg(d.month, 2, 10, QLatin1Char('0')).arg(d.day, 2, 10, QLatin1Char('0'));
-}
-
-QString monthDayIn(int days)
-{
-    return jalaliIn(days).mid(5);
-}
-
-// One generated agency shared by the read-only checks.
-struct Agency
-{
-    TempDatabase temp;
-    DemoAgencySummary summary;
-
-    explicit Agency(int parties = 400, quint32 seed = 1)
+    QString jalaliIn(int days)
     {
-        DemoAgencyOptions options;
-        options.parties = parties;
-        options.seed = seed;
-        options.today = kToday;
-        summary = generateDemoAgency(temp.db(), options);
+        const JalaliDate d = jalali::fromGregorian(kToday.addDays(days));
+        return QStringLiteral("%1/%2/%3")
+            .arg(d.year, 4, 10, QLatin1Char('0'))
+            .arg(d.month, 2, 10, QLatin1Char('0'))
+            .arg(d.day, 2, 10, QLatin1Char('0'));
     }
-    qint64 count(const QString& sql, const QVariantMap& binds = {}) { return temp.scalar(sql, binds).toLongLong(); }
-};
+
+    QString monthDayIn(int days)
+    {
+        return jalaliIn(days).mid(5);
+    }
+
+    // One generated agency shared by the read-only checks.
+    struct Agency
+    {
+        TempDatabase temp;
+        DemoAgencySummary summary;
+
+        explicit Agency(int parties = 400, quint32 seed = 1)
+        {
+            DemoAgencyOptions options;
+            options.parties = parties;
+            options.seed = seed;
+            options.today = kToday;
+            summary = generateDemoAgency(temp.db(), options);
+        }
+        qint64 count(const QString& sql, const QVariantMap& binds = {})
+        {
+            return temp.scalar(sql, binds).toLongLong();
+        }
+    };
 
 } // namespace
 
@@ -76,7 +88,10 @@ class TestDemoAgency : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void cleanup() { Clock::setFixedToday({}); }
+    void cleanup()
+    {
+        Clock::setFixedToday({});
+    }
 
     void sameSeedSameAgency();
     void summaryCountsTheStoredRows();
@@ -152,7 +167,10 @@ void TestDemoAgency::historyIsConsistent()
     QCOMPARE(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE SEND_DT < :first OR SEND_DT > :today", period), 0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox WHERE Receive_DT < :first OR Receive_DT > :today", period), 0);
     QVERIFY(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE SEND_DT = :today", period) > 0);
-    QCOMPARE(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE STS NOT IN ('SentToMobile', 'FailedToMobile') OR STS IS NULL"), 0);
+    QCOMPARE(
+        a.count(
+            "SELECT COUNT(*) FROM t_sms_sendbox WHERE STS NOT IN ('SentToMobile', 'FailedToMobile') OR STS IS NULL"),
+        0);
     QVERIFY(a.count("SELECT COUNT(*) FROM t_sms_sendbox WHERE STS = 'FailedToMobile'") > 0);
     QCOMPARE(a.count("SELECT COUNT(DISTINCT RESPONSE_ID) FROM t_sms_sendbox"), a.summary.sent);
     QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox WHERE Msg_ID < 900000000"), 0); // above the simulator's ids
@@ -162,10 +180,13 @@ void TestDemoAgency::historyIsConsistent()
                      " WHERE s.TO_NUM = i.FROM_NUM AND s.SEND_DT = i.Receive_DT AND s.SMS_TEXT = r.Response_Text"
                      " AND i.SMS_TEXT = r.Receive_Text"),
              a.summary.replies);
-    QVERIFY(a.count("SELECT COUNT(*) FROM T_sms_Inbox i JOIN T_Sms_Vote_Dt o ON o.SMS_OPTION_SYNONYM = i.SMS_TEXT") > 0);
-    QCOMPARE(a.count("SELECT COUNT(*) FROM T_sms_Inbox i JOIN T_Sms_Vote_Dt o ON o.SMS_OPTION_SYNONYM = i.SMS_TEXT"
-                     " JOIN T_Sms_Vote v ON v.VOTE_ID = o.VOTE_ID WHERE i.Receive_DT < v.BEGIN_DT OR i.Receive_DT > v.END_DT"),
-             0);
+    QVERIFY(a.count("SELECT COUNT(*) FROM T_sms_Inbox i JOIN T_Sms_Vote_Dt o ON o.SMS_OPTION_SYNONYM = i.SMS_TEXT")
+            > 0);
+    QCOMPARE(
+        a.count(
+            "SELECT COUNT(*) FROM T_sms_Inbox i JOIN T_Sms_Vote_Dt o ON o.SMS_OPTION_SYNONYM = i.SMS_TEXT"
+            " JOIN T_Sms_Vote v ON v.VOTE_ID = o.VOTE_ID WHERE i.Receive_DT < v.BEGIN_DT OR i.Receive_DT > v.END_DT"),
+        0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM T_Auto_Response WHERE Receive_Text = '*'"), 0); // none answers every text
 }
 
@@ -193,7 +214,8 @@ void TestDemoAgency::awkwardRowsArePresent_data()
     QTest::newRow("no mobile") << "SELECT COUNT(*) FROM P_TTHESAB WHERE MOB IS NULL" << none;
     QTest::newRow("company without mobile") << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 1 AND MOB IS NULL" << none;
     QTest::newRow("no birth date") << "SELECT COUNT(*) FROM P_TTHESAB WHERE TT IS NULL AND CG <> 1" << none;
-    QTest::newRow("birth date shorter") << "SELECT COUNT(*) FROM P_TTHESAB WHERE length(TT) BETWEEN 1 AND 9 AND TT <> ' '" << none;
+    QTest::newRow("birth date shorter")
+        << "SELECT COUNT(*) FROM P_TTHESAB WHERE length(TT) BETWEEN 1 AND 9 AND TT <> ' '" << none;
     QTest::newRow("birth date longer") << "SELECT COUNT(*) FROM P_TTHESAB WHERE length(TT) > 10" << none;
     QTest::newRow("birth date blank") << "SELECT COUNT(*) FROM P_TTHESAB WHERE TT = ' '" << none;
     QTest::newRow("birth date empty") << "SELECT COUNT(*) FROM P_TTHESAB WHERE TT = ''" << none;
@@ -216,10 +238,13 @@ void TestDemoAgency::awkwardRowsArePresent_data()
     QTest::newRow("amount with a fraction") << "SELECT COUNT(*) FROM P_AQSAT WHERE MAB_QEST = 1500.5" << none;
     QTest::newRow("whole amount") << "SELECT COUNT(*) FROM P_AQSAT WHERE MAB_QEST = 2500000" << none;
     QTest::newRow("instalment without policy") << "SELECT COUNT(*) FROM V_AQSAT_STS WHERE SH_B IS NULL" << none;
-    QTest::newRow("black-listed party") << "SELECT COUNT(*) FROM T_SMS_BlackList B JOIN P_TTHESAB T ON T.MOB = B.MOB WHERE B.Sts = 1" << none;
-    QTest::newRow("black-list row of state 0") << "SELECT COUNT(*) FROM T_SMS_BlackList B JOIN P_TTHESAB T ON T.MOB = B.MOB WHERE B.Sts = 0" << none;
+    QTest::newRow("black-listed party")
+        << "SELECT COUNT(*) FROM T_SMS_BlackList B JOIN P_TTHESAB T ON T.MOB = B.MOB WHERE B.Sts = 1" << none;
+    QTest::newRow("black-list row of state 0")
+        << "SELECT COUNT(*) FROM T_SMS_BlackList B JOIN P_TTHESAB T ON T.MOB = B.MOB WHERE B.Sts = 0" << none;
     QTest::newRow("black-listed number of nobody")
-        << "SELECT COUNT(*) FROM T_SMS_BlackList B WHERE NOT EXISTS (SELECT 1 FROM P_TTHESAB T WHERE T.MOB = B.MOB)" << none;
+        << "SELECT COUNT(*) FROM T_SMS_BlackList B WHERE NOT EXISTS (SELECT 1 FROM P_TTHESAB T WHERE T.MOB = B.MOB)"
+        << none;
     QTest::newRow("reserved number range") << "SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = 'Domain'" << none;
     QTest::newRow("other recipient without birth date") << "SELECT COUNT(*) FROM P_Others_sms WHERE TT IS NULL" << none;
 }
@@ -237,7 +262,8 @@ void TestDemoAgency::everyCriterionFindsRecipients_data()
     QTest::addColumn<QVariantMap>("binds");
     const QVariantMap none;
     const QString usable = QStringLiteral(" AND len(T.MOB) >= 10 AND len(T.TT) = 10");
-    const QString birthdayOn = QStringLiteral("SELECT COUNT(*) FROM P_TTHESAB T WHERE substr(T.TT, 6, 5) = :md") + usable;
+    const QString birthdayOn =
+        QStringLiteral("SELECT COUNT(*) FROM P_TTHESAB T WHERE substr(T.TT, 6, 5) = :md") + usable;
     QTest::newRow("birthday today") << birthdayOn << QVariantMap{{":md", monthDayIn(0)}};
     QTest::newRow("birthday tomorrow") << birthdayOn << QVariantMap{{":md", monthDayIn(1)}};
     QTest::newRow("birthday tomorrow, marketer") << birthdayOn + " AND CG = 3" << QVariantMap{{":md", monthDayIn(1)}};
@@ -252,8 +278,10 @@ void TestDemoAgency::everyCriterionFindsRecipients_data()
     QTest::newRow("policy ends today") << ending << QVariantMap{{":from", jalaliIn(0)}, {":to", jalaliIn(0)}};
     QTest::newRow("policy ends within a week") << ending << QVariantMap{{":from", jalaliIn(1)}, {":to", jalaliIn(7)}};
     QTest::newRow("policy ends within 30 days") << ending << QVariantMap{{":from", jalaliIn(0)}, {":to", jalaliIn(30)}};
-    QTest::newRow("policy ends next Jalali year") << ending << QVariantMap{{":from", "1403/01/01"}, {":to", jalaliIn(30)}};
-    QTest::newRow("policy ends on the year's last day") << ending << QVariantMap{{":from", "1402/12/29"}, {":to", "1402/12/29"}};
+    QTest::newRow("policy ends next Jalali year")
+        << ending << QVariantMap{{":from", "1403/01/01"}, {":to", jalaliIn(30)}};
+    QTest::newRow("policy ends on the year's last day")
+        << ending << QVariantMap{{":from", "1402/12/29"}, {":to", "1402/12/29"}};
     QTest::newRow("life policy ends within 30 days")
         << ending + " AND S.CB IN (SELECT CB_STR FROM P_TBIMEH WHERE CGB = (SELECT CGB_OMR FROM COMPANY))"
         << QVariantMap{{":from", jalaliIn(0)}, {":to", jalaliIn(30)}};
@@ -270,22 +298,31 @@ void TestDemoAgency::everyCriterionFindsRecipients_data()
     QTest::newRow("insurance companies") << groups << QVariantMap{{":cg", 1}};
     QTest::newRow("policy holders") << groups << QVariantMap{{":cg", 2}};
     QTest::newRow("marketers") << groups << QVariantMap{{":cg", 3}};
-    const QString adv = QStringLiteral("SELECT COUNT(*) FROM P_TTHESAB T WHERE len(T.MOB) >= 10 AND CG = 2 AND Jensiat = :g");
+    const QString adv =
+        QStringLiteral("SELECT COUNT(*) FROM P_TTHESAB T WHERE len(T.MOB) >= 10 AND CG = 2 AND Jensiat = :g");
     QTest::newRow("insured women") << adv << QVariantMap{{":g", QStringLiteral("زن")}};
     QTest::newRow("insured men") << adv << QVariantMap{{":g", QStringLiteral("مرد")}};
     QTest::newRow("several sub-groups")
         << "SELECT COUNT(DISTINCT Secondry_grp) - 2 FROM P_TTHESAB WHERE Secondry_grp IS NOT NULL" << none;
-    QTest::newRow("several regions") << "SELECT COUNT(DISTINCT Location) - 2 FROM P_TTHESAB WHERE Location IS NOT NULL" << none;
+    QTest::newRow("several regions") << "SELECT COUNT(DISTINCT Location) - 2 FROM P_TTHESAB WHERE Location IS NOT NULL"
+                                     << none;
     // Party per line through the three roles of a policy, for a life line.
-    const QString lifeLine = QStringLiteral("(SELECT MIN(CB_STR) FROM P_TBIMEH WHERE CGB = (SELECT CGB_OMR FROM COMPANY))");
+    const QString lifeLine =
+        QStringLiteral("(SELECT MIN(CB_STR) FROM P_TBIMEH WHERE CGB = (SELECT CGB_OMR FROM COMPANY))");
     QTest::newRow("holders of a life line")
-        << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 2 AND CTH IN (SELECT CTH FROM SUDUR WHERE CB = " + lifeLine + ")" << none;
+        << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 2 AND CTH IN (SELECT CTH FROM SUDUR WHERE CB = " + lifeLine + ")"
+        << none;
     QTest::newRow("marketers of a life line")
-        << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 3 AND CTH IN (SELECT Pursant_Codu FROM SUDUR WHERE CB = " + lifeLine + ")" << none;
+        << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 3 AND CTH IN (SELECT Pursant_Codu FROM SUDUR WHERE CB = "
+               + lifeLine + ")"
+        << none;
     QTest::newRow("insurers of a life line")
-        << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 1 AND CTH IN (SELECT INS_COM_CD FROM SUDUR WHERE CB = " + lifeLine + ")" << none;
+        << "SELECT COUNT(*) FROM P_TTHESAB WHERE CG = 1 AND CTH IN (SELECT INS_COM_CD FROM SUDUR WHERE CB = " + lifeLine
+               + ")"
+        << none;
 
-    const QString instalments = QStringLiteral("SELECT COUNT(*) FROM V_AQSAT_STS WHERE NOE_AQSAT LIKE :kind AND VAZ LIKE :state");
+    const QString instalments =
+        QStringLiteral("SELECT COUNT(*) FROM V_AQSAT_STS WHERE NOE_AQSAT LIKE :kind AND VAZ LIKE :state");
     for (const char* kind : {"در", "پر", "عمر"}) {
         for (const char* state : {"معوق", "جار", "تسو", "باطل"}) {
             QTest::addRow("instalments %s %s", kind, state)
@@ -300,7 +337,8 @@ void TestDemoAgency::everyCriterionFindsRecipients_data()
     QTest::newRow("instalment due tomorrow") << due << QVariantMap{{":lo", 1}, {":hi", 1}};
     QTest::newRow("instalment due next Jalali year") << due << QVariantMap{{":lo", 6}, {":hi", 30}};
     QTest::newRow("instalment already due") << due << QVariantMap{{":lo", -1000}, {":hi", -1}};
-    QTest::newRow("payable to a marketer") << "SELECT COUNT(*) FROM V_AQSAT_STS WHERE CG = 3 AND NOE_AQSAT LIKE '%پر%'" << none;
+    QTest::newRow("payable to a marketer")
+        << "SELECT COUNT(*) FROM V_AQSAT_STS WHERE CG = 3 AND NOE_AQSAT LIKE '%پر%'" << none;
 
     QTest::newRow("other-recipient groups")
         << "SELECT COUNT(DISTINCT Group_Name) - 1 FROM P_Others_sms WHERE Group_Name <> 'Domain'" << none;
@@ -324,20 +362,28 @@ void TestDemoAgency::instalmentViewCarriesTheParty()
     QVERIFY(a.count("SELECT COUNT(*) FROM V_AQSAT_STS WHERE len(MOB) = 11") > a.summary.instalments / 2);
     QVERIFY(a.count("SELECT COUNT(*) FROM V_AQSAT_STS WHERE SH_B IS NOT NULL AND NB IS NOT NULL") > 0);
     // Settled and void instalments have nothing left to pay.
-    QCOMPARE(a.count("SELECT COUNT(*) FROM P_AQSAT WHERE (VAZ LIKE '%تسو%' OR VAZ LIKE '%باطل%') AND MAN_QEST <> 0"), 0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM P_AQSAT WHERE (VAZ LIKE '%تسو%' OR VAZ LIKE '%باطل%') AND MAN_QEST <> 0"),
+             0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM P_AQSAT WHERE MAN_QEST > MAB_QEST"), 0);
 }
 
 void TestDemoAgency::policiesReferToExistingRows()
 {
     Agency& a = *m_agency;
-    QCOMPARE(a.count("SELECT COUNT(*) FROM SUDUR S WHERE NOT EXISTS (SELECT 1 FROM P_TTHESAB WHERE CG = 2 AND CTH = S.CTH)"), 0);
+    QCOMPARE(
+        a.count("SELECT COUNT(*) FROM SUDUR S WHERE NOT EXISTS (SELECT 1 FROM P_TTHESAB WHERE CG = 2 AND CTH = S.CTH)"),
+        0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM SUDUR S WHERE Pursant_Codu IS NOT NULL"
-                     " AND NOT EXISTS (SELECT 1 FROM P_TTHESAB WHERE CG = 3 AND CTH = S.Pursant_Codu)"), 0);
-    QCOMPARE(a.count("SELECT COUNT(*) FROM SUDUR S WHERE NOT EXISTS (SELECT 1 FROM P_TTHESAB WHERE CG = 1 AND CTH = S.INS_COM_CD)"), 0);
+                     " AND NOT EXISTS (SELECT 1 FROM P_TTHESAB WHERE CG = 3 AND CTH = S.Pursant_Codu)"),
+             0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM SUDUR S WHERE NOT EXISTS (SELECT 1 FROM P_TTHESAB WHERE CG = 1 AND CTH = "
+                     "S.INS_COM_CD)"),
+             0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM SUDUR S WHERE NOT EXISTS (SELECT 1 FROM P_TBIMEH WHERE CB_STR = S.CB)"), 0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM SUDUR S JOIN P_TBIMEH B ON B.CB_STR = S.CB WHERE S.NB <> B.NB"), 0);
-    QCOMPARE(a.count("SELECT COUNT(*) FROM P_AQSAT A WHERE SUDUR_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SUDUR WHERE ID = A.SUDUR_ID)"), 0);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM P_AQSAT A WHERE SUDUR_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SUDUR "
+                     "WHERE ID = A.SUDUR_ID)"),
+             0);
     QCOMPARE(a.count("SELECT COUNT(*) FROM P_TBIMEH WHERE CB_STR <> CAST(CB AS TEXT)"), 0);
 }
 

@@ -1,6 +1,6 @@
+#include "DataModule.h"
 #include "Error.h"
 #include "SpreadsheetExport.h"
-#include "DataModule.h"
 #include "TempDatabase.h"
 #include "XlsxReadBack.h"
 
@@ -11,56 +11,63 @@
 using namespace venor;
 using venor::test::XlsxReadBack;
 
-namespace {
-
-// Answers the export's questions: the file to write and whether it could be opened.
-class StubDestination : public ExportDestination
+namespace
 {
-public:
-    QString fileName;
-    bool opens = true;
-    QString suggested;
-    QStringList opened;
 
-    QString chooseFile(const QString& suggestedPath) override
+    // Answers the export's questions: the file to write and whether it could be opened.
+    class StubDestination : public ExportDestination
     {
-        suggested = suggestedPath;
-        return fileName;
-    }
-    bool openFile(const QString& path) override
-    {
-        opened.append(path);
-        return opens;
-    }
-};
+    public:
+        QString fileName;
+        bool opens = true;
+        QString suggested;
+        QStringList opened;
 
-// Columns in model order: what is exported and what is not.
-std::unique_ptr<QStandardItemModel> mixedModel(int rows)
-{
-    const QStringList captions{QStringLiteral("CG"),          QStringLiteral("نام طرف حساب"), QStringLiteral("موبایل"),
-                               QStringLiteral("یادداشت"),     QStringLiteral("آدرس"),         QStringLiteral("كد ملی"),
-                               QStringLiteral("1 ردیف"),      QStringLiteral("Group_Name"),   QStringLiteral("")};
-    auto model = std::make_unique<QStandardItemModel>(rows, int(captions.size()));
-    model->setHorizontalHeaderLabels(captions);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < captions.size(); ++c) {
-            model->setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+        QString chooseFile(const QString& suggestedPath) override
+        {
+            suggested = suggestedPath;
+            return fileName;
         }
-        model->setItem(r, 2, new QStandardItem(QStringLiteral("0912%1").arg(r, 7, 10, QLatin1Char('0'))));
-    }
-    return model;
-}
+        bool openFile(const QString& path) override
+        {
+            opened.append(path);
+            return opens;
+        }
+    };
 
-QString columnName(int column) // from 1
-{
-    QString name;
-    while (column > 0) {
-        const int rem = (column - 1) % 26;
-        name.prepend(QChar(u'A' + rem));
-        column = (column - 1) / 26;
+    // Columns in model order: what is exported and what is not.
+    std::unique_ptr<QStandardItemModel> mixedModel(int rows)
+    {
+        const QStringList captions{QStringLiteral("CG"),
+                                   QStringLiteral("نام طرف حساب"),
+                                   QStringLiteral("موبایل"),
+                                   QStringLiteral("یادداشت"),
+                                   QStringLiteral("آدرس"),
+                                   QStringLiteral("كد ملی"),
+                                   QStringLiteral("1 ردیف"),
+                                   QStringLiteral("Group_Name"),
+                                   QStringLiteral("")};
+        auto model = std::make_unique<QStandardItemModel>(rows, int(captions.size()));
+        model->setHorizontalHeaderLabels(captions);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < captions.size(); ++c) {
+                model->setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+            }
+            model->setItem(r, 2, new QStandardItem(QStringLiteral("0912%1").arg(r, 7, 10, QLatin1Char('0'))));
+        }
+        return model;
     }
-    return name;
-}
+
+    QString columnName(int column) // from 1
+    {
+        QString name;
+        while (column > 0) {
+            const int rem = (column - 1) % 26;
+            name.prepend(QChar(u'A' + rem));
+            column = (column - 1) / 26;
+        }
+        return name;
+    }
 
 } // namespace
 
@@ -69,7 +76,10 @@ class TestSpreadsheetExport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QVERIFY(m_dir.isValid()); }
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+    }
 
     void exportedCaptions_data();
     void exportedCaptions();
@@ -83,7 +93,10 @@ private Q_SLOTS:
     void invalidSheetNameIsReported();
 
 private:
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString& name) const
+    {
+        return m_dir.filePath(name);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -126,8 +139,8 @@ void TestSpreadsheetExport::sheetLayout()
     QCOMPARE(x.sheetName, QStringLiteral("venor_sms_list"));
     QVERIFY(x.rightToLeft);
     // Captions side by side from A, the Latin, yeh, madda and empty ones skipped.
-    const QStringList header{QStringLiteral("نام طرف حساب"), QStringLiteral("موبایل"), QStringLiteral("كد ملی"),
-                             QStringLiteral("1 ردیف")};
+    const QStringList header{
+        QStringLiteral("نام طرف حساب"), QStringLiteral("موبایل"), QStringLiteral("كد ملی"), QStringLiteral("1 ردیف")};
     const QList<int> sourceColumns{1, 2, 5, 6};
     for (int c = 0; c < header.size(); ++c) {
         QCOMPARE(x.cells.value(columnName(c + 1) + u'1').text, header.at(c));
@@ -159,10 +172,17 @@ void TestSpreadsheetExport::formattedRanges()
     writeExportWorkbook(*model, QStringLiteral("ranges"), file);
     QVERIFY(x.load(file));
 
-    struct Expect { const char* ref; bool bold; bool blue; const char* border; const char* align; };
+    struct Expect
+    {
+        const char* ref;
+        bool bold;
+        bool blue;
+        const char* border;
+        const char* align;
+    };
     const Expect expected[] = {
-        {"A1", true, true, "slantDashDot", "center"},  // caption
-        {"K1", true, true, "slantDashDot", "center"},  // empty, still formatted
+        {"A1", true, true, "slantDashDot", "center"}, // caption
+        {"K1", true, true, "slantDashDot", "center"}, // empty, still formatted
         {"L1", true, true, "", ""},
         {"BZ1", true, true, "", ""},
         {"CA1", false, false, "", ""},
@@ -185,8 +205,10 @@ void TestSpreadsheetExport::partiesListExportsItsCaptionedColumns()
     TempDatabase t;
     // More rows than the model reads at once: every one must arrive.
     for (int i = 1; i <= 300; ++i) {
-        t.db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :c, 'مشتری', :m, '1360/01/01')"),
-                    {{QStringLiteral(":c"), i}, {QStringLiteral(":m"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))}});
+        t.db().exec(
+            QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :c, 'مشتری', :m, '1360/01/01')"),
+            {{QStringLiteral(":c"), i},
+             {QStringLiteral(":m"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))}});
     }
     DataModule data(t.db());
     data.QP_TTHesab->open(data.database());
@@ -195,8 +217,11 @@ void TestSpreadsheetExport::partiesListExportsItsCaptionedColumns()
 
     XlsxReadBack x;
     QVERIFY(x.load(file));
-    const QStringList header{QStringLiteral("نام طرف حساب"), QStringLiteral("موبایل"), QStringLiteral("تاریخ تولد"),
-                             QStringLiteral("متن پارامتریک"), QStringLiteral("لیست سیاه")};
+    const QStringList header{QStringLiteral("نام طرف حساب"),
+                             QStringLiteral("موبایل"),
+                             QStringLiteral("تاریخ تولد"),
+                             QStringLiteral("متن پارامتریک"),
+                             QStringLiteral("لیست سیاه")};
     for (int c = 0; c < header.size(); ++c) {
         QCOMPARE(x.cells.value(columnName(c + 1) + u'1').text, header.at(c));
     }

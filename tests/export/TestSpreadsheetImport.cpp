@@ -47,7 +47,9 @@ private:
         return out;
     }
     // A one-sheet workbook of the sheet's rows (XML), with shared strings and styles when given.
-    QString xlsx(const QByteArray& rows, const QByteArray& shared = {}, const QByteArray& styles = {},
+    QString xlsx(const QByteArray& rows,
+                 const QByteArray& shared = {},
+                 const QByteArray& styles = {},
                  const QByteArray& workbookExtra = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("built%1.xlsx").arg(++m_built));
@@ -66,14 +68,16 @@ private:
     int m_built = 0;
 };
 
-namespace {
+namespace
+{
 
-const QByteArray kStyles = "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                           "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd;@\"/>"
-                           "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;day&quot;\"/></numFmts>"
-                           "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
-                           "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
-                           "<xf numFmtId=\"20\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+    const QByteArray kStyles =
+        "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd;@\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;day&quot;\"/></numFmts>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+        "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+        "<xf numFmtId=\"20\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
 
 } // namespace
 
@@ -126,10 +130,11 @@ void TestSpreadsheetImport::xlsxNumbersSharedAndInlineStrings()
         const QString path = m_dir.filePath(QStringLiteral("n%1.xlsx").arg(constantMemory));
         QVERIFY(sheetfixture::writeXlsx(path, {Sheet{QStringLiteral("Sheet1"), data}}, constantMemory));
         const auto rows = read(path);
-        QCOMPARE(cells(rows), (QList<QStringList>{{"نام", "موبایل", "تاریخ"},
-                                                  {"علی", "9121234567", "1360/01/15"},
-                                                  {"", "09120000000", ""},
-                                                  {"x", "12.5", "0"}}));
+        QCOMPARE(cells(rows),
+                 (QList<QStringList>{{"نام", "موبایل", "تاریخ"},
+                                     {"علی", "9121234567", "1360/01/15"},
+                                     {"", "09120000000", ""},
+                                     {"x", "12.5", "0"}}));
         QCOMPARE(rows.at(2).number, 4);
     }
 }
@@ -140,15 +145,21 @@ void TestSpreadsheetImport::xlsxDatesAsJalali_data()
     QTest::addColumn<QByteArray>("workbookExtra");
     QTest::addColumn<QString>("expected");
     // 29221 is 1980-01-01, the 11th of Dey 1358.
-    QTest::newRow("built-in date format") << QByteArray("<c r=\"C2\" s=\"1\"><v>29221</v></c>") << QByteArray() << "1358/10/11";
-    QTest::newRow("own date format") << QByteArray("<c r=\"C2\" s=\"2\"><v>29221</v></c>") << QByteArray() << "1358/10/11";
-    QTest::newRow("date and time") << QByteArray("<c r=\"C2\" s=\"5\"><v>29221.75</v></c>") << QByteArray() << "1358/10/11";
+    QTest::newRow("built-in date format")
+        << QByteArray("<c r=\"C2\" s=\"1\"><v>29221</v></c>") << QByteArray() << "1358/10/11";
+    QTest::newRow("own date format") << QByteArray("<c r=\"C2\" s=\"2\"><v>29221</v></c>") << QByteArray()
+                                     << "1358/10/11";
+    QTest::newRow("date and time") << QByteArray("<c r=\"C2\" s=\"5\"><v>29221.75</v></c>") << QByteArray()
+                                   << "1358/10/11";
     QTest::newRow("1904 day numbers") << QByteArray("<c r=\"C2\" s=\"1\"><v>27759</v></c>")
                                       << QByteArray("<workbookPr date1904=\"1\"/>") << "1358/10/11";
-    QTest::newRow("ISO date cell") << QByteArray("<c r=\"C2\" t=\"d\"><v>1980-01-01T00:00:00</v></c>") << QByteArray() << "1358/10/11";
-    QTest::newRow("before March 1900") << QByteArray("<c r=\"C2\" s=\"1\"><v>59</v></c>") << QByteArray() << "1278/12/09";
+    QTest::newRow("ISO date cell") << QByteArray("<c r=\"C2\" t=\"d\"><v>1980-01-01T00:00:00</v></c>") << QByteArray()
+                                   << "1358/10/11";
+    QTest::newRow("before March 1900") << QByteArray("<c r=\"C2\" s=\"1\"><v>59</v></c>") << QByteArray()
+                                       << "1278/12/09";
     QTest::newRow("general number stays") << QByteArray("<c r=\"C2\"><v>29221</v></c>") << QByteArray() << "29221";
-    QTest::newRow("time only stays a number") << QByteArray("<c r=\"C2\" s=\"3\"><v>0.5</v></c>") << QByteArray() << "0.5";
+    QTest::newRow("time only stays a number")
+        << QByteArray("<c r=\"C2\" s=\"3\"><v>0.5</v></c>") << QByteArray() << "0.5";
     QTest::newRow("quoted d is no date") << QByteArray("<c r=\"C2\" s=\"4\"><v>3</v></c>") << QByteArray() << "3";
 }
 
@@ -157,7 +168,9 @@ void TestSpreadsheetImport::xlsxDatesAsJalali()
     QFETCH(QByteArray, cell);
     QFETCH(QByteArray, workbookExtra);
     QFETCH(QString, expected);
-    const QString path = xlsx("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>علی</t></is></c>" + cell + "</row>", {}, kStyles,
+    const QString path = xlsx("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>علی</t></is></c>" + cell + "</row>",
+                              {},
+                              kStyles,
                               workbookExtra);
     QCOMPARE(cells(read(path)), (QList<QStringList>{{"علی", "", expected}}));
 }
@@ -193,20 +206,26 @@ void TestSpreadsheetImport::badContentRefused_data()
         << ".فایل انتخاب شده قابل خواندن نیست\nxl/sharedStrings.xml: the part ends early";
     QTest::newRow("entity declared in the shared strings")
         << "xlsx" << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"zz\">]>"
-                      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>X&e;Y</t></si></sst>")
+        << QByteArray(
+               "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"zz\">]>"
+               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>X&e;Y</t></si></sst>")
         << ".فایل انتخاب شده قابل خواندن نیست\nxl/sharedStrings.xml: a document type declaration or entity";
-    QTest::newRow("error cell") << "xlsx" << "<row r=\"2\">" + name + "<c r=\"B2\" t=\"e\"><v>#REF!</v></c></row>" << QByteArray()
+    QTest::newRow("error cell") << "xlsx"
+                                << "<row r=\"2\">" + name + "<c r=\"B2\" t=\"e\"><v>#REF!</v></c></row>" << QByteArray()
                                 << ".ردیف 2، ستون B فایل خطای #REF! دارد و هیچ ردیفی خوانده نشد";
-    QTest::newRow("formula never computed") << "xlsx" << "<row r=\"2\">" + name + "<c r=\"C2\"><f>TODAY()</f></c></row>"
-                                            << QByteArray() << ".ردیف 2، ستون C فایل فرمولی دارد که مقدار آن حساب نشده است";
+    QTest::newRow("formula never computed")
+        << "xlsx"
+        << "<row r=\"2\">" + name + "<c r=\"C2\"><f>TODAY()</f></c></row>" << QByteArray()
+        << ".ردیف 2، ستون C فایل فرمولی دارد که مقدار آن حساب نشده است";
     QTest::newRow("error text in a shared string")
-        << "xlsx" << "<row r=\"7\">" + name + "<c r=\"B7\" t=\"s\"><v>0</v></c></row>"
+        << "xlsx"
+        << "<row r=\"7\">" + name + "<c r=\"B7\" t=\"s\"><v>0</v></c></row>"
         << QByteArray("<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                       "<si><t>#N/A</t></si></sst>")
         << ".ردیف 7، ستون B فایل خطای #N/A دارد";
     QTest::newRow("cell longer than a spreadsheet allows")
-        << "xlsx" << "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') + "</t></is></c></row>"
+        << "xlsx"
+        << "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') + "</t></is></c></row>"
         << QByteArray() << ".ردیف 2، ستون A فایل بیش از 32767 حرف دارد";
     QTest::newRow("csv error text") << "csv" << QByteArray("h,h,h\nعلی,09121234567,\nمریم,#REF!,\n") << QByteArray()
                                     << ".ردیف 3، ستون B فایل خطای #REF! دارد";
@@ -238,8 +257,10 @@ void TestSpreadsheetImport::csvForms_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<QStringList>>("expected");
     const QList<QStringList> plain{{"نام", "موبایل", "تاریخ"}, {"علی", "09121234567", "1360/01/15"}};
-    QTest::newRow("with BOM, CRLF") << QByteArray("\xEF\xBB\xBFنام,موبایل,تاریخ\r\nعلی,09121234567,1360/01/15\r\n") << plain;
-    QTest::newRow("without BOM, no last newline") << QByteArray("نام,موبایل,تاریخ\nعلی,09121234567,1360/01/15") << plain;
+    QTest::newRow("with BOM, CRLF") << QByteArray("\xEF\xBB\xBFنام,موبایل,تاریخ\r\nعلی,09121234567,1360/01/15\r\n")
+                                    << plain;
+    QTest::newRow("without BOM, no last newline")
+        << QByteArray("نام,موبایل,تاریخ\nعلی,09121234567,1360/01/15") << plain;
     QTest::newRow("semicolons") << QByteArray("نام;موبایل;تاریخ\nعلی;09121234567;1360/01/15\n") << plain;
     QTest::newRow("quotes, comma and newline inside, blank line")
         << QByteArray("a,b,c\n\n\"x, \"\"y\"\"\",\"1\n2\",z\n,,\n")
@@ -269,8 +290,9 @@ void TestSpreadsheetImport::csvAcrossReadChunks()
         const auto rows = read(path);
         QCOMPARE(rows.size(), count + 1);
         for (int i = 1; i < rows.size(); ++i) {
-            QVERIFY2(rows.at(i).cells == (QStringList{"علی", "09\"12", "x"}),
-                     qPrintable(QStringLiteral("shift %1, row %2: %3").arg(shift).arg(i).arg(rows.at(i).cells.join(u'|'))));
+            QVERIFY2(
+                rows.at(i).cells == (QStringList{"علی", "09\"12", "x"}),
+                qPrintable(QStringLiteral("shift %1, row %2: %3").arg(shift).arg(i).arg(rows.at(i).cells.join(u'|'))));
         }
     }
 }
@@ -299,7 +321,8 @@ void TestSpreadsheetImport::unreadableFiles()
         read(path);
         QFAIL("no error");
     } catch (const spreadsheet::Unreadable& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral(".فایل انتخاب شده قابل خواندن نیست\n")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral(".فایل انتخاب شده قابل خواندن نیست\n")),
+                 qPrintable(e.message()));
         QVERIFY(e.message().size() > 40); // the technical detail follows
     }
 }

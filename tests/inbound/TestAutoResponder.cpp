@@ -4,17 +4,18 @@
 #include "AutoResponseRepository.h"
 #include "Clock.h"
 #include "ServiceSoapClient.h"
-#include "sending/SimFixture.h"
 #include "TempDatabase.h"
+#include "sending/SimFixture.h"
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kPass = QStringLiteral("bwmhp_0000#");
-const QString kLine = QStringLiteral("30001234567");
-const QString kToday = QStringLiteral("1403/01/01");
-const QString kActive = QStringLiteral("فعال");
+namespace
+{
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kPass = QStringLiteral("bwmhp_0000#");
+    const QString kLine = QStringLiteral("30001234567");
+    const QString kToday = QStringLiteral("1403/01/01");
+    const QString kActive = QStringLiteral("فعال");
 } // namespace
 
 class TestAutoResponder : public QObject
@@ -22,8 +23,14 @@ class TestAutoResponder : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Clock::setFixedToday(QDate(2024, 3, 20)); }
-    void cleanupTestCase() { Clock::setFixedToday({}); }
+    void initTestCase()
+    {
+        Clock::setFixedToday(QDate(2024, 3, 20));
+    }
+    void cleanupTestCase()
+    {
+        Clock::setFixedToday({});
+    }
     void init()
     {
         m_fx.start();
@@ -57,20 +64,33 @@ private Q_SLOTS:
     void noRulesMeansPullOnly();
 
 private:
-    ReplyAccount account(int userSts = 1) const { return {kUser, kPass, kLine, userSts}; }
-    void addMessage(qint64 msgId, const QString& from, const QString& text, const QString& line = kLine,
+    ReplyAccount account(int userSts = 1) const
+    {
+        return {kUser, kPass, kLine, userSts};
+    }
+    void addMessage(qint64 msgId,
+                    const QString& from,
+                    const QString& text,
+                    const QString& line = kLine,
                     const QString& date = kToday)
     {
         m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, Msg_ID) "
                                        "values(:f, :l, :t, :d, :m)"),
                         {{":f", from}, {":l", line}, {":t", text}, {":d", date}, {":m", msgId}});
     }
-    void addRule(qint64 id, const QString& receive, const QString& response, const QString& begin = QStringLiteral("1402/01/01"),
-                 const QString& end = QStringLiteral("1404/01/01"), const QString& sts = kActive)
+    void addRule(qint64 id,
+                 const QString& receive,
+                 const QString& response,
+                 const QString& begin = QStringLiteral("1402/01/01"),
+                 const QString& end = QStringLiteral("1404/01/01"),
+                 const QString& sts = kActive)
     {
         AutoResponseRepository(m_db->db()).insertRule({id, receive, response, begin, end, sts});
     }
-    int count(const QString& sql) { return m_db->scalar(sql).toInt(); }
+    int count(const QString& sql)
+    {
+        return m_db->scalar(sql).toInt();
+    }
     int sends() const
     {
         int n = 0;
@@ -100,7 +120,11 @@ private:
 void TestAutoResponder::anyTextAnswersEveryUnansweredMessageOnce()
 {
     addMessage(11, QStringLiteral("09121111111"), QStringLiteral("سلام"));
-    addMessage(12, QStringLiteral("09122222222"), QStringLiteral("قیمت"), QStringLiteral("30009999999"), QStringLiteral("1398/02/02"));
+    addMessage(12,
+               QStringLiteral("09122222222"),
+               QStringLiteral("قیمت"),
+               QStringLiteral("30009999999"),
+               QStringLiteral("1398/02/02"));
     addMessage(13, QStringLiteral("09123333333"), QString());
     addRule(1, QStringLiteral("*"), QStringLiteral("پیام شما رسید"));
 
@@ -172,12 +196,24 @@ void TestAutoResponder::onlyActiveRulesOfToday_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("sts");
     QTest::addColumn<bool>("answers");
-    QTest::newRow("inactive") << "1402/01/01" << "1404/01/01" << "غیرفعال" << false;
-    QTest::newRow("ended yesterday") << "1402/01/01" << "1402/12/29" << "فعال" << false;
-    QTest::newRow("starts tomorrow") << "1403/01/02" << "1404/01/01" << "فعال" << false;
-    QTest::newRow("ends today") << "1402/01/01" << "1403/01/01" << "فعال" << true;
-    QTest::newRow("starts today") << "1403/01/01" << "1403/01/01" << "فعال" << true;
-    QTest::newRow("end before start") << "1403/02/01" << "1403/01/01" << "فعال" << false;
+    QTest::newRow("inactive") << "1402/01/01"
+                              << "1404/01/01"
+                              << "غیرفعال" << false;
+    QTest::newRow("ended yesterday") << "1402/01/01"
+                                     << "1402/12/29"
+                                     << "فعال" << false;
+    QTest::newRow("starts tomorrow") << "1403/01/02"
+                                     << "1404/01/01"
+                                     << "فعال" << false;
+    QTest::newRow("ends today") << "1402/01/01"
+                                << "1403/01/01"
+                                << "فعال" << true;
+    QTest::newRow("starts today") << "1403/01/01"
+                                  << "1403/01/01"
+                                  << "فعال" << true;
+    QTest::newRow("end before start") << "1403/02/01"
+                                      << "1403/01/01"
+                                      << "فعال" << false;
 }
 
 void TestAutoResponder::onlyActiveRulesOfToday()
@@ -303,13 +339,15 @@ void TestAutoResponder::dailyLimitPerNumber()
     const QString chatty = QStringLiteral("09121111111");
     // Two replies went to it today already, and many yesterday (which do not count).
     for (int i = 0; i < 2; ++i) {
-        m_db->db().exec(QStringLiteral("insert into t_sms_sendbox(TO_NUM, SEND_DT) values(:n, :d)"), {{":n", chatty}, {":d", kToday}});
+        m_db->db().exec(QStringLiteral("insert into t_sms_sendbox(TO_NUM, SEND_DT) values(:n, :d)"),
+                        {{":n", chatty}, {":d", kToday}});
         m_db->db().exec(QStringLiteral("insert into T_Auto_Response_Dt(id, Secretary_id, Receive_Msg_id, Send_Msg_id) "
                                        "values(:i, 1, :m, last_insert_rowid())"),
                         {{":i", i + 1}, {":m", 900 + i}});
     }
     for (int i = 0; i < 6; ++i) {
-        m_db->db().exec(QStringLiteral("insert into t_sms_sendbox(TO_NUM, SEND_DT) values(:n, '1402/12/29')"), {{":n", chatty}});
+        m_db->db().exec(QStringLiteral("insert into t_sms_sendbox(TO_NUM, SEND_DT) values(:n, '1402/12/29')"),
+                        {{":n", chatty}});
         m_db->db().exec(QStringLiteral("insert into T_Auto_Response_Dt(id, Secretary_id, Receive_Msg_id, Send_Msg_id) "
                                        "values(:i, 1, :m, last_insert_rowid())"),
                         {{":i", i + 10}, {":m", 800 + i}});
@@ -349,8 +387,8 @@ void TestAutoResponder::cyclePullsThenAnswers()
 
     // A shared line's refusal is not an error of the cycle: the replies run over what is stored.
     addMessage(5, QStringLiteral("09123333333"), QStringLiteral("سلام"));
-    const CycleReport shared = m_responder->cycle(m_db->db(), m_client.get(), {kUser, kPass, kLine, QStringLiteral("اشتراکی")},
-                                                  account());
+    const CycleReport shared =
+        m_responder->cycle(m_db->db(), m_client.get(), {kUser, kPass, kLine, QStringLiteral("اشتراکی")}, account());
     QVERIFY(!shared.failed());
     QCOMPARE(shared.pull.status, PullResult::Status::SharedLine);
     QCOMPARE(shared.replies.answered, 1);
@@ -360,8 +398,8 @@ void TestAutoResponder::noRulesMeansPullOnly()
 {
     m_fx.sim().injectInbound(kUser, QStringLiteral("09121111111"), QStringLiteral("سلام"));
     addRule(1, QStringLiteral("*"), QStringLiteral("پاسخ"), QStringLiteral("1401/01/01"), QStringLiteral("1401/12/29"));
-    const CycleReport report = m_responder->cycle(m_db->db(), m_client.get(),
-                                                  {kUser, kPass, kLine, QStringLiteral("اختصاصی")}, account());
+    const CycleReport report =
+        m_responder->cycle(m_db->db(), m_client.get(), {kUser, kPass, kLine, QStringLiteral("اختصاصی")}, account());
     QCOMPARE(report.pull.stored, 1);
     QCOMPARE(report.replies.rules, 0);
     QCOMPARE(sends(), 0);

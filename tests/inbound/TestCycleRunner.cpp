@@ -7,8 +7,8 @@
 #include "DataModule.h"
 #include "SentLog.h"
 #include "ServiceSoapClient.h"
-#include "sending/SimFixture.h"
 #include "TempDatabase.h"
+#include "sending/SimFixture.h"
 
 #include "Error.h"
 #include "RuntimeSettings.h"
@@ -19,28 +19,29 @@
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kPass = QStringLiteral("bwmhp_0000#");
-const QString kLine = QStringLiteral("30001234567");
-
-CycleInputs inputs(const QUrl& endpoint, bool hasClient = true)
+namespace
 {
-    CycleInputs in;
-    in.pull = {kUser, kPass, kLine, QStringLiteral("اختصاصی")};
-    in.reply = {kUser, kPass, kLine, 1};
-    in.hasClient = hasClient;
-    in.endpoint = endpoint;
-    return in;
-}
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kPass = QStringLiteral("bwmhp_0000#");
+    const QString kLine = QStringLiteral("30001234567");
 
-CycleReport failedWith(const QString& error)
-{
-    CycleReport r;
-    r.ran = true;
-    r.replies.error = error;
-    return r;
-}
+    CycleInputs inputs(const QUrl& endpoint, bool hasClient = true)
+    {
+        CycleInputs in;
+        in.pull = {kUser, kPass, kLine, QStringLiteral("اختصاصی")};
+        in.reply = {kUser, kPass, kLine, 1};
+        in.hasClient = hasClient;
+        in.endpoint = endpoint;
+        return in;
+    }
+
+    CycleReport failedWith(const QString& error)
+    {
+        CycleReport r;
+        r.ran = true;
+        r.replies.error = error;
+        return r;
+    }
 } // namespace
 
 class TestCycleRunner : public QObject
@@ -48,8 +49,14 @@ class TestCycleRunner : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Clock::setFixedToday(QDate(2024, 3, 20)); }
-    void cleanupTestCase() { Clock::setFixedToday({}); }
+    void initTestCase()
+    {
+        Clock::setFixedToday(QDate(2024, 3, 20));
+    }
+    void cleanupTestCase()
+    {
+        Clock::setFixedToday({});
+    }
     void init()
     {
         m_fx.start();
@@ -73,7 +80,10 @@ private Q_SLOTS:
     void onlyZerevGivesStatuses();
 
 private:
-    QUrl endpoint() const { return GatewayEndpoints::current().serviceSoapEndpoint(); }
+    QUrl endpoint() const
+    {
+        return GatewayEndpoints::current().serviceSoapEndpoint();
+    }
     CycleReport runCycle(const CycleInputs& in)
     {
         QSignalSpy done(m_runner.get(), &CycleRunner::cycleFinished);
@@ -118,9 +128,7 @@ void TestCycleRunner::slowGatewayKeepsTheWindowAnswering()
     qint64 worst = 0;
     QTimer beat;
     beat.setInterval(10);
-    connect(&beat, &QTimer::timeout, this, [&] {
-        worst = std::max(worst, gap.restart());
-    });
+    connect(&beat, &QTimer::timeout, this, [&] { worst = std::max(worst, gap.restart()); });
     gap.start();
     beat.start();
     QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
@@ -162,10 +170,16 @@ void TestCycleRunner::withoutClientNothingIsAsked()
 
 void TestCycleRunner::windowSendBesideACycleLosesNothing()
 {
-    AutoResponseRepository(m_db->db()).insertRule({1, QStringLiteral("*"), QStringLiteral("پاسخ"), QStringLiteral("1402/01/01"),
-                                                   QStringLiteral("1404/01/01"), QStringLiteral("فعال")});
+    AutoResponseRepository(m_db->db())
+        .insertRule({1,
+                     QStringLiteral("*"),
+                     QStringLiteral("پاسخ"),
+                     QStringLiteral("1402/01/01"),
+                     QStringLiteral("1404/01/01"),
+                     QStringLiteral("فعال")});
     m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(FROM_NUM, TO_NUM, SMS_TEXT, Msg_ID) "
-                                   "values('09121111111', :l, 'x', 7)"), {{":l", kLine}});
+                                   "values('09121111111', :l, 'x', 7)"),
+                    {{":l", kLine}});
     SimFault slow;
     slow.kind = SimFault::Kind::Delay;
     slow.target = QStringLiteral("SendBulkSMS");
@@ -177,8 +191,11 @@ void TestCycleRunner::windowSendBesideACycleLosesNothing()
     // While the reply is on its way, the window logs a send of its own on its own connection.
     QTest::qWait(300);
     DataModule data(m_db->db());
-    SentLog(data).insert_sended_msg0(kLine, {QStringLiteral("09350000001"), QStringLiteral("09350000002")}, QStringLiteral("اطلاعیه"),
-                            kUser, {QStringLiteral("1"), QStringLiteral("2")});
+    SentLog(data).insert_sended_msg0(kLine,
+                                     {QStringLiteral("09350000001"), QStringLiteral("09350000002")},
+                                     QStringLiteral("اطلاعیه"),
+                                     kUser,
+                                     {QStringLiteral("1"), QStringLiteral("2")});
     QVERIFY(done.wait(10000));
     const CycleReport report = done.first().first().value<CycleReport>();
     QVERIFY2(!report.failed(), qPrintable(report.error()));
@@ -186,7 +203,8 @@ void TestCycleRunner::windowSendBesideACycleLosesNothing()
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from t_sms_sendbox")).toInt(), 3);
     // The link names the reply's own row, whichever row was written last.
     QCOMPARE(m_db->scalar(QStringLiteral("select s.TO_NUM from T_Auto_Response_Dt d join t_sms_sendbox s "
-                                         "on s.ID = d.Send_Msg_id")).toString(),
+                                         "on s.ID = d.Send_Msg_id"))
+                 .toString(),
              QStringLiteral("09121111111"));
 }
 
@@ -215,8 +233,13 @@ void TestCycleRunner::errorGate()
 
 void TestCycleRunner::lostDatabaseIsReportedAndTheNextCycleRecovers()
 {
-    AutoResponseRepository(m_db->db()).insertRule({1, QStringLiteral("*"), QStringLiteral("پاسخ"), QStringLiteral("1402/01/01"),
-                                                   QStringLiteral("1404/01/01"), QStringLiteral("فعال")});
+    AutoResponseRepository(m_db->db())
+        .insertRule({1,
+                     QStringLiteral("*"),
+                     QStringLiteral("پاسخ"),
+                     QStringLiteral("1402/01/01"),
+                     QStringLiteral("1404/01/01"),
+                     QStringLiteral("فعال")});
     m_fx.sim().injectInbound(kUser, QStringLiteral("09121111111"), QStringLiteral("سلام"));
     QVERIFY(!runCycle(inputs(endpoint())).failed());
 
@@ -283,8 +306,11 @@ void TestCycleRunner::optOutAndStatusStepRunOnTheWorker()
 void TestCycleRunner::onlyZerevGivesStatuses()
 {
     RuntimeSettings& s = RuntimeSettings::instance();
-    for (const auto& [key, gives] : {std::pair{"zerev", true}, std::pair{"payamresan", false}, std::pair{"AtlasSoft", false},
-                                     std::pair{"ParsGreen", false}, std::pair{"Ghasedak", false}}) {
+    for (const auto& [key, gives] : {std::pair{"zerev", true},
+                                     std::pair{"payamresan", false},
+                                     std::pair{"AtlasSoft", false},
+                                     std::pair{"ParsGreen", false},
+                                     std::pair{"Ghasedak", false}}) {
         s.sms_company = QString::fromLatin1(key);
         QCOMPARE(CycleInputs::fromSettings(s).givesStatuses, gives);
     }

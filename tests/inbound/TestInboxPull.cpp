@@ -1,29 +1,30 @@
 // The inbox pull against the gateway simulator, on the embedded database.
+#include "AutoResponseRepository.h"
 #include "Clock.h"
 #include "Error.h"
 #include "InboxPull.h"
-#include "AutoResponseRepository.h"
 #include "InboxRepository.h"
 #include "Jalali.h"
-#include "ServiceSoapClient.h"
-#include "sending/SimFixture.h"
-#include "SqlDialect.h"
 #include "Schema.h"
+#include "ServiceSoapClient.h"
+#include "SqlDialect.h"
 #include "TempDatabase.h"
+#include "sending/SimFixture.h"
 
 #include <QTemporaryDir>
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kPass = QStringLiteral("bwmhp_0000#");
-const QString kLine = QStringLiteral("30001234567");
-
-PullAccount demoAccount(const QString& line = kLine)
+namespace
 {
-    return {kUser, kPass, line, QStringLiteral("اختصاصی")};
-}
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kPass = QStringLiteral("bwmhp_0000#");
+    const QString kLine = QStringLiteral("30001234567");
+
+    PullAccount demoAccount(const QString& line = kLine)
+    {
+        return {kUser, kPass, line, QStringLiteral("اختصاصی")};
+    }
 } // namespace
 
 class TestInboxPull : public QObject
@@ -82,7 +83,8 @@ private:
     {
         QList<int> ids;
         for (int i = 0; i < count; ++i) {
-            ids << m_fx.sim().injectInbound(user, QStringLiteral("0912000000") + QString::number(i),
+            ids << m_fx.sim().injectInbound(user,
+                                            QStringLiteral("0912000000") + QString::number(i),
                                             QStringLiteral("متن ") + QString::number(i),
                                             QDateTime(QDate(2024, 3, 20), QTime(9, 30, i)));
         }
@@ -109,8 +111,9 @@ void TestInboxPull::emptyInboxTakesEveryMessageInOrder()
 {
     const QList<int> ids = inject(5);
     QList<QPair<int, int>> bar;
-    const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount(),
-                                        [&](int pos, int max) { bar.append({pos, max}); });
+    const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount(), [&](int pos, int max) {
+        bar.append({pos, max});
+    });
     QCOMPARE(r.text, InboxPull::kDoneText);
     QVERIFY(r.ok());
     QCOMPARE(r.stored, 5);
@@ -139,8 +142,9 @@ void TestInboxPull::nothingNewFetchesNothingAndFillsTheBar()
     QVERIFY(InboxPull::run(m_db->db(), m_client.get(), demoAccount()).ok());
     m_fx.sim().clearRequests();
     QList<QPair<int, int>> bar;
-    const PullResult again = InboxPull::run(m_db->db(), m_client.get(), demoAccount(),
-                                            [&](int pos, int max) { bar.append({pos, max}); });
+    const PullResult again = InboxPull::run(m_db->db(), m_client.get(), demoAccount(), [&](int pos, int max) {
+        bar.append({pos, max});
+    });
     QCOMPARE(again.text, InboxPull::kDoneText);
     QCOMPARE(again.stored, 0);
     QCOMPARE(fetchCalls(), 0);
@@ -180,11 +184,21 @@ void TestInboxPull::sharedLineAsksNothing_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("shared");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("shared line") << "shared_user" << "shared_pass" << "اشتراکی (خط 1000)" << true;
-    QTest::newRow("exactly the six letters") << "shared_user" << "shared_pass" << "اشتراک" << true;
-    QTest::newRow("exempt account") << "dazovoviruz" << "dazovoviruz#" << "اشتراکی (خط 1000)" << false;
-    QTest::newRow("dedicated line") << "shared_user" << "shared_pass" << "اختصاصی" << false;
-    QTest::newRow("word later in the text") << "shared_user" << "shared_pass" << "خط اشتراکی" << false;
+    QTest::newRow("shared line") << "shared_user"
+                                 << "shared_pass"
+                                 << "اشتراکی (خط 1000)" << true;
+    QTest::newRow("exactly the six letters") << "shared_user"
+                                             << "shared_pass"
+                                             << "اشتراک" << true;
+    QTest::newRow("exempt account") << "dazovoviruz"
+                                    << "dazovoviruz#"
+                                    << "اشتراکی (خط 1000)" << false;
+    QTest::newRow("dedicated line") << "shared_user"
+                                    << "shared_pass"
+                                    << "اختصاصی" << false;
+    QTest::newRow("word later in the text") << "shared_user"
+                                            << "shared_pass"
+                                            << "خط اشتراکی" << false;
 }
 
 void TestInboxPull::sharedLineAsksNothing()
@@ -251,8 +265,8 @@ void TestInboxPull::fetchLoopEndsOnABadRecord_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("id not above the one asked for") << int(SimFault::Kind::RepeatRecord)
-                                                    << "خطای زیر رخ داده است:\n.سرور پس از پیام شماره";
+    QTest::newRow("id not above the one asked for")
+        << int(SimFault::Kind::RepeatRecord) << "خطای زیر رخ داده است:\n.سرور پس از پیام شماره";
     QTest::newRow("id 0 in the middle") << int(SimFault::Kind::ErrorCode) << "خطای زیر رخ داده است:\nقطع موقت";
 }
 
@@ -289,11 +303,14 @@ void TestInboxPull::longTextAndSenderAreCutAndTheInboxAdvances()
     const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount());
     QVERIFY2(r.ok(), qPrintable(r.text));
     QCOMPARE(r.stored, 3);
-    QCOMPARE(m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", emoji}}).toString(),
-             emojiText.left(249));
-    QCOMPARE(m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 2}}).toString(),
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", emoji}}).toString(),
+        emojiText.left(249));
+    QCOMPARE(m_db->scalar(QStringLiteral("select SMS_TEXT from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 2}})
+                 .toString(),
              longText.left(250));
-    QCOMPARE(m_db->scalar(QStringLiteral("select FROM_NUM from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 2}}).toString(),
+    QCOMPARE(m_db->scalar(QStringLiteral("select FROM_NUM from T_sms_Inbox where Msg_ID=:m"), {{":m", after - 2}})
+                 .toString(),
              longSender.left(20));
     QCOMPARE(m_db->scalar(QStringLiteral("select max(Msg_ID) from T_sms_Inbox")).toInt(), after);
 }
@@ -301,12 +318,14 @@ void TestInboxPull::longTextAndSenderAreCutAndTheInboxAdvances()
 void TestInboxPull::moreStoredThanTheGatewayHoldsKeepsTheBarSane()
 {
     for (int i = 1; i <= 6; ++i) {
-        m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(TO_NUM, Msg_ID) values(:l, :m)"), {{":l", kLine}, {":m", i}});
+        m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(TO_NUM, Msg_ID) values(:l, :m)"),
+                        {{":l", kLine}, {":m", i}});
     }
     inject(2);
     QList<QPair<int, int>> bar;
-    const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount(),
-                                        [&](int pos, int max) { bar.append({pos, max}); });
+    const PullResult r = InboxPull::run(m_db->db(), m_client.get(), demoAccount(), [&](int pos, int max) {
+        bar.append({pos, max});
+    });
     QVERIFY(r.ok());
     QCOMPARE(r.stored, 2);
     for (const auto& [pos, max] : bar) {
@@ -352,19 +371,24 @@ void TestInboxPull::databaseErrorEndsThePullKeepingWhatWasStored()
 void TestInboxPull::statementsInTheOfficeDatabaseText()
 {
     const SqlDialect server(SqlDialect::Kind::SqlServer);
-    QCOMPARE(InboxRepository::positionSql(), QStringLiteral("select max(msg_id) as my_id from t_sms_inbox where to_num=:p1  "));
+    QCOMPARE(InboxRepository::positionSql(),
+             QStringLiteral("select max(msg_id) as my_id from t_sms_inbox where to_num=:p1  "));
     const BoundStatement week = InboxRepository::listStatement({7, true, QStringLiteral("1403/01/01"), {}}, server);
-    QCOMPARE(week.sql, QStringLiteral(" select * from t_sms_inbox where 1=1 \r\n and dbo.fn_daydiff(receive_dt , "
-                                      "dbo.fn_miladi2shamsi(getdate()) ) <=:p2\r\n and receive_dt>=:p3\r\n order by id"));
+    QCOMPARE(week.sql,
+             QStringLiteral(" select * from t_sms_inbox where 1=1 \r\n and dbo.fn_daydiff(receive_dt , "
+                            "dbo.fn_miladi2shamsi(getdate()) ) <=:p2\r\n and receive_dt>=:p3\r\n order by id"));
     QCOMPARE(week.binds.value(QStringLiteral(":p2")).toInt(), 7);
-    QCOMPARE(AutoResponseRepository::activeRulesSql(server),
-             QStringLiteral("select * from t_auto_response where 1=1 and sts=:p1 \r\nand dbo.Fn_Miladi2shamsi(getdate()) "
-                            "between begin_dt and end_dt"));
-    QCOMPARE(AutoResponseRepository::unansweredSql(true, server),
-             QStringLiteral("select * from T_sms_Inbox where 1=1 \r\nand Msg_ID not in (select Receive_Msg_id from "
-                            "T_Auto_Response_Dt)\r\nand not exists (select 1 from T_Send_Ledger L where L.REPLY_TO = "
-                            "CAST(T_sms_Inbox.ID AS nvarchar(20)) and L.SUPERSEDED = 0)\r\nand not T_sms_Inbox.ID in (select INBOX_ID "
-                            "from T_Sms_Opt_Out)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
+    QCOMPARE(
+        AutoResponseRepository::activeRulesSql(server),
+        QStringLiteral("select * from t_auto_response where 1=1 and sts=:p1 \r\nand dbo.Fn_Miladi2shamsi(getdate()) "
+                       "between begin_dt and end_dt"));
+    QCOMPARE(
+        AutoResponseRepository::unansweredSql(true, server),
+        QStringLiteral(
+            "select * from T_sms_Inbox where 1=1 \r\nand Msg_ID not in (select Receive_Msg_id from "
+            "T_Auto_Response_Dt)\r\nand not exists (select 1 from T_Send_Ledger L where L.REPLY_TO = "
+            "CAST(T_sms_Inbox.ID AS nvarchar(20)) and L.SUPERSEDED = 0)\r\nand not T_sms_Inbox.ID in (select INBOX_ID "
+            "from T_Sms_Opt_Out)\r\n and SMS_TEXT =CAST(:p1 AS nvarchar(max))"));
     // The reply's log row gives back its own identity on both databases.
     QVERIFY(AutoResponseRepository::logReplySql(server).contains(QStringLiteral(" output inserted.ID values(")));
     QVERIFY(AutoResponseRepository::logReplySql(SqlDialect()).endsWith(QStringLiteral(" returning ID")));
@@ -377,14 +401,22 @@ void TestInboxPull::listStatementFilters_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QList<int>>("msgIds");
-    QTest::newRow("a week") << 7 << false << "" << "" << QList<int>{1, 2};
-    QTest::newRow("a month") << 30 << false << "" << "" << QList<int>{1, 2, 3};
-    QTest::newRow("all") << 0 << false << "" << "" << QList<int>{1, 2, 3, 4};
-    QTest::newRow("from a date only") << 0 << true << "1402/12/01" << "" << QList<int>{1, 2, 3};
-    QTest::newRow("up to a date only") << 0 << true << "" << "1402/12/25" << QList<int>{2, 3, 4};
-    QTest::newRow("range") << 0 << true << "1402/12/01" << "1402/12/20" << QList<int>{3};
-    QTest::newRow("both ends empty") << 0 << true << "" << "" << QList<int>{1, 2, 3, 4};
-    QTest::newRow("dates ignored unless checked") << 0 << false << "1402/12/01" << "1402/12/25" << QList<int>{1, 2, 3, 4};
+    QTest::newRow("a week") << 7 << false << ""
+                            << "" << QList<int>{1, 2};
+    QTest::newRow("a month") << 30 << false << ""
+                             << "" << QList<int>{1, 2, 3};
+    QTest::newRow("all") << 0 << false << ""
+                         << "" << QList<int>{1, 2, 3, 4};
+    QTest::newRow("from a date only") << 0 << true << "1402/12/01"
+                                      << "" << QList<int>{1, 2, 3};
+    QTest::newRow("up to a date only") << 0 << true << ""
+                                       << "1402/12/25" << QList<int>{2, 3, 4};
+    QTest::newRow("range") << 0 << true << "1402/12/01"
+                           << "1402/12/20" << QList<int>{3};
+    QTest::newRow("both ends empty") << 0 << true << ""
+                                     << "" << QList<int>{1, 2, 3, 4};
+    QTest::newRow("dates ignored unless checked") << 0 << false << "1402/12/01"
+                                                  << "1402/12/25" << QList<int>{1, 2, 3, 4};
 }
 
 void TestInboxPull::listStatementFilters()
@@ -395,7 +427,9 @@ void TestInboxPull::listStatementFilters()
     QFETCH(QString, to);
     QFETCH(QList<int>, msgIds);
     Clock::setFixedToday(QDate(2024, 3, 20)); // 1403/01/01
-    const QStringList dates{QStringLiteral("1403/01/01"), QStringLiteral("1402/12/25"), QStringLiteral("1402/12/10"),
+    const QStringList dates{QStringLiteral("1403/01/01"),
+                            QStringLiteral("1402/12/25"),
+                            QStringLiteral("1402/12/10"),
                             QStringLiteral("1401/05/05")};
     for (int i = 0; i < dates.size(); ++i) {
         m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(TO_NUM, Receive_DT, Msg_ID) values('x', :d, :m)"),
@@ -431,14 +465,20 @@ void TestInboxPull::olderFileLosesCopiesAndRowsWithoutALine()
     {
         Database db = Database::openSqlite(dir.filePath(QStringLiteral("old.sqlite")), name);
         // The table as an earlier version made it, with what several cycles at once left in it.
-        db.exec(QStringLiteral("CREATE TABLE T_sms_Inbox (ID INTEGER PRIMARY KEY AUTOINCREMENT, FROM_NUM TEXT, TO_NUM TEXT, "
-                               "SMS_TEXT TEXT, Receive_DT TEXT, USER_ZEREV TEXT, Receive_SA TEXT, Msg_ID INTEGER)"));
+        db.exec(QStringLiteral(
+            "CREATE TABLE T_sms_Inbox (ID INTEGER PRIMARY KEY AUTOINCREMENT, FROM_NUM TEXT, TO_NUM TEXT, "
+            "SMS_TEXT TEXT, Receive_DT TEXT, USER_ZEREV TEXT, Receive_SA TEXT, Msg_ID INTEGER)"));
         db.exec(QStringLiteral("CREATE INDEX IX_T_sms_Inbox_Msg ON T_sms_Inbox (TO_NUM, Msg_ID)"));
-        const QList<std::pair<QVariant, int>> rows{{"3000", 1}, {QVariant(QMetaType(QMetaType::QString)), 1}, {"3000", 1},
-                                                   {"3000", 2},  {"4000", 1},                                 {"3000", 2},
+        const QList<std::pair<QVariant, int>> rows{{"3000", 1},
+                                                   {QVariant(QMetaType(QMetaType::QString)), 1},
+                                                   {"3000", 1},
+                                                   {"3000", 2},
+                                                   {"4000", 1},
+                                                   {"3000", 2},
                                                    {"3000", 3}};
         for (const auto& [line, msg] : rows) {
-            db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values (:l, :m)"), {{":l", line}, {":m", msg}});
+            db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values (:l, :m)"),
+                    {{":l", line}, {":m", msg}});
         }
         db.exec(QStringLiteral("delete from T_sms_Inbox where ID = 7")); // the newest id stays used
 
@@ -446,15 +486,18 @@ void TestInboxPull::olderFileLosesCopiesAndRowsWithoutALine()
         QCOMPARE(schema::upgradeSqlite(db), 0); // once only
         schema::createSqlite(db);
         QStringList kept;
-        QSqlQuery q = db.exec(QStringLiteral("select ID || ':' || TO_NUM || ':' || Msg_ID from T_sms_Inbox order by ID"));
+        QSqlQuery q =
+            db.exec(QStringLiteral("select ID || ':' || TO_NUM || ':' || Msg_ID from T_sms_Inbox order by ID"));
         while (q.next()) {
             kept << q.value(0).toString();
         }
         QCOMPARE(kept, (QStringList{"1:3000:1", "4:3000:2", "5:4000:1"}));
         q = QSqlQuery();
         // The key holds from now on; ids go on after the largest ever used.
-        QVERIFY_THROWS_EXCEPTION(Error, db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values ('3000', 2)")));
-        QVERIFY_THROWS_EXCEPTION(Error, db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values (NULL, 9)")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values ('3000', 2)")));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 db.exec(QStringLiteral("insert into T_sms_Inbox (TO_NUM, Msg_ID) values (NULL, 9)")));
         QCOMPARE(InboxRepository(db).store({9, {}, {}, {}}, QStringLiteral("3000"), {}), true);
         QSqlQuery id = db.exec(QStringLiteral("select max(ID) from T_sms_Inbox"));
         QVERIFY(id.next());

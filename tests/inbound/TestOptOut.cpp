@@ -6,19 +6,20 @@
 #include "InboundSettings.h"
 #include "OptOut.h"
 #include "ServiceSoapClient.h"
-#include "sending/SimFixture.h"
 #include "TempDatabase.h"
+#include "sending/SimFixture.h"
 
 #include <QTemporaryDir>
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kPass = QStringLiteral("bwmhp_0000#");
-const QString kLine = QStringLiteral("30001234567");
-const QString kToday = QStringLiteral("1403/01/01");
-const QString kConfirmation = QStringLiteral("شماره شما از فهرست ارسال برداشته شد.");
+namespace
+{
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kPass = QStringLiteral("bwmhp_0000#");
+    const QString kLine = QStringLiteral("30001234567");
+    const QString kToday = QStringLiteral("1403/01/01");
+    const QString kConfirmation = QStringLiteral("شماره شما از فهرست ارسال برداشته شد.");
 } // namespace
 
 class TestOptOut : public QObject
@@ -26,8 +27,14 @@ class TestOptOut : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Clock::setFixedToday(QDate(2024, 3, 20)); }
-    void cleanupTestCase() { Clock::setFixedToday({}); }
+    void initTestCase()
+    {
+        Clock::setFixedToday(QDate(2024, 3, 20));
+    }
+    void cleanupTestCase()
+    {
+        Clock::setFixedToday({});
+    }
     void init()
     {
         m_fx.start();
@@ -35,9 +42,13 @@ private Q_SLOTS:
         m_client = std::make_unique<ServiceSoapClient>();
         m_responder = std::make_unique<AutoResponder>(AutoResponder::soapSender(*m_client));
         m_responder->setWorkstation(QStringLiteral("WS1"));
-        AutoResponseRepository(m_db->db()).insertRule({1, QStringLiteral("*"), QStringLiteral("پیام شما رسید"),
-                                                       QStringLiteral("1402/01/01"), QStringLiteral("1404/01/01"),
-                                                       AutoResponseRepository::kActive});
+        AutoResponseRepository(m_db->db())
+            .insertRule({1,
+                         QStringLiteral("*"),
+                         QStringLiteral("پیام شما رسید"),
+                         QStringLiteral("1402/01/01"),
+                         QStringLiteral("1404/01/01"),
+                         AutoResponseRepository::kActive});
     }
     void cleanup()
     {
@@ -59,8 +70,14 @@ private Q_SLOTS:
     void aSenderThatIsNoMobileIsRecordedNotListed();
 
 private:
-    ReplyAccount account(int userSts = 1) const { return {kUser, kPass, kLine, userSts}; }
-    PullAccount pullAccount() const { return {kUser, kPass, kLine, QStringLiteral("اختصاصی")}; }
+    ReplyAccount account(int userSts = 1) const
+    {
+        return {kUser, kPass, kLine, userSts};
+    }
+    PullAccount pullAccount() const
+    {
+        return {kUser, kPass, kLine, QStringLiteral("اختصاصی")};
+    }
     void addMessage(qint64 msgId, const QString& from, const QString& text, const QString& date = kToday)
     {
         m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, Msg_ID) "
@@ -124,17 +141,28 @@ void TestOptOut::listNumber_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("+98") << "+989121234567" << "09121234567";
-    QTest::newRow("98") << "989121234567" << "09121234567";
-    QTest::newRow("0098") << "00989121234567" << "09121234567";
-    QTest::newRow("without the zero") << "9121234567" << "09121234567";
-    QTest::newRow("as the lists keep it") << "09121234567" << "09121234567";
-    QTest::newRow("Persian digits") << "۰۹۱۲۱۲۳۴۵۶۷" << "09121234567";
-    QTest::newRow("blanks and dashes") << "+98 912-123 4567" << "09121234567";
-    QTest::newRow("a service line") << "30001234567" << "";
-    QTest::newRow("too short") << "+98912123456" << "";
-    QTest::newRow("letters") << "MCI" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("+98") << "+989121234567"
+                         << "09121234567";
+    QTest::newRow("98") << "989121234567"
+                        << "09121234567";
+    QTest::newRow("0098") << "00989121234567"
+                          << "09121234567";
+    QTest::newRow("without the zero") << "9121234567"
+                                      << "09121234567";
+    QTest::newRow("as the lists keep it") << "09121234567"
+                                          << "09121234567";
+    QTest::newRow("Persian digits") << "۰۹۱۲۱۲۳۴۵۶۷"
+                                    << "09121234567";
+    QTest::newRow("blanks and dashes") << "+98 912-123 4567"
+                                       << "09121234567";
+    QTest::newRow("a service line") << "30001234567"
+                                    << "";
+    QTest::newRow("too short") << "+98912123456"
+                               << "";
+    QTest::newRow("letters") << "MCI"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestOptOut::listNumber()
@@ -175,12 +203,14 @@ void TestOptOut::cycleListsConfirmsOnceAndTheSecretaryStaysSilent()
     QCOMPARE(sends(), (QStringList{"09121234567: " + kConfirmation, "09122222222: پیام شما رسید"}));
     QCOMPARE(column(QStringLiteral("select MOB || '|' || NTH || '|' || InsDate || '|' || Sts from T_SMS_BlackList")),
              QStringList{QStringLiteral("09121234567|لغو با پیامک|1403/01/01|1")});
-    QCOMPARE(column(QStringLiteral("select o.MOB || '|' || o.WORD || '|' || o.OPT_DT || '|' || i.FROM_NUM from T_Sms_Opt_Out o "
-                                   "join T_sms_Inbox i on i.ID = o.INBOX_ID")),
+    QCOMPARE(column(QStringLiteral(
+                 "select o.MOB || '|' || o.WORD || '|' || o.OPT_DT || '|' || i.FROM_NUM from T_Sms_Opt_Out o "
+                 "join T_sms_Inbox i on i.ID = o.INBOX_ID")),
              QStringList{QStringLiteral("09121234567|لغو۱۱|1403/01/01|+989121234567")});
     // The confirmation is logged like a reply and its claim is sent.
     QCOMPARE(column(QStringLiteral("select STS from T_Send_Ledger where MOB = '09121234567'")), QStringList{"sent"});
-    QCOMPARE(column(QStringLiteral("select count(*) from t_sms_sendbox where TO_NUM = '09121234567'")), QStringList{"1"});
+    QCOMPARE(column(QStringLiteral("select count(*) from t_sms_sendbox where TO_NUM = '09121234567'")),
+             QStringList{"1"});
 
     m_fx.sim().clearSendCalls();
     report = m_responder->cycle(m_db->db(), m_client.get(), pullAccount(), account());
@@ -212,7 +242,8 @@ void TestOptOut::withoutConfirmationNothingIsSentToTheSender()
 // confirmed again, and its listing (name, date) stays as it was.
 void TestOptOut::aNumberListedBeforeGetsNoSecondConfirmation()
 {
-    m_db->db().exec(QStringLiteral("insert into T_SMS_BlackList (MOB, NTH, InsDate, Sts) values ('09121234567', 'رضایی', '1402/05/05', 1)"));
+    m_db->db().exec(QStringLiteral(
+        "insert into T_SMS_BlackList (MOB, NTH, InsDate, Sts) values ('09121234567', 'رضایی', '1402/05/05', 1)"));
     m_responder->optOut().setConfirmation(kConfirmation);
     addMessage(31, QStringLiteral("+989121234567"), QStringLiteral("لغو"));
     const CycleReport report = m_responder->cycle(m_db->db(), m_client.get(), pullAccount(), account());

@@ -15,34 +15,35 @@ private Q_SLOTS:
     void linesOverTheIndexListTheSameRows();
 };
 
-namespace {
-
-// Every column of every row, in a stable order.
-QStringList everyRow(RecipientFixture& f, const RecipientQuery& q)
+namespace
 {
-    QSqlQuery query = f.db().exec(q.sql(), q.binds());
-    QStringList rows;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i) {
-            const QVariant v = query.value(i);
-            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+
+    // Every column of every row, in a stable order.
+    QStringList everyRow(RecipientFixture& f, const RecipientQuery& q)
+    {
+        QSqlQuery query = f.db().exec(q.sql(), q.binds());
+        QStringList rows;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant v = query.value(i);
+                values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            rows << values.join(u'|');
         }
-        rows << values.join(u'|');
+        rows.sort();
+        return rows;
     }
-    rows.sort();
-    return rows;
-}
 
-QString plan(RecipientFixture& f, const RecipientQuery& q)
-{
-    QSqlQuery query = f.db().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.binds());
-    QStringList steps;
-    while (query.next()) {
-        steps << query.value(3).toString();
+    QString plan(RecipientFixture& f, const RecipientQuery& q)
+    {
+        QSqlQuery query = f.db().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.binds());
+        QStringList steps;
+        while (query.next()) {
+            steps << query.value(3).toString();
+        }
+        return steps.join(u'\n');
     }
-    return steps.join(u'\n');
-}
 
 } // namespace
 
@@ -66,8 +67,12 @@ void TestIndexedForms::linesOverTheIndexListTheSameRows()
     QFETCH(QString, line);
     RecipientFixture f;
     for (int cth = 1; cth <= 12; ++cth) {
-        f.party(2, cth, QStringLiteral("holder %1").arg(cth), QStringLiteral("0912000%1").arg(cth, 4, 10, QLatin1Char('0')),
-                QStringLiteral("tt%1").arg(cth), cth % 2 ? QStringLiteral("زن") : QStringLiteral("مرد"));
+        f.party(2,
+                cth,
+                QStringLiteral("holder %1").arg(cth),
+                QStringLiteral("0912000%1").arg(cth, 4, 10, QLatin1Char('0')),
+                QStringLiteral("tt%1").arg(cth),
+                cth % 2 ? QStringLiteral("زن") : QStringLiteral("مرد"));
     }
     f.party(3, 1, "marketer", "09130000001", QVariant());
     f.party(3, 2, "marketer short", "0913", QVariant());
@@ -79,9 +84,13 @@ void TestIndexedForms::linesOverTheIndexListTheSameRows()
     const QVariantList codes{"1", "1", " 1", "1 ", "01", 1, 10, "10", "", QVariant(), "۱", "x1", 1.0};
     for (int i = 0; i < codes.size(); ++i) {
         const QVariant holder = i % 5 == 4 ? QVariant() : QVariant(i % 13 + 1);
-        f.t.db().exec(QStringLiteral("INSERT INTO SUDUR (CTH, Pursant_Codu, INS_COM_CD, CB, SH_B, NB, TA_SUDUR, QURTULUSH) "
-                                     "VALUES (:h, :p, :i, :cb, 'S', 'N', '1403/01/01', '1404/01/01')"),
-                      {{":h", holder}, {":p", i % 3 ? QVariant(i % 3) : QVariant()}, {":i", i % 4 == 0 ? 5 : 6}, {":cb", codes.at(i)}});
+        f.t.db().exec(
+            QStringLiteral("INSERT INTO SUDUR (CTH, Pursant_Codu, INS_COM_CD, CB, SH_B, NB, TA_SUDUR, QURTULUSH) "
+                           "VALUES (:h, :p, :i, :cb, 'S', 'N', '1403/01/01', '1404/01/01')"),
+            {{":h", holder},
+             {":p", i % 3 ? QVariant(i % 3) : QVariant()},
+             {":i", i % 4 == 0 ? 5 : 6},
+             {":cb", codes.at(i)}});
     }
     const MessageSpec message{MessageStructure::Parametric, QStringLiteral("{NTH2} {TT}")};
     const RecipientQuery q = advanced::query(f.dialect(), message, advanced::Criterion{mainGroup, {}, {}, {}, line});

@@ -3,9 +3,9 @@
 #include "NumberRange.h"
 #include "OccasionQueries.h"
 #include "PartyPicker.h"
+#include "PolicyQueries.h"
 #include "RecipientFixture.h"
 #include "RecipientLists.h"
-#include "PolicyQueries.h"
 
 #include "CorruptPage.h"
 #include "Error.h"
@@ -22,7 +22,10 @@ class TestListsAndEntries : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Clock::setFixedToday({}); }
+    void cleanup()
+    {
+        Clock::setFixedToday({});
+    }
     void statisticsCountRowsInvalidAndBlocked();
     void statisticsOfAnUnknownKindOrClosedList();
     void rowMarks();
@@ -91,9 +94,11 @@ void TestListsAndEntries::paramTextIsCutAt250()
     RecipientLists lists(data);
     f.party(2, 1, "نام", "09120000001", QVariant());
     const QString text = QString(300, QChar(u'پ'));
-    lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {MessageStructure::Parametric, text}, true, false, false));
+    lists.open(ListKind::THesab,
+               occasion::partyGroup(f.dialect(), {MessageStructure::Parametric, text}, true, false, false));
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), text.left(250));
-    lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {MessageStructure::Fixed, text}, true, false, false));
+    lists.open(ListKind::THesab,
+               occasion::partyGroup(f.dialect(), {MessageStructure::Fixed, text}, true, false, false));
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString().size(), 250);
 }
 
@@ -105,15 +110,24 @@ void TestListsAndEntries::nullColumnEmptiesOnlyItsPlaceholder()
     f.party(2, 1, "holder", "09120000001", QVariant());
     f.policy(1, "10", QVariant(), "1402/01/01", "1402/05/12"); // no policy number
     const MessageSpec message{MessageStructure::Parametric, "{NTH2}"}; // even without {SH_B}
-    lists.open(ListKind::THesab, policy::expiry(f.dialect(), message, JalaliToday::fromText("1402/05/10"), policy::Mode::LessThan, 7, {}, false));
+    lists.open(ListKind::THesab,
+               policy::expiry(
+                   f.dialect(), message, JalaliToday::fromText("1402/05/10"), policy::Mode::LessThan, 7, {}, false));
     QCOMPARE(data.QP_TTHesab->rowCount(), 1);
     // An empty column empties only its own placeholder: the text that does not use it is whole.
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), QStringLiteral("holder"));
-    lists.open(ListKind::THesab, policy::expiry(f.dialect(), {MessageStructure::Parametric, "{NTH2} ({SH_B})"},
-                                                JalaliToday::fromText("1402/05/10"), policy::Mode::LessThan, 7, {}, false));
+    lists.open(ListKind::THesab,
+               policy::expiry(f.dialect(),
+                              {MessageStructure::Parametric, "{NTH2} ({SH_B})"},
+                              JalaliToday::fromText("1402/05/10"),
+                              policy::Mode::LessThan,
+                              7,
+                              {},
+                              false));
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), QStringLiteral("holder ()"));
     // {TT} keeps its "**".
-    lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {MessageStructure::Parametric, "{TT}"}, true, false, false));
+    lists.open(ListKind::THesab,
+               occasion::partyGroup(f.dialect(), {MessageStructure::Parametric, "{TT}"}, true, false, false));
     QCOMPARE(data.QP_TTHesab->value(0, "ParamText").toString(), QStringLiteral("**"));
 }
 
@@ -126,20 +140,23 @@ void TestListsAndEntries::failedSelectionLeavesTheListClosed()
     lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false));
     QCOMPARE(data.QP_TTHesab->rowCount(), 1);
     f.db().exec("DROP TABLE T_SMS_BlackList");
-    QVERIFY_THROWS_EXCEPTION(Error, lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false)));
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             lists.open(ListKind::THesab, occasion::partyGroup(f.dialect(), {}, true, false, false)));
     QVERIFY(!data.QP_TTHesab->isOpen());
     QCOMPARE(data.QP_TTHesab->rowCount(), 0);
 }
 
-namespace {
-// Insured parties 1..n with numbers of 11 characters, added by the database itself.
-void manyParties(RecipientFixture& f, int n)
+namespace
 {
-    f.db().exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-                               "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) "
-                               "SELECT 2, i, 'party ' || i, '0912' || substr('0000000' || i, -7), '1370/01/01' FROM k")
-                    .arg(n));
-}
+    // Insured parties 1..n with numbers of 11 characters, added by the database itself.
+    void manyParties(RecipientFixture& f, int n)
+    {
+        f.db().exec(
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                           "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) "
+                           "SELECT 2, i, 'party ' || i, '0912' || substr('0000000' || i, -7), '1370/01/01' FROM k")
+                .arg(n));
+    }
 } // namespace
 
 void TestListsAndEntries::listOpensWithItsFirstRowsAndReadsTheRestOnDemand()
@@ -213,7 +230,13 @@ void TestListsAndEntries::readErrorPartwayFailsTheWholeList()
         manyParties(f, 1);
         for (int i = 0; i < 600; ++i) {
             const QDate due = QDate(2020, 1, 1).addDays(i);
-            f.instalment(2, 1, 0, due.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("دریافتنی"), QStringLiteral("جاری"), 1000,
+            f.instalment(2,
+                         1,
+                         0,
+                         due.toString(QStringLiteral("yyyy/MM/dd")),
+                         QStringLiteral("دریافتنی"),
+                         QStringLiteral("جاری"),
+                         1000,
                          i == 400 ? QVariant(QStringLiteral("abc")) : QVariant(500));
         }
         kind = ListKind::Aqsat;
@@ -333,13 +356,20 @@ void TestListsAndEntries::range_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three numbers") << "09120000001" << "09120000003" << QStringList{"09120000001", "09120000002", "09120000003"};
-    QTest::newRow("start equals end") << "09120000009" << "09120000009" << QStringList{"09120000009"};
-    QTest::newRow("typed zeros give way to one") << "00009120000001" << "009120000002" << QStringList{"09120000001", "09120000002"};
-    QTest::newRow("international form") << "989120000001" << "989120000002" << QStringList{"0989120000001", "0989120000002"};
-    QTest::newRow("across a power of ten") << "09999999999" << "10000000001" << QStringList{"010000000000", "010000000001", "09999999999"};
-    QTest::newRow("the largest 64-bit numbers") << "09223372036854775806" << "9223372036854775807"
-                                                << QStringList{"09223372036854775806", "09223372036854775807"};
+    QTest::newRow("three numbers") << "09120000001"
+                                   << "09120000003" << QStringList{"09120000001", "09120000002", "09120000003"};
+    QTest::newRow("start equals end") << "09120000009"
+                                      << "09120000009" << QStringList{"09120000009"};
+    QTest::newRow("typed zeros give way to one") << "00009120000001"
+                                                 << "009120000002" << QStringList{"09120000001", "09120000002"};
+    QTest::newRow("international form") << "989120000001"
+                                        << "989120000002" << QStringList{"0989120000001", "0989120000002"};
+    QTest::newRow("across a power of ten")
+        << "09999999999"
+        << "10000000001" << QStringList{"010000000000", "010000000001", "09999999999"};
+    QTest::newRow("the largest 64-bit numbers")
+        << "09223372036854775806"
+        << "9223372036854775807" << QStringList{"09223372036854775806", "09223372036854775807"};
 }
 
 void TestListsAndEntries::range()
@@ -368,7 +398,9 @@ void TestListsAndEntries::rangeRefusalsDeleteTheOldRange()
 {
     RecipientFixture f;
     f.db().exec("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('keep', '0912', 'friends')");
-    const auto stored = [&] { return f.t.scalar("SELECT count(*) FROM P_Others_sms WHERE Group_Name = 'Domain'").toInt(); };
+    const auto stored = [&] {
+        return f.t.scalar("SELECT count(*) FROM P_Others_sms WHERE Group_Name = 'Domain'").toInt();
+    };
     QVERIFY(range::generate(f.db(), "09120000001", "09120000005").generated);
     QCOMPARE(stored(), 5);
 
@@ -443,13 +475,16 @@ void TestListsAndEntries::blackListRemoveAlwaysSucceeds()
 
 void TestListsAndEntries::blackListTexts()
 {
-    QCOMPARE(blacklist::checkWindowEntry("0912000000", "x"), QStringLiteral("شماره موبایل را به طور صحیح وارد نمایید!!!"));
+    QCOMPARE(blacklist::checkWindowEntry("0912000000", "x"),
+             QStringLiteral("شماره موبایل را به طور صحیح وارد نمایید!!!"));
     QCOMPARE(blacklist::checkWindowEntry("09120000000", ""), QStringLiteral("نام طرف حساب را وارد نمایید!"));
     QCOMPARE(blacklist::checkWindowEntry("09120000000", "x"), QString());
     QCOMPARE(blacklist::checkListRow(""), QStringLiteral("شماره موبایلی یافت نشد!!!"));
     QCOMPARE(blacklist::checkListRow("0912000000"), QString()); // the list's own rows are not checked for length
-    QCOMPARE(blacklist::addQuestion("علی", "0912"), QStringLiteral("آیا برای ثبت طرف حساب علی\r به شماره 0912\r در لیست سیاه مطمئن هستید؟"));
-    QCOMPARE(blacklist::removeQuestion("علی", "0912"), QStringLiteral("آیا برای خروج طرف حساب علی\r به شماره 0912\r از لیست سیاه مطمئن هستید؟"));
+    QCOMPARE(blacklist::addQuestion("علی", "0912"),
+             QStringLiteral("آیا برای ثبت طرف حساب علی\r به شماره 0912\r در لیست سیاه مطمئن هستید؟"));
+    QCOMPARE(blacklist::removeQuestion("علی", "0912"),
+             QStringLiteral("آیا برای خروج طرف حساب علی\r به شماره 0912\r از لیست سیاه مطمئن هستید؟"));
 }
 
 void TestListsAndEntries::pickerSearch_data()
@@ -458,13 +493,28 @@ void TestListsAndEntries::pickerSearch_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("everyone, insurers first, by name") << "0" << "" << "" << QStringList{"بیمه ایران", "آرش", "علی رضایی", "O'Neil", "50%_off", "رضا"};
-    QTest::newRow("part of a name") << "0" << "رض" << "" << QStringList{"علی رضایی", "رضا"};
-    QTest::newRow("quote is harmless") << "0" << "O'N" << "" << QStringList{"O'Neil"};
-    QTest::newRow("percent keeps its meaning") << "0" << "50%off" << "" << QStringList{"50%_off"};
-    QTest::newRow("underscore keeps its meaning") << "0" << "O_Neil" << "" << QStringList{"O'Neil"};
-    QTest::newRow("code anywhere in the code") << "0" << "" << "2" << QStringList{"علی رضایی", "O'Neil"};
-    QTest::newRow("group filter") << " 3 " << "" << "" << QStringList{"رضا"};
+    QTest::newRow("everyone, insurers first, by name")
+        << "0"
+        << ""
+        << "" << QStringList{"بیمه ایران", "آرش", "علی رضایی", "O'Neil", "50%_off", "رضا"};
+    QTest::newRow("part of a name") << "0"
+                                    << "رض"
+                                    << "" << QStringList{"علی رضایی", "رضا"};
+    QTest::newRow("quote is harmless") << "0"
+                                       << "O'N"
+                                       << "" << QStringList{"O'Neil"};
+    QTest::newRow("percent keeps its meaning") << "0"
+                                               << "50%off"
+                                               << "" << QStringList{"50%_off"};
+    QTest::newRow("underscore keeps its meaning") << "0"
+                                                  << "O_Neil"
+                                                  << "" << QStringList{"O'Neil"};
+    QTest::newRow("code anywhere in the code") << "0"
+                                               << ""
+                                               << "2" << QStringList{"علی رضایی", "O'Neil"};
+    QTest::newRow("group filter") << " 3 "
+                                  << ""
+                                  << "" << QStringList{"رضا"};
 }
 
 void TestListsAndEntries::pickerSearch()

@@ -37,19 +37,27 @@ private:
     QList<QStringList> stored(const QString& group = {})
     {
         QList<QStringList> rows;
-        QSqlQuery q = m_db->db().exec(QStringLiteral("SELECT NTH, MOB, TT, Group_Name FROM P_Others_sms WHERE Group_Name <> 'Domain'") +
-                                          (group.isEmpty() ? QString() : QStringLiteral(" AND Group_Name = :g")) +
-                                          QStringLiteral(" ORDER BY rowid"),
-                                      group.isEmpty() ? QVariantMap{} : QVariantMap{{QStringLiteral(":g"), group}});
+        QSqlQuery q = m_db->db().exec(
+            QStringLiteral("SELECT NTH, MOB, TT, Group_Name FROM P_Others_sms WHERE Group_Name <> 'Domain'")
+                + (group.isEmpty() ? QString() : QStringLiteral(" AND Group_Name = :g"))
+                + QStringLiteral(" ORDER BY rowid"),
+            group.isEmpty() ? QVariantMap{} : QVariantMap{{QStringLiteral(":g"), group}});
         while (q.next()) {
             rows.append({q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString(),
                          q.value(1).isNull() ? QStringLiteral("NULL") : q.value(1).toString(),
-                         q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString(), q.value(3).toString()});
+                         q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString(),
+                         q.value(3).toString()});
         }
         return rows;
     }
-    int count() { return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt(); }
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    int count()
+    {
+        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt();
+    }
+    QString path(const QString& name) const
+    {
+        return m_dir->filePath(name);
+    }
 
     std::unique_ptr<TempDatabase> m_db;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -94,16 +102,20 @@ void TestOtherGroups::importsEachFileKind()
         file = sheetfixture::xlsFixture();
     } else if (kind == QLatin1String("xlsx")) {
         file = path(QStringLiteral("g.xlsx"));
-        QVERIFY(sheetfixture::writeXlsx(file, {Sheet{QStringLiteral("Sheet1"),
-                                                     {{QStringLiteral("نام"), QStringLiteral("موبایل"), QStringLiteral("تولد")},
-                                                      {QStringLiteral("علی رضایی"), 9121234567.0, QStringLiteral("1360/01/15")},
-                                                      {},
-                                                      {QStringLiteral("مریم"), QStringLiteral("09351112233")},
-                                                      {QVariant(), QStringLiteral("۰۹۱۲۰۰۰۰۰۰۰"), QStringLiteral("1370/02/02")}}}}));
+        QVERIFY(sheetfixture::writeXlsx(
+            file,
+            {Sheet{QStringLiteral("Sheet1"),
+                   {{QStringLiteral("نام"), QStringLiteral("موبایل"), QStringLiteral("تولد")},
+                    {QStringLiteral("علی رضایی"), 9121234567.0, QStringLiteral("1360/01/15")},
+                    {},
+                    {QStringLiteral("مریم"), QStringLiteral("09351112233")},
+                    {QVariant(), QStringLiteral("۰۹۱۲۰۰۰۰۰۰۰"), QStringLiteral("1370/02/02")}}}}));
     } else {
         file = path(QStringLiteral("g.csv"));
-        QVERIFY(sheetfixture::writeFile(file, QByteArray("\xEF\xBB\xBFنام,موبایل,تولد\r\nعلی رضایی,9121234567,1360/01/15\r\n,,\r\n"
-                                                         "مریم,09351112233,\r\n,٠٩١٢٠٠٠٠٠٠٠,1370/02/02\r\n")));
+        QVERIFY(sheetfixture::writeFile(
+            file,
+            QByteArray("\xEF\xBB\xBFنام,موبایل,تولد\r\nعلی رضایی,9121234567,1360/01/15\r\n,,\r\n"
+                       "مریم,09351112233,\r\n,٠٩١٢٠٠٠٠٠٠٠,1370/02/02\r\n")));
     }
     QCOMPARE(othergroups::importFile(m_db->db(), file, QStringLiteral("ABC")), expected.size());
     QCOMPARE(stored(), expected);
@@ -120,7 +132,8 @@ void TestOtherGroups::importIntoTheChosenGroupKeepsItsName()
     QCOMPARE(othergroups::importIntoGroup(m_db->db(), file, QStringLiteral(" ABC ")), 1);
     QCOMPARE(stored(QStringLiteral(" ABC ")).size(), 2);
     // A group that an earlier import stored with two blanks keeps its name.
-    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('old', '09120000009', '  OLD  ')"));
+    m_db->db().exec(
+        QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('old', '09120000009', '  OLD  ')"));
     QCOMPARE(othergroups::importIntoGroup(m_db->db(), file, QStringLiteral("  OLD  ")), 1);
     QCOMPARE(stored(QStringLiteral("  OLD  ")).size(), 2);
     QStringList names = othergroups::groupNames(m_db->db(), true);
@@ -128,8 +141,10 @@ void TestOtherGroups::importIntoTheChosenGroupKeepsItsName()
     QCOMPARE(names, (QStringList{"  OLD  ", " ABC "}));
     // A group that is not there (or the ranges' Domain) is refused: nothing stored.
     const int before = count();
-    QVERIFY_THROWS_EXCEPTION(othergroups::ImportRefused, othergroups::importIntoGroup(m_db->db(), file, QStringLiteral(" NONE ")));
-    QVERIFY_THROWS_EXCEPTION(othergroups::ImportRefused, othergroups::importIntoGroup(m_db->db(), file, QStringLiteral("Domain")));
+    QVERIFY_THROWS_EXCEPTION(othergroups::ImportRefused,
+                             othergroups::importIntoGroup(m_db->db(), file, QStringLiteral(" NONE ")));
+    QVERIFY_THROWS_EXCEPTION(othergroups::ImportRefused,
+                             othergroups::importIntoGroup(m_db->db(), file, QStringLiteral("Domain")));
     QCOMPARE(count(), before);
     // Quotes and other characters reach the table unchanged.
     QCOMPARE(othergroups::importFile(m_db->db(), file, QStringLiteral("it's; --")), 1);
@@ -154,8 +169,9 @@ void TestOtherGroups::newGroupRefusesAnExistingName()
     // A new group with an existing name appended to that group, which then held every row twice.
     QFETCH(QString, name);
     QFETCH(bool, refused);
-    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES "
-                                   "('a', '09120000001', ' ABC '), ('o', '09120000002', '  OLD  '), ('r', '09120000003', 'Domain')"));
+    m_db->db().exec(QStringLiteral(
+        "INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES "
+        "('a', '09120000001', ' ABC '), ('o', '09120000002', '  OLD  '), ('r', '09120000003', 'Domain')"));
     const QString file = path(QStringLiteral("a.csv"));
     QVERIFY(sheetfixture::writeFile(file, "h1,h2,h3\nالف,09120000001,1360/01/01\n"));
     const QString refusal = othergroups::existingNameRefusal(m_db->db(), name);
@@ -180,15 +196,16 @@ void TestOtherGroups::brokenFilesAndRowsStoreNothing_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("says");
-    QTest::newRow("not a workbook") << QStringLiteral("x.xlsx") << QByteArray("PK not really") << QStringLiteral("قابل خواندن نیست");
+    QTest::newRow("not a workbook") << QStringLiteral("x.xlsx") << QByteArray("PK not really")
+                                    << QStringLiteral("قابل خواندن نیست");
     QTest::newRow("quote left open after good rows")
         << QStringLiteral("x.csv") << QByteArray("h,h,h\na,09120000001,\nb,09120000002,\n\"c,d\n")
         << QStringLiteral("قابل خواندن نیست");
     QTest::newRow("name too long in row 3")
         << QStringLiteral("y.csv") << (QByteArray("h,h,h\na,09120000001,\n") + QByteArray(51, 'n') + ",0912,\n")
         << QStringLiteral("ردیف 3");
-    QTest::newRow("mobile too long")
-        << QStringLiteral("z.csv") << QByteArray("h,h,h\na,091200000010912000000100,\n") << QStringLiteral("موبایل");
+    QTest::newRow("mobile too long") << QStringLiteral("z.csv") << QByteArray("h,h,h\na,091200000010912000000100,\n")
+                                     << QStringLiteral("موبایل");
 }
 
 void TestOtherGroups::brokenFilesAndRowsStoreNothing()
@@ -218,7 +235,8 @@ void TestOtherGroups::databaseFailureNamesTheRowAndStoresNothing()
     } catch (const othergroups::ImportRefused&) {
         QFAIL("a database failure is not the file's fault");
     } catch (const Error& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("ردیف 4")) && e.message().contains(QStringLiteral("refused by the test")),
+        QVERIFY2(e.message().contains(QStringLiteral("ردیف 4"))
+                     && e.message().contains(QStringLiteral("refused by the test")),
                  qPrintable(e.message()));
     }
     QCOMPARE(count(), 0);
@@ -234,7 +252,9 @@ void TestOtherGroups::largeXlsxWithProgress()
     const QString file = path(QStringLiteral("big.xlsx"));
     QVERIFY(sheetfixture::writeXlsx(file, {Sheet{QStringLiteral("Sheet1"), rows}}, true));
     QList<int> progress;
-    QCOMPARE(othergroups::importFile(m_db->db(), file, QStringLiteral("big"), [&progress](int p) { progress.append(p); }), 100000);
+    QCOMPARE(
+        othergroups::importFile(m_db->db(), file, QStringLiteral("big"), [&progress](int p) { progress.append(p); }),
+        100000);
     QCOMPARE(count(), 100000);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM P_Others_sms WHERE NTH = 'مشتری 99999'")).toString(),
              QStringLiteral("09120099999"));
@@ -249,11 +269,14 @@ void TestOtherGroups::refusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("new without a name") << true << QString() << QStringLiteral(".لطفا نام گروه جدید را وارد نمایید");
-    QTest::newRow("new, blanks only") << true << QStringLiteral("   ") << QStringLiteral(".لطفا نام گروه جدید را وارد نمایید");
+    QTest::newRow("new, blanks only") << true << QStringLiteral("   ")
+                                      << QStringLiteral(".لطفا نام گروه جدید را وارد نمایید");
     QTest::newRow("an existing group of 50 characters") << false << QString(50, u'گ') << QString();
-    QTest::newRow("existing, none chosen") << false << QString() << QStringLiteral(".لطفا نام گروه مورد نظر را انتخاب نمایید");
+    QTest::newRow("existing, none chosen")
+        << false << QString() << QStringLiteral(".لطفا نام گروه مورد نظر را انتخاب نمایید");
     QTest::newRow("48 characters fit") << true << QString(48, u'گ') << QString();
-    QTest::newRow("49 do not") << true << QString(49, u'گ') << QStringLiteral(".نام گروه طولانی است\nگروه حداکثر 48 حرف دارد");
+    QTest::newRow("49 do not") << true << QString(49, u'گ')
+                               << QStringLiteral(".نام گروه طولانی است\nگروه حداکثر 48 حرف دارد");
 }
 
 void TestOtherGroups::refusals()

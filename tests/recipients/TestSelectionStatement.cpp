@@ -26,19 +26,20 @@ private Q_SLOTS:
     void noStatementWithoutACriterionOrForTheRange();
 };
 
-namespace {
-const SqlDialect kServer(SqlDialect::Kind::SqlServer);
-const JalaliToday kToday = JalaliToday::fromText(QStringLiteral("1402/05/10"));
-const MessageSpec kMessage{MessageStructure::Parametric, QStringLiteral("سلام %NAME%")};
-
-SelectionValues values(Criterion criterion, int unitIndex = 0, int count = 0)
+namespace
 {
-    SelectionValues v;
-    v.criterion = criterion;
-    v.unitIndex = unitIndex;
-    v.count = count;
-    return v;
-}
+    const SqlDialect kServer(SqlDialect::Kind::SqlServer);
+    const JalaliToday kToday = JalaliToday::fromText(QStringLiteral("1402/05/10"));
+    const MessageSpec kMessage{MessageStructure::Parametric, QStringLiteral("سلام %NAME%")};
+
+    SelectionValues values(Criterion criterion, int unitIndex = 0, int count = 0)
+    {
+        SelectionValues v;
+        v.criterion = criterion;
+        v.unitIndex = unitIndex;
+        v.count = count;
+        return v;
+    }
 } // namespace
 
 void TestSelectionStatement::windowDaysOfEachUnit_data()
@@ -71,7 +72,8 @@ void TestSelectionStatement::windowDaysOfEachUnit()
 void TestSelectionStatement::windowsTooWideAreRefused()
 {
     QVERIFY_THROWS_EXCEPTION(Error, windowDays(values(Criterion::Birthday, 2, 1217)));
-    QVERIFY_THROWS_EXCEPTION(Error, selectionStatement(kServer, kMessage, kToday, values(Criterion::PolicyExpiry, 0, -1)));
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             selectionStatement(kServer, kMessage, kToday, values(Criterion::PolicyExpiry, 0, -1)));
     // Counts of criteria without a window are never read.
     QVERIFY(selectionStatement(kServer, kMessage, kToday, values(Criterion::PartyGroup, 2, 1217)));
 }
@@ -89,7 +91,9 @@ void TestSelectionStatement::statementOfEachCriterion_data()
     SelectionValues v = values(Criterion::Birthday, 1, 2);
     v.direction = 1;
     v.mode = 0;
-    row("birthday, 2 weeks past", v, ListKind::THesab,
+    row("birthday, 2 weeks past",
+        v,
+        ListKind::THesab,
         occasion::birthday(kServer, kMessage, kToday, occasion::Direction::Past, occasion::Mode::Exactly, 14));
 
     v = values(Criterion::PartyGroup);
@@ -107,10 +111,15 @@ void TestSelectionStatement::statementOfEachCriterion_data()
     v.mode = 1;
     v.lineCode = QStringLiteral("12");
     v.withoutLife = true;
-    row("policy expiry", v, ListKind::THesab,
+    row("policy expiry",
+        v,
+        ListKind::THesab,
         policy::expiry(kServer, kMessage, kToday, policy::Mode::LessThan, 30, QStringLiteral("12"), true));
 
-    row("policy issue", values(Criterion::PolicyIssue, 0, 4), ListKind::THesab, policy::issue(kServer, kMessage, kToday, 4));
+    row("policy issue",
+        values(Criterion::PolicyIssue, 0, 4),
+        ListKind::THesab,
+        policy::issue(kServer, kMessage, kToday, 4));
 
     v = values(Criterion::Instalments, 2, 3);
     v.mode = 1;

@@ -15,7 +15,10 @@ class TestSelections : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Clock::setFixedToday({}); }
+    void cleanup()
+    {
+        Clock::setFixedToday({});
+    }
 
     void birthday_data();
     void birthday();
@@ -53,12 +56,13 @@ private Q_SLOTS:
     void instalmentPlaceholders();
 };
 
-namespace {
-MessageSpec fixed(const QString& text)
+namespace
 {
-    return {MessageStructure::Fixed, text};
-}
-const MessageSpec kNone{};
+    MessageSpec fixed(const QString& text)
+    {
+        return {MessageStructure::Fixed, text};
+    }
+    const MessageSpec kNone{};
 } // namespace
 
 // ---------------------------------------------------------------- birthdays
@@ -72,27 +76,44 @@ void TestSelections::birthday_data()
     QTest::addColumn<int>("zarib");
     QTest::addColumn<bool>("listed");
     const int ahead = 0, past = 1, exactly = 0, less = 1;
-    QTest::newRow("2 days ahead, exactly 2") << "1402/05/10" << "1370/05/12" << ahead << exactly << 2 << true;
-    QTest::newRow("2 days ahead, exactly 1") << "1402/05/10" << "1370/05/12" << ahead << exactly << 1 << false;
-    QTest::newRow("2 days ahead, less than a week") << "1402/05/10" << "1370/05/12" << ahead << less << 7 << true;
-    QTest::newRow("2 days past, exactly 2") << "1402/05/10" << "1370/05/08" << past << exactly << 2 << true;
-    QTest::newRow("2 days past is not ahead") << "1402/05/10" << "1370/05/08" << ahead << less << 7 << false;
-    QTest::newRow("across the 31st") << "1402/05/30" << "1360/06/01" << ahead << exactly << 2 << true;
-    QTest::newRow("month 06 has a 31st") << "1402/06/30" << "1360/07/01" << ahead << exactly << 2 << true;
-    QTest::newRow("month 07 has none") << "1402/07/30" << "1360/08/01" << ahead << exactly << 1 << true;
+    QTest::newRow("2 days ahead, exactly 2") << "1402/05/10"
+                                             << "1370/05/12" << ahead << exactly << 2 << true;
+    QTest::newRow("2 days ahead, exactly 1") << "1402/05/10"
+                                             << "1370/05/12" << ahead << exactly << 1 << false;
+    QTest::newRow("2 days ahead, less than a week") << "1402/05/10"
+                                                    << "1370/05/12" << ahead << less << 7 << true;
+    QTest::newRow("2 days past, exactly 2") << "1402/05/10"
+                                            << "1370/05/08" << past << exactly << 2 << true;
+    QTest::newRow("2 days past is not ahead") << "1402/05/10"
+                                              << "1370/05/08" << ahead << less << 7 << false;
+    QTest::newRow("across the 31st") << "1402/05/30"
+                                     << "1360/06/01" << ahead << exactly << 2 << true;
+    QTest::newRow("month 06 has a 31st") << "1402/06/30"
+                                         << "1360/07/01" << ahead << exactly << 2 << true;
+    QTest::newRow("month 07 has none") << "1402/07/30"
+                                       << "1360/08/01" << ahead << exactly << 1 << true;
     // Calendar days: Esfand 1402 has 29 days, so 01/05 is 9 days after 12/25. (The old arithmetic
     // counted every month after the sixth as 30 days and gave 10.)
-    QTest::newRow("wraps across the year end ahead") << "1402/12/25" << "1365/01/05" << ahead << exactly << 9 << true;
-    QTest::newRow("not 10 days across the year end") << "1402/12/25" << "1365/01/05" << ahead << exactly << 10 << false;
-    QTest::newRow("wrap, less than two weeks") << "1402/12/25" << "1365/01/05" << ahead << less << 14 << true;
+    QTest::newRow("wraps across the year end ahead") << "1402/12/25"
+                                                     << "1365/01/05" << ahead << exactly << 9 << true;
+    QTest::newRow("not 10 days across the year end") << "1402/12/25"
+                                                     << "1365/01/05" << ahead << exactly << 10 << false;
+    QTest::newRow("wrap, less than two weeks") << "1402/12/25"
+                                               << "1365/01/05" << ahead << less << 14 << true;
     // Already past wraps across Nowruz too (it never did), and Esfand 30 has its day in 1401,
     // a year without it. Birthday lists are whole-row checked in birthdayWindowsInCalendarDays.
-    QTest::newRow("past wraps across Nowruz") << "1402/01/03" << "1365/12/30" << past << less << 7 << true;
-    QTest::newRow("today with count 0 ahead") << "1402/05/10" << "1380/05/10" << ahead << exactly << 0 << true;
-    QTest::newRow("today with count 0 past") << "1402/05/10" << "1380/05/10" << past << exactly << 0 << true;
-    QTest::newRow("tomorrow is not count 0") << "1402/05/10" << "1380/05/11" << ahead << exactly << 0 << false;
-    QTest::newRow("birth date of 9 characters") << "1402/05/10" << "1370/5/12" << ahead << less << 7 << false;
-    QTest::newRow("empty birth date") << "1402/05/10" << "" << ahead << less << 400 << false;
+    QTest::newRow("past wraps across Nowruz") << "1402/01/03"
+                                              << "1365/12/30" << past << less << 7 << true;
+    QTest::newRow("today with count 0 ahead") << "1402/05/10"
+                                              << "1380/05/10" << ahead << exactly << 0 << true;
+    QTest::newRow("today with count 0 past") << "1402/05/10"
+                                             << "1380/05/10" << past << exactly << 0 << true;
+    QTest::newRow("tomorrow is not count 0") << "1402/05/10"
+                                             << "1380/05/11" << ahead << exactly << 0 << false;
+    QTest::newRow("birth date of 9 characters") << "1402/05/10"
+                                                << "1370/5/12" << ahead << less << 7 << false;
+    QTest::newRow("empty birth date") << "1402/05/10"
+                                      << "" << ahead << less << 400 << false;
 }
 
 void TestSelections::birthday()
@@ -106,8 +127,12 @@ void TestSelections::birthday()
     RecipientFixture f;
     f.party(2, 1, QStringLiteral("علی"), QStringLiteral("09120000001"), birth);
     f.party(2, 2, QStringLiteral("بی تاریخ"), QStringLiteral("09120000002"), QVariant());
-    const RecipientQuery q = occasion::birthday(f.dialect(), kNone, JalaliToday::fromText(today),
-                                                static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
+    const RecipientQuery q = occasion::birthday(f.dialect(),
+                                                kNone,
+                                                JalaliToday::fromText(today),
+                                                static_cast<occasion::Direction>(direction),
+                                                static_cast<occasion::Mode>(mode),
+                                                zarib);
     QCOMPARE(f.names(q), listed ? QStringList{QStringLiteral("علی")} : QStringList{});
 }
 
@@ -137,20 +162,32 @@ void TestSelections::birthdayWindowsInCalendarDays_data()
     QTest::addColumn<QStringList>("expected");
     const int ahead = 0, past = 1, exactly = 0, less = 1;
     // 1402 has no Esfand 30: its Esfand 29 is the day of those born on Esfand 30.
-    QTest::newRow("a week across Nowruz") << "1402/12/28" << ahead << less << 7
-                                          << QStringList{"b 01/01", "b 01/03", "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
-    QTest::newRow("tomorrow is Esfand 29, the last day") << "1402/12/28" << ahead << exactly << 1 << QStringList{"b 12/29", "b 12/30"};
+    QTest::newRow("a week across Nowruz")
+        << "1402/12/28" << ahead << less << 7
+        << QStringList{"b 01/01", "b 01/03", "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
+    QTest::newRow("tomorrow is Esfand 29, the last day")
+        << "1402/12/28" << ahead << exactly << 1 << QStringList{"b 12/29", "b 12/30"};
     QTest::newRow("a year with Esfand 30") << "1403/12/28" << ahead << exactly << 2 << QStringList{"b 12/30"};
     QTest::newRow("Nowruz after Esfand 30") << "1403/12/28" << ahead << exactly << 3 << QStringList{"b 01/01"};
-    QTest::newRow("7 days across the year end") << "1402/12/25" << ahead << exactly << 7 << QStringList{"b 01/03", "marketer 5"};
-    QTest::newRow("a week back across Nowruz") << "1402/01/03" << past << less << 7
-                                               << QStringList{"b 01/01", "b 01/03", "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
+    QTest::newRow("7 days across the year end")
+        << "1402/12/25" << ahead << exactly << 7 << QStringList{"b 01/03", "marketer 5"};
+    QTest::newRow("a week back across Nowruz")
+        << "1402/01/03" << past << less << 7
+        << QStringList{"b 01/01", "b 01/03", "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
     QTest::newRow("yesterday was the 31st") << "1402/02/01" << past << exactly << 1 << QStringList{"b 01/31"};
     QTest::newRow("yesterday was Shahrivar 31") << "1402/07/01" << past << exactly << 1 << QStringList{"b 06/31"};
     QTest::newRow("today, exactly 0") << "1402/07/01" << past << exactly << 0 << QStringList{"b 07/01"};
     QTest::newRow("a year and more: every birthday") << "1402/05/10" << ahead << less << 400
-                                                     << QStringList{"b 01/01", "b 01/03", "b 01/31", "b 02/01", "b 06/31", "b 07/01",
-                                                                    "b 12/28", "b 12/29", "b 12/30", "marketer 5"};
+                                                     << QStringList{"b 01/01",
+                                                                    "b 01/03",
+                                                                    "b 01/31",
+                                                                    "b 02/01",
+                                                                    "b 06/31",
+                                                                    "b 07/01",
+                                                                    "b 12/28",
+                                                                    "b 12/29",
+                                                                    "b 12/30",
+                                                                    "marketer 5"};
 }
 
 void TestSelections::birthdayWindowsInCalendarDays()
@@ -163,14 +200,19 @@ void TestSelections::birthdayWindowsInCalendarDays()
     RecipientFixture f;
     birthdayAgency(f);
     const MessageSpec param{MessageStructure::Parametric, "{NTH2} {TT}"};
-    const RecipientQuery q = occasion::birthday(f.dialect(), param, JalaliToday::fromText(today),
-                                                static_cast<occasion::Direction>(direction), static_cast<occasion::Mode>(mode), zarib);
+    const RecipientQuery q = occasion::birthday(f.dialect(),
+                                                param,
+                                                JalaliToday::fromText(today),
+                                                static_cast<occasion::Direction>(direction),
+                                                static_cast<occasion::Mode>(mode),
+                                                zarib);
     // Whole rows: each party once, with its own number, birth date and text.
     QStringList rows;
     for (const QString& name : expected) {
         QSqlQuery p = f.db().exec("SELECT MOB, TT FROM P_TTHESAB WHERE NTH = :n", {{":n", name}});
         QVERIFY(p.next());
-        rows << QStringList{name, p.value(0).toString(), p.value(1).toString(), name + u' ' + p.value(1).toString()}.join(u'|');
+        rows << QStringList{name, p.value(0).toString(), p.value(1).toString(), name + u' ' + p.value(1).toString()}
+                    .join(u'|');
     }
     rows.sort();
     QCOMPARE(f.table(q), rows);
@@ -186,7 +228,9 @@ void TestSelections::partyListsKeepNumbersOfTenCharactersOrMore()
     f.party(2, 5, "null", QVariant(), "1370/05/11");
     const JalaliToday today = JalaliToday::fromText("1402/05/10");
     const QStringList expected{"m10", "m11", "m12"};
-    QCOMPARE(f.names(occasion::birthday(f.dialect(), kNone, today, occasion::Direction::Ahead, occasion::Mode::Exactly, 1)), expected);
+    QCOMPARE(
+        f.names(occasion::birthday(f.dialect(), kNone, today, occasion::Direction::Ahead, occasion::Mode::Exactly, 1)),
+        expected);
     QCOMPARE(f.names(occasion::partyGroup(f.dialect(), kNone, true, false, false)), expected);
     QCOMPARE(f.names(advanced::query(f.dialect(), kNone, advanced::Criterion{0, {}, {}, {}, {}})), expected);
 }
@@ -252,7 +296,8 @@ void TestSelections::otherGroups()
     add("b1", "09130000001", "O'Neil's");
     add("range", "09140000000", "Domain");
     f.blackList("09130000001");
-    QCOMPARE(f.names(occasion::otherGroup(f.dialect(), kNone, occasion::allGroupsItem())), QStringList({"a1", "a2", "b1"}));
+    QCOMPARE(f.names(occasion::otherGroup(f.dialect(), kNone, occasion::allGroupsItem())),
+             QStringList({"a1", "a2", "b1"}));
     QCOMPARE(f.names(occasion::otherGroup(f.dialect(), kNone, "همکاران")), QStringList({"a1", "a2"}));
     const auto quoted = f.rows(occasion::otherGroup(f.dialect(), kNone, "O'Neil's"));
     QCOMPARE(quoted.size(), 1);
@@ -271,25 +316,39 @@ void TestSelections::policyExpiry_data()
     QTest::addColumn<bool>("listed");
     // 1403/01/03 is 4 calendar days after 1402/12/28 (the old 365/30-day arithmetic gave 10, so
     // "less than a week" missed it and "exactly 10" listed it).
-    QTest::newRow("year end, less than a week") << "1402/12/28" << "1403/01/03" << 1 << 7 << true;
-    QTest::newRow("year end, less than two weeks") << "1402/12/28" << "1403/01/03" << 1 << 14 << true;
-    QTest::newRow("year end, exactly 4") << "1402/12/28" << "1403/01/03" << 0 << 4 << true;
-    QTest::newRow("year end, not exactly 10") << "1402/12/28" << "1403/01/03" << 0 << 10 << false;
-    QTest::newRow("ends today, exactly 0") << "1402/05/10" << "1402/05/10" << 0 << 0 << true;
-    QTest::newRow("ended yesterday") << "1402/05/10" << "1402/05/09" << 1 << 30 << false;
+    QTest::newRow("year end, less than a week") << "1402/12/28"
+                                                << "1403/01/03" << 1 << 7 << true;
+    QTest::newRow("year end, less than two weeks") << "1402/12/28"
+                                                   << "1403/01/03" << 1 << 14 << true;
+    QTest::newRow("year end, exactly 4") << "1402/12/28"
+                                         << "1403/01/03" << 0 << 4 << true;
+    QTest::newRow("year end, not exactly 10") << "1402/12/28"
+                                              << "1403/01/03" << 0 << 10 << false;
+    QTest::newRow("ends today, exactly 0") << "1402/05/10"
+                                           << "1402/05/10" << 0 << 0 << true;
+    QTest::newRow("ended yesterday") << "1402/05/10"
+                                     << "1402/05/09" << 1 << 30 << false;
     // Mordad has 31 days: 1402/06/09 is 30 days away, 1402/06/10 is 31 (the old arithmetic counted
     // every month as 30 days and listed 06/10 as a month away).
-    QTest::newRow("ends in 30 days, less than a month") << "1402/05/10" << "1402/06/09" << 1 << 30 << true;
-    QTest::newRow("ends in 31 days, not within a month") << "1402/05/10" << "1402/06/10" << 1 << 30 << false;
-    QTest::newRow("blank end date") << "1402/05/10" << " " << 1 << 3000 << false;
+    QTest::newRow("ends in 30 days, less than a month") << "1402/05/10"
+                                                        << "1402/06/09" << 1 << 30 << true;
+    QTest::newRow("ends in 31 days, not within a month") << "1402/05/10"
+                                                         << "1402/06/10" << 1 << 30 << false;
+    QTest::newRow("blank end date") << "1402/05/10"
+                                    << " " << 1 << 3000 << false;
     // Short stored dates are read by Fn_Daydiff: 26 and 22 days, though "1402/06/5" sorts after
     // "1402/06/10" and "1402/6/01" after the whole of month 06, so no range on the text would do.
-    QTest::newRow("short day, less than a month") << "1402/05/10" << "1402/06/5" << 1 << 30 << true;
-    QTest::newRow("short day, exactly 26") << "1402/05/10" << "1402/06/5" << 0 << 26 << true;
-    QTest::newRow("short month, less than a month") << "1402/05/10" << "1402/6/01" << 1 << 30 << true;
+    QTest::newRow("short day, less than a month") << "1402/05/10"
+                                                  << "1402/06/5" << 1 << 30 << true;
+    QTest::newRow("short day, exactly 26") << "1402/05/10"
+                                           << "1402/06/5" << 0 << 26 << true;
+    QTest::newRow("short month, less than a month") << "1402/05/10"
+                                                    << "1402/6/01" << 1 << 30 << true;
     // A date the function cannot read is not listed, and the list still opens.
-    QTest::newRow("a day that does not exist") << "1402/12/28" << "1402/12/30" << 1 << 30 << false;
-    QTest::newRow("not a date") << "1402/05/10" << "1402-06-01" << 1 << 300 << false;
+    QTest::newRow("a day that does not exist") << "1402/12/28"
+                                               << "1402/12/30" << 1 << 30 << false;
+    QTest::newRow("not a date") << "1402/05/10"
+                                << "1402-06-01" << 1 << 300 << false;
 }
 
 void TestSelections::policyExpiry()
@@ -302,7 +361,8 @@ void TestSelections::policyExpiry()
     RecipientFixture f;
     f.party(2, 7, "holder", "09120000007", "1360/01/01");
     f.policy(7, "10", "P-1", "1401/05/10", ends);
-    const auto rows = f.rows(policy::expiry(f.dialect(), kNone, JalaliToday::fromText(today), static_cast<policy::Mode>(mode), zarib, {}, false));
+    const auto rows = f.rows(policy::expiry(
+        f.dialect(), kNone, JalaliToday::fromText(today), static_cast<policy::Mode>(mode), zarib, {}, false));
     QCOMPARE(rows.size(), listed ? 1 : 0);
     if (listed) {
         QCOMPARE(rows.first().tt, ends); // the list's date column holds the end date
@@ -371,18 +431,32 @@ void TestSelections::policyListsReachOnlyTheHolder()
 // exist (1402 has no Esfand 30).
 static void policyAgency(RecipientFixture& f)
 {
-    const struct { int code; const char* name; const char* issued; const char* ends; } policies[] = {
-        {11, "p 12/29", "1403/01/24", "1402/12/29"}, {12, "p nowruz", "1403/01/01", "1403/01/01"},
-        {13, "p 01/03", "1402/12/24", "1403/01/03"}, {14, "p short", "1403/1/5", "1403/1/4"},
-        {15, "p 01/31", "1402/12/23", "1403/01/31"}, {16, "p ended", "1403/01/10", "1402/12/27"},
-        {17, "p no such day", "1402/12/30", "1402/12/30"}};
+    const struct
+    {
+        int code;
+        const char* name;
+        const char* issued;
+        const char* ends;
+    } policies[] = {{11, "p 12/29", "1403/01/24", "1402/12/29"},
+                    {12, "p nowruz", "1403/01/01", "1403/01/01"},
+                    {13, "p 01/03", "1402/12/24", "1403/01/03"},
+                    {14, "p short", "1403/1/5", "1403/1/4"},
+                    {15, "p 01/31", "1402/12/23", "1403/01/31"},
+                    {16, "p ended", "1403/01/10", "1402/12/27"},
+                    {17, "p no such day", "1402/12/30", "1402/12/30"}};
     for (const auto& p : policies) {
         const QString mob = QStringLiteral("0912%1").arg(p.code * 1000, 7, 10, QLatin1Char('0'));
         f.party(1, p.code, QStringLiteral("insurer %1").arg(p.code), QString(mob.left(10) + u'1'), QVariant());
         f.party(2, p.code, QString::fromUtf8(p.name), mob, QVariant());
         f.party(3, p.code, QStringLiteral("marketer %1").arg(p.code), QString(mob.left(10) + u'3'), QVariant());
-        f.policy(p.code, "10", QStringLiteral("S-%1").arg(p.code), QString::fromLatin1(p.issued), QString::fromLatin1(p.ends), "بدنه",
-                 p.code, p.code);
+        f.policy(p.code,
+                 "10",
+                 QStringLiteral("S-%1").arg(p.code),
+                 QString::fromLatin1(p.issued),
+                 QString::fromLatin1(p.ends),
+                 "بدنه",
+                 p.code,
+                 p.code);
     }
 }
 
@@ -394,8 +468,8 @@ void TestSelections::policyWindowsInCalendarDays_data()
     QTest::addColumn<int>("zarib");
     QTest::addColumn<QStringList>("expected"); // holder names; the rows carry their own policy
     const int exactly = 0, less = 1;
-    QTest::newRow("expiry, a week across Nowruz") << true << "1402/12/28" << less << 7
-                                                  << QStringList{"p 01/03", "p 12/29", "p nowruz", "p short"};
+    QTest::newRow("expiry, a week across Nowruz")
+        << true << "1402/12/28" << less << 7 << QStringList{"p 01/03", "p 12/29", "p nowruz", "p short"};
     QTest::newRow("expiry, exactly 4 days") << true << "1402/12/28" << exactly << 4 << QStringList{"p 01/03"};
     QTest::newRow("expiry, exactly 5: a short date") << true << "1402/12/28" << exactly << 5 << QStringList{"p short"};
     QTest::newRow("expiry, five weeks") << true << "1402/12/28" << less << 35
@@ -403,12 +477,13 @@ void TestSelections::policyWindowsInCalendarDays_data()
     QTest::newRow("expiry, ends today") << true << "1402/12/27" << exactly << 0 << QStringList{"p ended"};
     // 15 days back from 1403/01/10 is 1402/12/24 (the old arithmetic started at 1403/01/24, after
     // today, and listed only the policy written with a later issue date).
-    QTest::newRow("issue, 15 days across Nowruz") << false << "1403/01/10" << less << 15
-                                                  << QStringList{"p 01/03", "p 12/29", "p ended", "p nowruz", "p short"};
+    QTest::newRow("issue, 15 days across Nowruz")
+        << false << "1403/01/10" << less << 15 << QStringList{"p 01/03", "p 12/29", "p ended", "p nowruz", "p short"};
     QTest::newRow("issue, today") << false << "1403/01/10" << less << 0 << QStringList{"p 12/29", "p ended"};
     // From the 31st, two months back (the old arithmetic refused it with a message about year 1000).
-    QTest::newRow("issue, two months from the 31st") << false << "1403/01/31" << less << 60
-                                                     << QStringList{"p 01/03", "p 01/31", "p 12/29", "p ended", "p nowruz", "p short"};
+    QTest::newRow("issue, two months from the 31st")
+        << false << "1403/01/31" << less << 60
+        << QStringList{"p 01/03", "p 01/31", "p 12/29", "p ended", "p nowruz", "p short"};
 }
 
 void TestSelections::policyWindowsInCalendarDays()
@@ -422,17 +497,22 @@ void TestSelections::policyWindowsInCalendarDays()
     policyAgency(f);
     const MessageSpec param{MessageStructure::Parametric, "{NTH2} {SH_B} {INS_DT} {INS_END_DT}"};
     const JalaliToday t = JalaliToday::fromText(today);
-    const RecipientQuery q = expiry ? policy::expiry(f.dialect(), param, t, static_cast<policy::Mode>(mode), zarib, {}, false)
-                                    : policy::issue(f.dialect(), param, t, zarib);
+    const RecipientQuery q =
+        expiry ? policy::expiry(f.dialect(), param, t, static_cast<policy::Mode>(mode), zarib, {}, false)
+               : policy::issue(f.dialect(), param, t, zarib);
     QStringList rows;
     for (const QString& name : expected) {
-        QSqlQuery p = f.db().exec("SELECT T.MOB, S.SH_B, S.TA_SUDUR, S.QURTULUSH FROM P_TTHESAB T JOIN SUDUR S ON S.CTH = T.CTH "
-                                  "WHERE T.CG = 2 AND T.NTH = :n",
-                                  {{":n", name}});
+        QSqlQuery p =
+            f.db().exec("SELECT T.MOB, S.SH_B, S.TA_SUDUR, S.QURTULUSH FROM P_TTHESAB T JOIN SUDUR S ON S.CTH = T.CTH "
+                        "WHERE T.CG = 2 AND T.NTH = :n",
+                        {{":n", name}});
         QVERIFY(p.next());
         const QString tt = (expiry ? p.value(3) : p.value(2)).toString();
-        rows << QStringList{name, p.value(0).toString(), tt,
-                            QStringList{name, p.value(1).toString(), p.value(2).toString(), p.value(3).toString()}.join(u' ')}
+        rows << QStringList{name,
+                            p.value(0).toString(),
+                            tt,
+                            QStringList{name, p.value(1).toString(), p.value(2).toString(), p.value(3).toString()}.join(
+                                u' ')}
                     .join(u'|');
     }
     rows.sort();
@@ -469,7 +549,8 @@ void TestSelections::windowsBeyondAHundredYearsAreRefused()
     QVERIFY_THROWS_EXCEPTION(Error, window::widthInDays(30, 1217));
     QVERIFY_THROWS_EXCEPTION(Error, window::widthInDays(30, 100000000)); // overflowed int before
     QVERIFY_THROWS_EXCEPTION(Error, window::widthInDays(1, -3));
-    QCOMPARE(window::baseDate(JalaliToday::fromText("1402/05/10"), window::kMaxWindowDays), QStringLiteral("1302/06/03"));
+    QCOMPARE(window::baseDate(JalaliToday::fromText("1402/05/10"), window::kMaxWindowDays),
+             QStringLiteral("1302/06/03"));
     // A start before the four-digit years was compared as text, or wrapped to another year.
     QVERIFY_THROWS_EXCEPTION(Error, window::baseDate(JalaliToday::fromText("1050/05/10"), 36000));
 }
@@ -505,17 +586,22 @@ void TestSelections::instalments_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("expected");
     // Today is 1402/05/10; the fixture's instalments are named by their due day.
-    QTest::newRow("no window: every instalment") << 0 << 0 << 1 << 0 << 0 << "" << QStringList{"blank", "null", "overdue", "today", "in 3", "in 7", "life in 3"};
+    QTest::newRow("no window: every instalment")
+        << 0 << 0 << 1 << 0 << 0 << "" << QStringList{"blank", "null", "overdue", "today", "in 3", "in 7", "life in 3"};
     QTest::newRow("exactly today") << 0 << 1 << 0 << 0 << 0 << "" << QStringList{"today"};
     QTest::newRow("exactly 3 days") << 0 << 1 << 3 << 0 << 0 << "" << QStringList{"in 3", "life in 3"};
-    QTest::newRow("less than a week takes in overdue ones") << 1 << 2 << 1 << 0 << 0 << "" << QStringList{"overdue", "today", "in 3", "life in 3"};
+    QTest::newRow("less than a week takes in overdue ones")
+        << 1 << 2 << 1 << 0 << 0 << "" << QStringList{"overdue", "today", "in 3", "life in 3"};
     QTest::newRow("life kind") << 0 << 0 << 1 << 3 << 0 << "" << QStringList{"life in 3"};
-    QTest::newRow("receivable kind") << 0 << 0 << 1 << 1 << 0 << "" << QStringList{"blank", "null", "overdue", "today", "in 3", "in 7"};
+    QTest::newRow("receivable kind") << 0 << 0 << 1 << 1 << 0 << ""
+                                     << QStringList{"blank", "null", "overdue", "today", "in 3", "in 7"};
     QTest::newRow("payable kind") << 0 << 0 << 1 << 2 << 0 << "" << QStringList{};
-    QTest::newRow("current state by substring") << 0 << 0 << 1 << 0 << 2 << "" << QStringList{"blank", "null", "today", "in 3", "in 7", "life in 3"};
+    QTest::newRow("current state by substring")
+        << 0 << 0 << 1 << 0 << 2 << "" << QStringList{"blank", "null", "today", "in 3", "in 7", "life in 3"};
     QTest::newRow("overdue state") << 0 << 0 << 1 << 0 << 1 << "" << QStringList{"overdue"};
     QTest::newRow("start date") << 0 << 0 << 1 << 0 << 0 << "1402/05/13" << QStringList{"in 3", "in 7", "life in 3"};
-    QTest::newRow("start date and window") << 1 << 3 << 1 << 0 << 0 << "1402/05/11" << QStringList{"in 3", "in 7", "life in 3"};
+    QTest::newRow("start date and window")
+        << 1 << 3 << 1 << 0 << 0 << "1402/05/11" << QStringList{"in 3", "in 7", "life in 3"};
 }
 
 void TestSelections::instalments()
@@ -582,14 +668,38 @@ void TestSelections::advanced_data()
     QTest::addColumn<QString>("region");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("nothing chosen") << 0 << "" << "" << "" << "" << QStringList{"insurer", "man", "marketer", "woman", "woman north"};
-    QTest::newRow("marketers (the panel's start)") << 3 << "" << "" << "" << "" << QStringList{"marketer"};
-    QTest::newRow("insured women") << 2 << "" << "زن" << "" << "" << QStringList{"woman", "woman north"};
-    QTest::newRow("insured women of the north") << 2 << "" << "زن" << "شمال" << "" << QStringList{"woman north"};
-    QTest::newRow("sub-group") << 0 << "VIP" << "" << "" << "" << QStringList{"man"};
-    QTest::newRow("line links holders, marketers and insurers") << 0 << "" << "" << "" << "10" << QStringList{"insurer", "man", "marketer"};
-    QTest::newRow("line and group") << 2 << "" << "" << "" << "10" << QStringList{"man"};
-    QTest::newRow("line without policies") << 0 << "" << "" << "" << "99" << QStringList{};
+    QTest::newRow("nothing chosen") << 0 << ""
+                                    << ""
+                                    << ""
+                                    << "" << QStringList{"insurer", "man", "marketer", "woman", "woman north"};
+    QTest::newRow("marketers (the panel's start)") << 3 << ""
+                                                   << ""
+                                                   << ""
+                                                   << "" << QStringList{"marketer"};
+    QTest::newRow("insured women") << 2 << ""
+                                   << "زن"
+                                   << ""
+                                   << "" << QStringList{"woman", "woman north"};
+    QTest::newRow("insured women of the north") << 2 << ""
+                                                << "زن"
+                                                << "شمال"
+                                                << "" << QStringList{"woman north"};
+    QTest::newRow("sub-group") << 0 << "VIP"
+                               << ""
+                               << ""
+                               << "" << QStringList{"man"};
+    QTest::newRow("line links holders, marketers and insurers") << 0 << ""
+                                                                << ""
+                                                                << ""
+                                                                << "10" << QStringList{"insurer", "man", "marketer"};
+    QTest::newRow("line and group") << 2 << ""
+                                    << ""
+                                    << ""
+                                    << "10" << QStringList{"man"};
+    QTest::newRow("line without policies") << 0 << ""
+                                           << ""
+                                           << ""
+                                           << "99" << QStringList{};
 }
 
 void TestSelections::advanced()
@@ -609,7 +719,8 @@ void TestSelections::advanced()
     QFETCH(QString, gender);
     QFETCH(QString, region);
     QFETCH(QString, line);
-    QTEST(f.names(advanced::query(f.dialect(), kNone, advanced::Criterion{mainGroup, subGroup, gender, region, line})), "expected");
+    QTEST(f.names(advanced::query(f.dialect(), kNone, advanced::Criterion{mainGroup, subGroup, gender, region, line})),
+          "expected");
 }
 
 // ---------------------------------------------------------------- ParamText
@@ -621,11 +732,16 @@ void TestSelections::paramText_data()
     QTest::addColumn<QVariant>("tt");
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("unspecified is a dash") << 0 << "سلام {NTH2}" << QVariant("1370/05/11") << QVariant("-");
-    QTest::newRow("fixed keeps placeholders") << 1 << "سلام {NTH2} {TT}" << QVariant("1370/05/11") << QVariant("سلام {NTH2} {TT}");
-    QTest::newRow("fixed with quotes and percent") << 1 << "it's 100% O'Neil; --" << QVariant("1370/05/11") << QVariant("it's 100% O'Neil; --");
-    QTest::newRow("parametric name twice") << 2 << "{NTH2} عزیز، {NTH2}" << QVariant("1370/05/11") << QVariant("رضا عزیز، رضا");
-    QTest::newRow("parametric with a quote") << 2 << "{NTH2}'s day {TT}" << QVariant("1370/05/11") << QVariant("رضا's day 1370/05/11");
-    QTest::newRow("parametric other kind's placeholder stays") << 2 << "{NTH2} {QEST_AMT}" << QVariant("1370/05/11") << QVariant("رضا {QEST_AMT}");
+    QTest::newRow("fixed keeps placeholders")
+        << 1 << "سلام {NTH2} {TT}" << QVariant("1370/05/11") << QVariant("سلام {NTH2} {TT}");
+    QTest::newRow("fixed with quotes and percent")
+        << 1 << "it's 100% O'Neil; --" << QVariant("1370/05/11") << QVariant("it's 100% O'Neil; --");
+    QTest::newRow("parametric name twice")
+        << 2 << "{NTH2} عزیز، {NTH2}" << QVariant("1370/05/11") << QVariant("رضا عزیز، رضا");
+    QTest::newRow("parametric with a quote")
+        << 2 << "{NTH2}'s day {TT}" << QVariant("1370/05/11") << QVariant("رضا's day 1370/05/11");
+    QTest::newRow("parametric other kind's placeholder stays")
+        << 2 << "{NTH2} {QEST_AMT}" << QVariant("1370/05/11") << QVariant("رضا {QEST_AMT}");
     QTest::newRow("line breaks and braces") << 2 << "{\r\n}{NTH2}" << QVariant("1370/05/11") << QVariant("{\r\n}رضا");
 }
 

@@ -15,17 +15,22 @@
 
 using namespace venor;
 
-namespace {
-const SqlDialect ms(SqlDialect::Kind::SqlServer);
-const SqlDialect lite(SqlDialect::Kind::Sqlite);
-const QString kBlock = QStringLiteral(" ,(case when B.MOB IS NULL then 0 when B.MOB IS not NULL AND B.Sts=1 then 1 else 1 end) BlockSts ");
-// An empty column empties only its own placeholder: each value is isnull(…,'') ({TT} keeps "**").
-const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(T.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
-const QString kPolicyParam = QStringLiteral(
-    ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(T.NTH,'')) ,'{SH_B}',isnull(S.SH_B,'') ),"
-    "'{INS_DT}',isnull(S.TA_SUDUR,'') ),'{INS_END_DT}',isnull(S.QURTULUSH,'') ),'{NB}',isnull(S.NB,'') ) as ParamText  ");
-const MessageSpec kParam{MessageStructure::Parametric, QStringLiteral("x")};
-const JalaliToday kToday = JalaliToday::fromText(QStringLiteral("1402/05/10"));
+namespace
+{
+    const SqlDialect ms(SqlDialect::Kind::SqlServer);
+    const SqlDialect lite(SqlDialect::Kind::Sqlite);
+    const QString kBlock = QStringLiteral(
+        " ,(case when B.MOB IS NULL then 0 when B.MOB IS not NULL AND B.Sts=1 then 1 else 1 end) BlockSts ");
+    // An empty column empties only its own placeholder: each value is isnull(…,'') ({TT} keeps "**").
+    const QString kPartyParam = QStringLiteral(", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , "
+                                               "isnull(T.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ");
+    const QString kPolicyParam =
+        QStringLiteral(", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , "
+                       "isnull(T.NTH,'')) ,'{SH_B}',isnull(S.SH_B,'') ),"
+                       "'{INS_DT}',isnull(S.TA_SUDUR,'') ),'{INS_END_DT}',isnull(S.QURTULUSH,'') "
+                       "),'{NB}',isnull(S.NB,'') ) as ParamText  ");
+    const MessageSpec kParam{MessageStructure::Parametric, QStringLiteral("x")};
+    const JalaliToday kToday = JalaliToday::fromText(QStringLiteral("1402/05/10"));
 } // namespace
 
 class TestStatementText : public QObject
@@ -49,14 +54,17 @@ void TestStatementText::listCountStatement()
     for (const char* name : {"NTH", "MOB", "TT", "ParamText", "BlockSts"}) {
         columns.append(QSqlField(QString::fromLatin1(name)));
     }
-    const QString list = QStringLiteral("SELECT DISTINCT V.NTH,V.MOB,TA_QEST AS TT\r\n FROM V_AQSAT_STS V\r\n ORDER BY TA_QEST");
+    const QString list =
+        QStringLiteral("SELECT DISTINCT V.NTH,V.MOB,TA_QEST AS TT\r\n FROM V_AQSAT_STS V\r\n ORDER BY TA_QEST");
     QCOMPARE(statisticsSql(ms, list, columns),
-             QStringLiteral("SELECT COUNT(*) AS list_rows, SUM(CASE WHEN DATALENGTH(CAST(L.[MOB] AS nvarchar(4000)))/2 = 11 THEN 0 ELSE 1 END)"
+             QStringLiteral("SELECT COUNT(*) AS list_rows, SUM(CASE WHEN DATALENGTH(CAST(L.[MOB] AS nvarchar(4000)))/2 "
+                            "= 11 THEN 0 ELSE 1 END)"
                             " AS invalid_mobiles, SUM(CASE WHEN L.[BlockSts] = 1 THEN 1 ELSE 0 END) AS black_listed\r\n"
                             "FROM (\r\nSELECT DISTINCT V.NTH,V.MOB,TA_QEST AS TT\r\n FROM V_AQSAT_STS V\r\n) L"));
     // Without a BlockSts column (the stored number range) nothing is black-listed.
     columns.remove(columns.indexOf(QStringLiteral("BlockSts")));
-    QVERIFY(statisticsSql(ms, QStringLiteral("select * from p_others_sms"), columns).contains(QStringLiteral(", 0 AS black_listed")));
+    QVERIFY(statisticsSql(ms, QStringLiteral("select * from p_others_sms"), columns)
+                .contains(QStringLiteral(", 0 AS black_listed")));
 }
 
 void TestStatementText::statements_data()
@@ -67,46 +75,79 @@ void TestStatementText::statements_data()
     // Birthdays: the month/day texts of the window's days, computed by the program and bound.
     QTest::newRow("birthday ahead exactly")
         << occasion::birthday(ms, kParam, kToday, occasion::Direction::Ahead, occasion::Mode::Exactly, 1).lines()
-        << QStringList{" SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT ", kBlock, kPartyParam, " FROM P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE   LEN(tt)=10 and len(T.mob)>= 10 ",
+        << QStringList{" SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT ",
+                       kBlock,
+                       kPartyParam,
+                       " FROM P_TTHESAB T ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+                       " WHERE   LEN(tt)=10 and len(T.mob)>= 10 ",
                        "AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1) "};
     QTest::newRow("birthday ahead less than, across the year end")
-        << occasion::birthday(ms, kParam, JalaliToday::fromText("1402/12/25"), occasion::Direction::Ahead, occasion::Mode::LessThan, 7).lines().mid(6)
-        << QStringList{"AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1 , :D2 , :D3 , :D4 , :D5 , :D6 , :D7 , :D8 , :D9) "};
+        << occasion::birthday(
+               ms, kParam, JalaliToday::fromText("1402/12/25"), occasion::Direction::Ahead, occasion::Mode::LessThan, 7)
+               .lines()
+               .mid(6)
+        << QStringList{"AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1 , :D2 , :D3 , :D4 , :D5 , :D6 , :D7 , :D8 "
+                       ", :D9) "};
     QTest::newRow("birthday past exactly")
         << occasion::birthday(ms, kParam, kToday, occasion::Direction::Past, occasion::Mode::Exactly, 2).lines().mid(6)
         << QStringList{"AND TT IS NOT NULL AND SUBSTRING(TT , 6 , 5) IN (:D1) "};
-    QTest::newRow("party group, both")
-        << occasion::partyGroup(ms, kParam, false, false, true).lines()
-        << QStringList{"SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT ", kBlock, kPartyParam, " FROM P_TTHESAB T",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE  1=1 and len(T.mob)>= 10 ", " AND (CG=2 OR CG=3)"};
-    QTest::newRow("single number")
-        << occasion::singleNumber(ms, kParam).lines().mid(3)
-        << QStringList{" FROM P_TTHESAB T ", " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE  1=1 and len(T.mob)>= 10 ", " AND 1=0"};
-    QTest::newRow("other group")
-        << occasion::otherGroup(ms, kParam, "g").lines()
-        << QStringList{"select O.NTH,O.MOB,Group_Name,O.TT ", kBlock,
-                       ", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(O.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ", " from p_others_sms O ",
-                       " left outer join T_SMS_BlackList B on O.mob=B.mob ", " where Group_Name <> 'Domain' ", "and Group_Name=:p1"};
+    QTest::newRow("party group, both") << occasion::partyGroup(ms, kParam, false, false, true).lines()
+                                       << QStringList{"SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT ",
+                                                      kBlock,
+                                                      kPartyParam,
+                                                      " FROM P_TTHESAB T",
+                                                      " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+                                                      "WHERE  1=1 and len(T.mob)>= 10 ",
+                                                      " AND (CG=2 OR CG=3)"};
+    QTest::newRow("single number") << occasion::singleNumber(ms, kParam).lines().mid(3)
+                                   << QStringList{" FROM P_TTHESAB T ",
+                                                  " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+                                                  " WHERE  1=1 and len(T.mob)>= 10 ",
+                                                  " AND 1=0"};
+    QTest::newRow("other group") << occasion::otherGroup(ms, kParam, "g").lines()
+                                 << QStringList{"select O.NTH,O.MOB,Group_Name,O.TT ",
+                                                kBlock,
+                                                ", REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , "
+                                                "isnull(O.NTH,'')) ,'{TT}',isnull(tt,'**') ) as ParamText  ",
+                                                " from p_others_sms O ",
+                                                " left outer join T_SMS_BlackList B on O.mob=B.mob ",
+                                                " where Group_Name <> 'Domain' ",
+                                                "and Group_Name=:p1"};
     QTest::newRow("policy expiry, less than, one line, without life")
         << policy::expiry(ms, kParam, kToday, policy::Mode::LessThan, 7, "10", true).lines()
-        << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", " WHERE S.CTH=T.CTH and T.CG=2 and  len(T.mob)>= 10 ",
-                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and dbo.Fn_Daydiff (:P_TODAY ,QURTULUSH) BETWEEN 0 AND :P1 ",
-                       " AND S.CB=:P2", " and S.CB not in (select CB from P_TBIMEH where CGB=(select CGB_OMR from COMPANY))"};
+        << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT  ",
+                       kBlock,
+                       kPolicyParam,
+                       " FROM SUDUR S , P_TTHESAB T ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+                       " WHERE S.CTH=T.CTH and T.CG=2 and  len(T.mob)>= 10 ",
+                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and dbo.Fn_Daydiff (:P_TODAY ,QURTULUSH) "
+                       "BETWEEN 0 AND :P1 ",
+                       " AND S.CB=:P2",
+                       " and S.CB not in (select CB from P_TBIMEH where CGB=(select CGB_OMR from COMPANY))"};
     QTest::newRow("policy expiry, exactly")
         << policy::expiry(ms, kParam, kToday, policy::Mode::Exactly, 7, {}, false).lines()
-        << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
-                       "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and dbo.Fn_Daydiff (:P_TODAY ,QURTULUSH) = :P1 "};
+        << QStringList{
+               "SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,QURTULUSH AS  TT ",
+               kBlock,
+               kPolicyParam,
+               " FROM SUDUR S , P_TTHESAB T ",
+               " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+               "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
+               "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and dbo.Fn_Daydiff (:P_TODAY ,QURTULUSH) = :P1 "};
     QTest::newRow("policy expiry, SQLite")
         << policy::expiry(lite, kParam, kToday, policy::Mode::Exactly, 7, {}, false).lines().mid(5)
         << QStringList{"WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
                        "AND QURTULUSH IS NOT NULL AND QURTULUSH <> ' ' and Fn_Daydiff (:P_TODAY ,QURTULUSH) = :P1 "};
     QTest::newRow("policy issue")
         << policy::issue(ms, kParam, kToday, 15).lines()
-        << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  ", kBlock, kPolicyParam, " FROM SUDUR S , P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
+        << QStringList{"SELECT DISTINCT CG , T.CTH , T.NTH , T.MOB ,TA_SUDUR AS  TT  ",
+                       kBlock,
+                       kPolicyParam,
+                       " FROM SUDUR S , P_TTHESAB T ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+                       "WHERE S.CTH=T.CTH and T.CG=2 and len(T.mob)>= 10 ",
                        "AND TA_SUDUR IS NOT NULL AND TA_SUDUR <> ' ' and dbo.Fn_Daydiff (TA_SUDUR ,:P_TODAY) <= :P1 "};
     QTest::newRow("policy issue, SQLite")
         << policy::issue(lite, kParam, kToday, 15).lines().mid(5)
@@ -121,42 +162,67 @@ void TestStatementText::statements_data()
     all.startDate = "1402/01/05";
     QTest::newRow("instalments, every filter")
         << instalment::query(ms, kParam, all).lines()
-        << QStringList{"SELECT DISTINCT  CG,CTH,V.NTH,V.MOB,TA_QEST AS TT,Jensiat,Secondry_grp,location,NOE_AQSAT,MAN_QEST,MAB_QEST,VAZ,SH_B ",
+        << QStringList{"SELECT DISTINCT  CG,CTH,V.NTH,V.MOB,TA_QEST AS "
+                       "TT,Jensiat,Secondry_grp,location,NOE_AQSAT,MAN_QEST,MAB_QEST,VAZ,SH_B ",
                        kBlock,
-                       ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , '{NTH2}' , isnull(V.NTH,'')) ,'{SH_B}',isnull(SH_B,'') ) ",
-                       ",'{QEST_DT}',isnull(TA_QEST,'') ) ,'{QEST_REM}',isnull(REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAN_QEST), 1), '.00', ''),'') ),"
-                       "'{QEST_AMT}',isnull(REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', ''),'') ),'{QEST_STS}',isnull(VAZ,'') ),'{NB}',isnull(NB,'') ) as ParamText  ",
-                       " FROM V_AQSAT_STS V", " left outer join T_SMS_BlackList B on V.mob=B.mob ", "WHERE 1=1 ",
-                       "AND TA_QEST IS NOT NULL AND TA_QEST <> ' ' and dbo.Fn_Daydiff (dbo.fn_miladi2shamsi(getdate()) ,ta_qest) ", " < :P1 ",
-                       " AND NOE_AQSAT like '%عمر%' ", " AND VAZ like '%جار%' ", " and TA_QEST >=:p_date", " ORDER BY TA_QEST"};
+                       ", REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CAST(:MSG_TEXT AS nvarchar(max)) , "
+                       "'{NTH2}' , isnull(V.NTH,'')) ,'{SH_B}',isnull(SH_B,'') ) ",
+                       ",'{QEST_DT}',isnull(TA_QEST,'') ) ,'{QEST_REM}',isnull(REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, "
+                       "MAN_QEST), 1), '.00', ''),'') ),"
+                       "'{QEST_AMT}',isnull(REPLACE(CONVERT(VARCHAR, CONVERT(MONEY, MAB_QEST), 1), '.00', ''),'') "
+                       "),'{QEST_STS}',isnull(VAZ,'') ),'{NB}',isnull(NB,'') ) as ParamText  ",
+                       " FROM V_AQSAT_STS V",
+                       " left outer join T_SMS_BlackList B on V.mob=B.mob ",
+                       "WHERE 1=1 ",
+                       "AND TA_QEST IS NOT NULL AND TA_QEST <> ' ' and dbo.Fn_Daydiff (dbo.fn_miladi2shamsi(getdate()) "
+                       ",ta_qest) ",
+                       " < :P1 ",
+                       " AND NOE_AQSAT like '%عمر%' ",
+                       " AND VAZ like '%جار%' ",
+                       " and TA_QEST >=:p_date",
+                       " ORDER BY TA_QEST"};
     instalment::Criterion none;
     none.unitIndex = 0;
-    QTest::newRow("instalments, no window")
-        << instalment::query(ms, MessageSpec{}, none).lines().mid(3)
-        << QStringList{" FROM V_AQSAT_STS V", " left outer join T_SMS_BlackList B on V.mob=B.mob ", "WHERE 1=1 ", " ORDER BY TA_QEST"};
+    QTest::newRow("instalments, no window") << instalment::query(ms, MessageSpec{}, none).lines().mid(3)
+                                            << QStringList{" FROM V_AQSAT_STS V",
+                                                           " left outer join T_SMS_BlackList B on V.mob=B.mob ",
+                                                           "WHERE 1=1 ",
+                                                           " ORDER BY TA_QEST"};
     QTest::newRow("advanced, every filter")
         << advanced::query(ms, kParam, advanced::Criterion{2, "a", "زن", "b", "10"}).lines()
-        << QStringList{"SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT , Jensiat , Secondry_grp , Location ", kBlock, kPartyParam, " FROM P_TTHESAB T ",
-                       " left outer join T_SMS_BlackList B on T.mob=B.mob ", "WHERE  1=1 and len(T.mob)>= 10 ", " AND CG=:P1", " AND Secondry_grp =:P2",
-                       " AND jensiat =:P3", " AND  Location =:P4", " AND ((CG=2 AND CTH  IN (SELECT CTH  FROM SUDUR WHERE CB=:P5 ) )",
+        << QStringList{"SELECT DISTINCT CG , CTH , T.NTH , T.MOB , TT , Jensiat , Secondry_grp , Location ",
+                       kBlock,
+                       kPartyParam,
+                       " FROM P_TTHESAB T ",
+                       " left outer join T_SMS_BlackList B on T.mob=B.mob ",
+                       "WHERE  1=1 and len(T.mob)>= 10 ",
+                       " AND CG=:P1",
+                       " AND Secondry_grp =:P2",
+                       " AND jensiat =:P3",
+                       " AND  Location =:P4",
+                       " AND ((CG=2 AND CTH  IN (SELECT CTH  FROM SUDUR WHERE CB=:P5 ) )",
                        " OR (CG=3 AND CTH IN (SELECT Pursant_Codu  FROM SUDUR WHERE CB=:P6) )",
                        " OR (CG=1 AND CTH IN (SELECT INS_COM_CD  FROM SUDUR WHERE CB=:P7) )) "};
     QTest::newRow("party search")
         << picker::search(ms, "2", "علی", "12").lines()
-        << QStringList{"select  top 100  CG , CTH , NTH , ADR , TITLE  , MOB , TT from P_TTHesab where 1=1", "and CG=:p1", "and  CTH like :P_CODE ",
+        << QStringList{"select  top 100  CG , CTH , NTH , ADR , TITLE  , MOB , TT from P_TTHesab where 1=1",
+                       "and CG=:p1",
+                       "and  CTH like :P_CODE ",
                        "and CTH > 0  and NTH like :P_NAME order by CG ,NTH, CTH "};
-    QTest::newRow("black list insert")
-        << blacklist::insertSql(ms).split("\r\n")
-        << QStringList{" IF NOT EXISTS (SELECT * FROM T_SMS_BlackList WHERE MOB =:P_MOB ) ",
-                       " BEGIN INSERT INTO T_SMS_BlackList (MOB, NTH , InsDate ,Sts) VALUES (:P_MOB2, :P_NTH2 , :P_Date,1) END"};
+    QTest::newRow("black list insert") << blacklist::insertSql(ms).split("\r\n")
+                                       << QStringList{
+                                              " IF NOT EXISTS (SELECT * FROM T_SMS_BlackList WHERE MOB =:P_MOB ) ",
+                                              " BEGIN INSERT INTO T_SMS_BlackList (MOB, NTH , InsDate ,Sts) VALUES "
+                                              "(:P_MOB2, :P_NTH2 , :P_Date,1) END"};
     QTest::newRow("number range in one statement")
         << QStringList{range::fillSql(ms)}
-        << QStringList{"WITH n AS (SELECT TOP (CAST(:LAST AS bigint) + 1) ROW_NUMBER() OVER (ORDER BY (SELECT NULL)) - 1 AS i "
-                       "FROM sys.all_objects a CROSS JOIN sys.all_objects b CROSS JOIN sys.all_objects c) "
-                       "INSERT INTO p_others_sms (NTH, MOB, Group_Name) "
-                       "SELECT :NTH, '0' + CAST(CAST(:START AS bigint) + i AS varchar(20)), :GRP FROM n"};
-    QTest::newRow("insurance lines") << QStringList{policy::linesSql(ms)}
-                                     << QStringList{"SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM [Insurance].[dbo].[P_TBIMEH]"};
+        << QStringList{
+               "WITH n AS (SELECT TOP (CAST(:LAST AS bigint) + 1) ROW_NUMBER() OVER (ORDER BY (SELECT NULL)) - 1 AS i "
+               "FROM sys.all_objects a CROSS JOIN sys.all_objects b CROSS JOIN sys.all_objects c) "
+               "INSERT INTO p_others_sms (NTH, MOB, Group_Name) "
+               "SELECT :NTH, '0' + CAST(CAST(:START AS bigint) + i AS varchar(20)), :GRP FROM n"};
+    QTest::newRow("insurance lines") << QStringList{
+        policy::linesSql(ms)} << QStringList{"SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM [Insurance].[dbo].[P_TBIMEH]"};
     QTest::newRow("insurance lines, hosted catalog")
         << QStringList{policy::linesSql(SqlDialect(SqlDialect::Kind::SqlServer, QStringLiteral("zererevu_ins1234")))}
         << QStringList{"SELECT [CB_STR] AS COL1,[NB] AS COL2 FROM [zererevu_ins1234].[dbo].[P_TBIMEH]"};
@@ -185,7 +251,8 @@ void TestStatementText::paramTextForms()
 {
     QFETCH(int, structure);
     QFETCH(QString, line);
-    const RecipientQuery q = occasion::partyGroup(ms, MessageSpec{static_cast<MessageStructure>(structure), "it's"}, true, false, false);
+    const RecipientQuery q =
+        occasion::partyGroup(ms, MessageSpec{static_cast<MessageStructure>(structure), "it's"}, true, false, false);
     QCOMPARE(q.lines().at(2), line);
     QCOMPARE(q.binds().contains(":MSG_TEXT"), structure != 0);
     QVERIFY(!q.sql().contains("it's"));
@@ -195,12 +262,13 @@ void TestStatementText::valuesAreBound()
 {
     // The windows' values: today and the width for the policies, the days' texts for birthdays
     // (Esfand 29 of 1402, a year without Esfand 30, brings "12/30" along).
-    const RecipientQuery expiry = policy::expiry(ms, kParam, JalaliToday::fromText("1402/12/28"), policy::Mode::LessThan, 7, {}, false);
+    const RecipientQuery expiry =
+        policy::expiry(ms, kParam, JalaliToday::fromText("1402/12/28"), policy::Mode::LessThan, 7, {}, false);
     QCOMPARE(expiry.binds().value(":P_TODAY"), QVariant("1402/12/28"));
     QCOMPARE(expiry.binds().value(":P1"), QVariant(7));
     QStringList days;
-    const RecipientQuery birthday = occasion::birthday(ms, kParam, JalaliToday::fromText("1402/12/25"), occasion::Direction::Ahead,
-                                                       occasion::Mode::LessThan, 7);
+    const RecipientQuery birthday = occasion::birthday(
+        ms, kParam, JalaliToday::fromText("1402/12/25"), occasion::Direction::Ahead, occasion::Mode::LessThan, 7);
     for (int i = 1; i <= 9; ++i) {
         days << birthday.binds().value(QStringLiteral(":D%1").arg(i)).toString();
     }

@@ -13,10 +13,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace venor;
@@ -62,7 +62,10 @@ private:
         r.id = ReminderStore(m_fx.db->db()).save(r);
         return r.id;
     }
-    ReminderRunner runner() { return ReminderRunner(*m_fx.data, RuntimeSettings::instance(), QStringLiteral("WS1")); }
+    ReminderRunner runner()
+    {
+        return ReminderRunner(*m_fx.data, RuntimeSettings::instance(), QStringLiteral("WS1"));
+    }
 
     SendFixture m_fx;
 };
@@ -88,37 +91,41 @@ void TestReminders::dailyWindow_data()
     QTest::addColumn<QStringList>("mobs");
 
     const int birthday = int(ReminderCriterion::Birthday);
-    QTest::newRow("birthday today on 1 Farvardin") << birthday << jalaliDay(1403, 1, 1) << 0 << 0 << "1403/01/01"
-                                                   << QStringList{"09120000001", "09120000005", "0912000006", "09120000007"};
-    QTest::newRow("birthday tomorrow on 1 Farvardin") << birthday << jalaliDay(1402, 12, 29) << 1 << 0 << "1403/01/01"
-                                                      << QStringList{"09120000001", "09120000005", "0912000006", "09120000007"};
+    QTest::newRow("birthday today on 1 Farvardin")
+        << birthday << jalaliDay(1403, 1, 1) << 0 << 0 << "1403/01/01"
+        << QStringList{"09120000001", "09120000005", "0912000006", "09120000007"};
+    QTest::newRow("birthday tomorrow on 1 Farvardin")
+        << birthday << jalaliDay(1402, 12, 29) << 1 << 0 << "1403/01/01"
+        << QStringList{"09120000001", "09120000005", "0912000006", "09120000007"};
     // 1402 has no Esfand 30: those born on it are greeted on the 29th.
-    QTest::newRow("year's end, common year") << birthday << jalaliDay(1402, 12, 27) << 2 << 0 << "1402/12/29"
-                                             << QStringList{"09120000003", "09120000004"};
-    QTest::newRow("year's end, leap year 29") << birthday << jalaliDay(1403, 12, 28) << 1 << 0 << "1403/12/29"
-                                              << QStringList{"09120000003"};
-    QTest::newRow("year's end, leap year 30") << birthday << jalaliDay(1403, 12, 28) << 2 << 0 << "1403/12/30"
-                                              << QStringList{"09120000004"};
-    QTest::newRow("across the year's end") << birthday << jalaliDay(1402, 12, 28) << 3 << 0 << "1403/01/02"
-                                           << QStringList{"09120000002"};
-    QTest::newRow("expiry across the year's end") << int(ReminderCriterion::PolicyExpiry) << jalaliDay(1402, 12, 25) << 30 << 0
-                                                  << "1403/01/26" << QStringList{"09120000001"};
+    QTest::newRow("year's end, common year")
+        << birthday << jalaliDay(1402, 12, 27) << 2 << 0 << "1402/12/29" << QStringList{"09120000003", "09120000004"};
+    QTest::newRow("year's end, leap year 29")
+        << birthday << jalaliDay(1403, 12, 28) << 1 << 0 << "1403/12/29" << QStringList{"09120000003"};
+    QTest::newRow("year's end, leap year 30")
+        << birthday << jalaliDay(1403, 12, 28) << 2 << 0 << "1403/12/30" << QStringList{"09120000004"};
+    QTest::newRow("across the year's end")
+        << birthday << jalaliDay(1402, 12, 28) << 3 << 0 << "1403/01/02" << QStringList{"09120000002"};
+    QTest::newRow("expiry across the year's end") << int(ReminderCriterion::PolicyExpiry) << jalaliDay(1402, 12, 25)
+                                                  << 30 << 0 << "1403/01/26" << QStringList{"09120000001"};
     QTest::newRow("instalment due in 3 days") << int(ReminderCriterion::Instalments) << jalaliDay(1403, 1, 15) << 3 << 0
                                               << "1403/01/18" << QStringList{"09120000001", "09120000004"};
-    QTest::newRow("receivable instalment in 3 days") << int(ReminderCriterion::Instalments) << jalaliDay(1403, 1, 15) << 3
-                                                     << 1 << "1403/01/18" << QStringList{"09120000001"};
-    QTest::newRow("other groups' birthdays, never Domain") << int(ReminderCriterion::OtherGroupBirthday)
-                                                           << jalaliDay(1403, 1, 1) << 0 << 0 << "1403/01/01"
-                                                           << QStringList{"09350000001"};
+    QTest::newRow("receivable instalment in 3 days") << int(ReminderCriterion::Instalments) << jalaliDay(1403, 1, 15)
+                                                     << 3 << 1 << "1403/01/18" << QStringList{"09120000001"};
+    QTest::newRow("other groups' birthdays, never Domain")
+        << int(ReminderCriterion::OtherGroupBirthday) << jalaliDay(1403, 1, 1) << 0 << 0 << "1403/01/01"
+        << QStringList{"09350000001"};
 }
 
 // A policy's expiry reaches its holder only, never the insurer or the marketer with the same code.
 void TestReminders::policyExpiryReachesOnlyTheHolder()
 {
-    m_fx.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) VALUES (1, 1, 'بیمه گر', '09130000001'),"
-                                      " (3, 1, 'بازاریاب', '09140000001')"));
+    m_fx.db->db().exec(
+        QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB) VALUES (1, 1, 'بیمه گر', '09130000001'),"
+                       " (3, 1, 'بازاریاب', '09140000001')"));
     QStringList got;
-    for (const ReminderRow& row : runner().preview(reminderOf(ReminderCriterion::PolicyExpiry, 30), jalaliDay(1402, 12, 25))) {
+    for (const ReminderRow& row :
+         runner().preview(reminderOf(ReminderCriterion::PolicyExpiry, 30), jalaliDay(1402, 12, 25))) {
         got << row.mob;
     }
     QCOMPARE(got, QStringList{"09120000001"});
@@ -153,12 +160,18 @@ void TestReminders::checksInPersian_data()
     QTest::addColumn<int>("days");
     QTest::addColumn<int>("structure");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("fine") << "تولد" << "سلام" << 0 << 1 << "";
-    QTest::newRow("no name") << "  " << "سلام" << 0 << 1 << ".نام یادآوری را وارد کنید";
-    QTest::newRow("no text") << "تولد" << " " << 0 << 1 << ".متن پیام را وارد کنید";
-    QTest::newRow("days below 0") << "تولد" << "سلام" << -1 << 1 << ".تعداد روز مانده به رویداد باید بین 0 و 365 باشد";
-    QTest::newRow("no structure") << "تولد" << "سلام" << 0 << 0 << ".ساختار پیام (ثابت یا پارامتریک) را انتخاب کنید";
-    QTest::newRow("text too long") << "تولد" << QString(401, u'ب') << 0 << 1 << ".متن پیام 401 حرف است؛ حداکثر 400 حرف مجاز است";
+    QTest::newRow("fine") << "تولد"
+                          << "سلام" << 0 << 1 << "";
+    QTest::newRow("no name") << "  "
+                             << "سلام" << 0 << 1 << ".نام یادآوری را وارد کنید";
+    QTest::newRow("no text") << "تولد"
+                             << " " << 0 << 1 << ".متن پیام را وارد کنید";
+    QTest::newRow("days below 0") << "تولد"
+                                  << "سلام" << -1 << 1 << ".تعداد روز مانده به رویداد باید بین 0 و 365 باشد";
+    QTest::newRow("no structure") << "تولد"
+                                  << "سلام" << 0 << 0 << ".ساختار پیام (ثابت یا پارامتریک) را انتخاب کنید";
+    QTest::newRow("text too long") << "تولد" << QString(401, u'ب') << 0 << 1
+                                   << ".متن پیام 401 حرف است؛ حداکثر 400 حرف مجاز است";
 }
 
 void TestReminders::checksInPersian()
@@ -226,7 +239,8 @@ void TestReminders::neverHandsOverBlackListedOrInvalid()
 {
     const QDate today = jalaliDay(1403, 1, 1);
     // Only 11 digits starting 09 are a mobile: one more digit makes a number invalid too.
-    m_fx.db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 9, 'بلند', '091200000099', '1360/01/01')"));
+    m_fx.db->db().exec(QStringLiteral(
+        "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 9, 'بلند', '091200000099', '1360/01/01')"));
     store(reminderOf(ReminderCriterion::Birthday, 0, QStringLiteral("نوروز مبارک"), 1));
     const QList<ReminderResult> results = runner().runDue(today, QTime(9, 30));
     QCOMPARE(results.size(), 1);
@@ -250,10 +264,18 @@ void TestReminders::neverHandsOverBlackListedOrInvalid()
 void TestReminders::skipsNumbersThatGotTheTextToday()
 {
     const QDate today = jalaliDay(1403, 1, 1);
-    SentLog(*m_fx.data).log_sended_msg(QStringLiteral("3000"), {QStringLiteral("09120000001")}, QStringLiteral("نوروز مبارک"),
-                                       QStringLiteral("u"), {QStringLiteral("1")});
-    SentLog(*m_fx.data).log_sended_msg(QStringLiteral("3000"), {QStringLiteral("09120000007")}, QStringLiteral("متن دیگر"),
-                                       QStringLiteral("u"), {QStringLiteral("2")});
+    SentLog(*m_fx.data)
+        .log_sended_msg(QStringLiteral("3000"),
+                        {QStringLiteral("09120000001")},
+                        QStringLiteral("نوروز مبارک"),
+                        QStringLiteral("u"),
+                        {QStringLiteral("1")});
+    SentLog(*m_fx.data)
+        .log_sended_msg(QStringLiteral("3000"),
+                        {QStringLiteral("09120000007")},
+                        QStringLiteral("متن دیگر"),
+                        QStringLiteral("u"),
+                        {QStringLiteral("2")});
     store(reminderOf(ReminderCriterion::Birthday, 0, QStringLiteral("نوروز مبارک"), 1));
     const ReminderResult r = runner().runDue(today, QTime(9, 30)).first();
     QCOMPARE(r.outcome, ReminderResult::Outcome::Done);
@@ -347,8 +369,10 @@ void TestReminders::continuesAfterAFailureInTheMiddle()
     Database& db = m_fx.db->db();
     db.transaction([&] {
         for (int i = 0; i < 200; ++i) {
-            db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :CTH, 'x', :MOB, '1370/01/01')"),
-                    {{QStringLiteral(":CTH"), 100 + i}, {QStringLiteral(":MOB"), QStringLiteral("0913%1").arg(i, 7, 10, QLatin1Char('0'))}});
+            db.exec(QStringLiteral(
+                        "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :CTH, 'x', :MOB, '1370/01/01')"),
+                    {{QStringLiteral(":CTH"), 100 + i},
+                     {QStringLiteral(":MOB"), QStringLiteral("0913%1").arg(i, 7, 10, QLatin1Char('0'))}});
         }
     });
     const QDate today = jalaliDay(1403, 1, 1);
@@ -406,7 +430,8 @@ void TestReminders::previousVersionRecordStillCounts()
 {
     Clock::setFixedToday(jalaliDay(1403, 1, 1)); // the server's day is the run's
     Database& db = m_fx.db->db();
-    db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 9, 'تازه', '09120000009', '1371/01/01')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, 9, 'تازه', '09120000009', '1371/01/01')"));
     db.exec(QStringLiteral("DROP TABLE T_Send_Ledger"));
     db.exec(QStringLiteral("DROP TABLE T_Send_Campaign"));
     const QString text = QStringLiteral("نوروز مبارک");
@@ -427,13 +452,18 @@ void TestReminders::previousVersionRecordStillCounts()
     QCOMPARE(fates.value(QStringLiteral("09120000007")), RowFate::Uncertain);
     QCOMPARE(fates.value(QStringLiteral("09120000009")), RowFate::Send);
     QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Reminder_Sent")).toInt(), 0);
-    QSqlQuery moved = db.exec(QStringLiteral("SELECT MOB, SEND_DAY, STS, REMINDER_ID, MACHINE, TEXT_SHA FROM T_Send_Ledger ORDER BY MOB"));
-    const QStringList expected{"09120000001 1403/01/01 sent 1 OLD-WS", "09120000004 1402/12/29 sent 1 ",
+    QSqlQuery moved = db.exec(
+        QStringLiteral("SELECT MOB, SEND_DAY, STS, REMINDER_ID, MACHINE, TEXT_SHA FROM T_Send_Ledger ORDER BY MOB"));
+    const QStringList expected{"09120000001 1403/01/01 sent 1 OLD-WS",
+                               "09120000004 1402/12/29 sent 1 ",
                                "09120000007 1403/01/01 uncertain 1 OLD-WS"};
     for (const QString& row : expected) {
         QVERIFY(moved.next());
-        QCOMPARE(QStringList({moved.value(0).toString(), moved.value(1).toString(), moved.value(2).toString(),
-                              moved.value(3).toString(), moved.value(4).toString()})
+        QCOMPARE(QStringList({moved.value(0).toString(),
+                              moved.value(1).toString(),
+                              moved.value(2).toString(),
+                              moved.value(3).toString(),
+                              moved.value(4).toString()})
                      .join(u' '),
                  row);
         QCOMPARE(moved.value(5).toString(), SendLedger::textDigest(text));
@@ -469,8 +499,9 @@ void TestReminders::rowsWithoutATextAreNotSent()
 {
     // An instalment without its remaining amount: an empty column empties only its own
     // placeholder, so a text of that placeholder alone comes out empty.
-    m_fx.db->db().exec(QStringLiteral("INSERT INTO P_AQSAT (SUDUR_ID, CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST)"
-                                      " VALUES (3, 2, 3, '1403/01/18', 'قسط در', 'جاری', 1000000, NULL)"));
+    m_fx.db->db().exec(
+        QStringLiteral("INSERT INTO P_AQSAT (SUDUR_ID, CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST)"
+                       " VALUES (3, 2, 3, '1403/01/18', 'قسط در', 'جاری', 1000000, NULL)"));
     store(reminderOf(ReminderCriterion::Instalments, 3, QStringLiteral("{QEST_REM}"), 2));
     const ReminderResult r = runner().runDue(jalaliDay(1403, 1, 15), QTime(9, 0)).first();
     QCOMPARE(r.outcome, ReminderResult::Outcome::Done);

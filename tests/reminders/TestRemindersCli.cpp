@@ -81,7 +81,8 @@ void TestRemindersCli::init()
         // Enough numbers for several batches, so both processes are at work at the same time.
         db.transaction([&] {
             for (int i = 0; i < 400; ++i) {
-                db.exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :CTH, 'x', :MOB, '1370/01/01')"),
+                db.exec(QStringLiteral(
+                            "INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TT) VALUES (2, :CTH, 'x', :MOB, '1370/01/01')"),
                         {{QStringLiteral(":CTH"), 100 + i},
                          {QStringLiteral(":MOB"), QStringLiteral("0913%1").arg(i, 7, 10, QLatin1Char('0'))}});
             }
@@ -137,7 +138,8 @@ void TestRemindersCli::twoProcessesClaimTheRunOnce()
     QCOMPARE(numbers.size(), 402);
     QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 402);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM t_sms_sendbox")).toInt(), 402);
-    QCOMPARE(scalar(QStringLiteral("SELECT STS || ' ' || SENT FROM T_Reminder_Run")).toString(), QStringLiteral("done 402"));
+    QCOMPARE(scalar(QStringLiteral("SELECT STS || ' ' || SENT FROM T_Reminder_Run")).toString(),
+             QStringLiteral("done 402"));
 }
 
 void TestRemindersCli::dryRunSendsNothing()
@@ -160,9 +162,11 @@ void TestRemindersCli::badInput_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no subcommand") << QStringList{"reminders"} << "reminders takes run";
     QTest::newRow("no database") << QStringList{"reminders", "run"} << "--db PATH";
-    QTest::newRow("bad day") << QStringList{"reminders", "run", "--db", "X", "--today", "1403/13/01"} << "--today must be";
+    QTest::newRow("bad day") << QStringList{"reminders", "run", "--db", "X", "--today", "1403/13/01"}
+                             << "--today must be";
     QTest::newRow("bad time") << QStringList{"reminders", "run", "--db", "X", "--time", "25:00"} << "--time must be";
-    QTest::newRow("missing file") << QStringList{"reminders", "run", "--db", "/nonexistent/x.sqlite"} << "no database file";
+    QTest::newRow("missing file") << QStringList{"reminders", "run", "--db", "/nonexistent/x.sqlite"}
+                                  << "no database file";
 }
 
 void TestRemindersCli::badInput()

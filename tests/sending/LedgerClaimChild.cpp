@@ -23,8 +23,8 @@ int main(int argc, char** argv)
         const int first = args.at(2).toInt();
         const int last = args.at(3).toInt();
         const int batch = args.at(4).toInt();
-        const qint64 campaign = ledger.openCampaign(venor::SendLedger::CampaignKind::Send, QStringLiteral("child"),
-                                                    QStringLiteral("hello"), last - first + 1);
+        const qint64 campaign = ledger.openCampaign(
+            venor::SendLedger::CampaignKind::Send, QStringLiteral("child"), QStringLiteral("hello"), last - first + 1);
         for (int start = first; start <= last; start += batch) {
             QList<venor::LedgerEntry> entries;
             for (int n = start; n <= last && n < start + batch; ++n) {

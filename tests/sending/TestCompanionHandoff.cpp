@@ -16,9 +16,10 @@
 using namespace venor;
 using Outcome = HandoffResult::Outcome;
 
-namespace {
-const QString kHere = QStringLiteral("PC-1");
-const QString kToday = QStringLiteral("14030115");
+namespace
+{
+    const QString kHere = QStringLiteral("PC-1");
+    const QString kToday = QStringLiteral("14030115");
 } // namespace
 
 class TestCompanionHandoff : public QObject
@@ -39,7 +40,9 @@ private Q_SLOTS:
     void tooLongForTheOutboxIsRefused();
 
 private:
-    HandoffResult run(SendMode mode, const QList<SendRow>& rows, const QString& folder = QStringLiteral(VENOR_COMPANION_DIR),
+    HandoffResult run(SendMode mode,
+                      const QList<SendRow>& rows,
+                      const QString& folder = QStringLiteral(VENOR_COMPANION_DIR),
                       const QString& text = QStringLiteral("متن"))
     {
         ListRowSource source(rows);
@@ -48,8 +51,8 @@ private:
     // Rows of T_Outbox as "MsgID|MsgText|MsgMobNum|MsgType|MsgSts|InsDate|InsUser|SendSts".
     QStringList outbox()
     {
-        QSqlQuery q = m_t->db().exec(QStringLiteral(
-            "SELECT MsgID, MsgText, MsgMobNum, MsgType, MsgSts, InsDate, InsUser, SendSts FROM T_Outbox ORDER BY MsgID"));
+        QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT MsgID, MsgText, MsgMobNum, MsgType, MsgSts, InsDate, "
+                                                    "InsUser, SendSts FROM T_Outbox ORDER BY MsgID"));
         QStringList out;
         while (q.next()) {
             QStringList f;
@@ -103,8 +106,10 @@ void TestCompanionHandoff::listRowsAreQueuedInOrder()
     QVERIFY(r.programStarted);
     QVERIFY(r.messages.isEmpty());
     // The black-listed row and the 9-character number are queued empty, with their own ids.
-    QCOMPARE(outbox(), (QStringList{"1|سلام علی|09121111111|AqsatMsg|1|14030115|PC-1|",
-                                    "2|||AqsatMsg|1|14030115|PC-1|", "3|||AqsatMsg|1|14030115|PC-1|"}));
+    QCOMPARE(outbox(),
+             (QStringList{"1|سلام علی|09121111111|AqsatMsg|1|14030115|PC-1|",
+                          "2|||AqsatMsg|1|14030115|PC-1|",
+                          "3|||AqsatMsg|1|14030115|PC-1|"}));
     QCOMPARE(runs(), 1);
 }
 
@@ -140,10 +145,13 @@ void TestCompanionHandoff::pendingRows()
     QFETCH(QVariant, msgSts);
     QFETCH(bool, blocks);
     qunsetenv("VENOR_COMPANION_USER");
-    m_t->db().exec(QStringLiteral("INSERT INTO T_Outbox (MsgID, MsgText, MsgMobNum, MsgType, MsgSts, SendSts, InsDate, InsUser)"
-                                  " VALUES (7, 'x', '09120000000', 'NormalMsg', :m, :s, :d, :u)"),
-                   {{QStringLiteral(":m"), msgSts}, {QStringLiteral(":s"), sendSts},
-                    {QStringLiteral(":d"), insDate.toInt()}, {QStringLiteral(":u"), insUser}});
+    m_t->db().exec(
+        QStringLiteral("INSERT INTO T_Outbox (MsgID, MsgText, MsgMobNum, MsgType, MsgSts, SendSts, InsDate, InsUser)"
+                       " VALUES (7, 'x', '09120000000', 'NormalMsg', :m, :s, :d, :u)"),
+        {{QStringLiteral(":m"), msgSts},
+         {QStringLiteral(":s"), sendSts},
+         {QStringLiteral(":d"), insDate.toInt()},
+         {QStringLiteral(":u"), insUser}});
     const HandoffResult r = run(SendMode::Parties, {{QStringLiteral("09121111111"), QStringLiteral("t"), 0}});
     QCOMPARE(r.outcome, blocks ? Outcome::Pending : Outcome::Queued);
     QCOMPARE(r.messages, blocks ? QStringList{CompanionHandoff::kPending} : QStringList{});
@@ -156,11 +164,13 @@ void TestCompanionHandoff::pendingRows()
 
 void TestCompanionHandoff::companionMarksTheRowsSoTheNextHandoffGoesThrough()
 {
-    QCOMPARE(run(SendMode::Parties, {{QStringLiteral("09121111111"), QStringLiteral("t"), 0}}).outcome, Outcome::Queued);
+    QCOMPARE(run(SendMode::Parties, {{QStringLiteral("09121111111"), QStringLiteral("t"), 0}}).outcome,
+             Outcome::Queued);
     QVERIFY(outbox().first().endsWith(QStringLiteral("|1"))); // marked by the stand-in
 
     qunsetenv("VENOR_COMPANION_USER"); // from now on the companion leaves the list waiting
-    QCOMPARE(run(SendMode::Parties, {{QStringLiteral("09121111112"), QStringLiteral("t"), 0}}).outcome, Outcome::Queued);
+    QCOMPARE(run(SendMode::Parties, {{QStringLiteral("09121111112"), QStringLiteral("t"), 0}}).outcome,
+             Outcome::Queued);
     const HandoffResult third = run(SendMode::Parties, {{QStringLiteral("09121111113"), QStringLiteral("t"), 0}});
     QCOMPARE(third.outcome, Outcome::Pending);
     QCOMPARE(outbox().size(), 2);
@@ -179,7 +189,8 @@ void TestCompanionHandoff::numberRangeQueuesNothingButStartsTheProgram()
 
 void TestCompanionHandoff::missingProgramLeavesTheRowsQueued()
 {
-    const HandoffResult r = run(SendMode::Parties, {{QStringLiteral("09121111111"), QStringLiteral("t"), 0}}, m_t->folder());
+    const HandoffResult r =
+        run(SendMode::Parties, {{QStringLiteral("09121111111"), QStringLiteral("t"), 0}}, m_t->folder());
     QVERIFY(!r.programStarted);
     QCOMPARE(r.messages, QStringList{CompanionHandoff::kStartFailed});
     QCOMPARE(outbox().size(), 1);

@@ -8,9 +8,10 @@
 
 using namespace venor;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kPass = QStringLiteral("bwmhp_0000#");
+namespace
+{
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kPass = QStringLiteral("bwmhp_0000#");
 } // namespace
 
 class TestGatewayContracts : public QObject
@@ -18,8 +19,14 @@ class TestGatewayContracts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_fx.start(); }
-    void cleanup() { m_fx.stop(); }
+    void init()
+    {
+        m_fx.start();
+    }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void userLogIn_data();
     void userLogIn();
@@ -51,7 +58,8 @@ void TestGatewayContracts::userLogIn_data()
     QTest::newRow("wrong password") << kUser << "bwmhp_0000" << -4000;
     QTest::newRow("unknown user") << "nobody" << kPass << -4000;
     QTest::newRow("password letter case") << kUser << "BWMHP_0000#" << -4000;
-    QTest::newRow("yearly charge ended") << "expired_user" << "expired_pass" << -5000;
+    QTest::newRow("yearly charge ended") << "expired_user"
+                                         << "expired_pass" << -5000;
 }
 
 void TestGatewayContracts::userLogIn()
@@ -89,8 +97,8 @@ void TestGatewayContracts::sendBulkSmsReturnsOneIdPerNumberAndDebits()
 {
     ServiceSoapClient client;
     QString error = QStringLiteral("x");
-    const QStringList numbers{QStringLiteral("09121111112"), QStringLiteral("09121111113"),
-                              QStringLiteral("09121111114")};
+    const QStringList numbers{
+        QStringLiteral("09121111112"), QStringLiteral("09121111113"), QStringLiteral("09121111114")};
     const QStringList ids = client.SendBulkSMS(kUser, kPass, numbers, QStringLiteral("سلام"), error);
     QCOMPARE(ids.size(), 3);
     QVERIFY(error.isEmpty()); // the in/out Error is replaced by the service's (empty) text
@@ -105,8 +113,8 @@ void TestGatewayContracts::sendBulkSmsShortAnswersComeAsTheyAre_data()
     QTest::addColumn<int>("ids");
     QTest::addColumn<QString>("error");
     QTest::newRow("one id missing") << kPass << true << 1 << "";
-    QTest::newRow("wrong password: no ids, the service's Error text") << "bad" << false << 0
-                                                                        << "نام کاربری یا رمز عبور اشتباه است";
+    QTest::newRow("wrong password: no ids, the service's Error text")
+        << "bad" << false << 0 << "نام کاربری یا رمز عبور اشتباه است";
 }
 
 // The caller decides what a short answer means; the contract neither fails nor pads it.
@@ -132,19 +140,22 @@ void TestGatewayContracts::statusesMoveThroughTheSixWords()
     ServiceSoapClient client;
     QString error;
     // Ending 2 is delivered, ending 0 fails at the centre, ending 1 fails at the phone.
-    QStringList ids = client.SendBulkSMS(kUser, kPass,
-                                         {QStringLiteral("09121111112"), QStringLiteral("09121111110"),
-                                          QStringLiteral("09121111111")},
-                                         QStringLiteral("t"), error);
+    QStringList ids = client.SendBulkSMS(
+        kUser,
+        kPass,
+        {QStringLiteral("09121111112"), QStringLiteral("09121111110"), QStringLiteral("09121111111")},
+        QStringLiteral("t"),
+        error);
     ids.append(QStringLiteral("999"));
     auto statuses = [&] { return client.GetSMSStatus(kUser, kPass, ids, error); };
 
     QCOMPARE(statuses(), (QStringList{"Pending", "Pending", "Pending", "Indeterminate"}));
     QVERIFY(m_fx.last().body.contains(QByteArray("<SMSIDs><string>" + ids[0].toUtf8() + "</string>")));
     m_fx.sim().advanceClock(1000);
-    QCOMPARE(statuses(),
-             (QStringList{"SentToComunicationCenter", "FailedToComunicationCenter", "SentToComunicationCenter",
-                          "Indeterminate"}));
+    QCOMPARE(
+        statuses(),
+        (QStringList{
+            "SentToComunicationCenter", "FailedToComunicationCenter", "SentToComunicationCenter", "Indeterminate"}));
     m_fx.sim().advanceClock(1000);
     QCOMPARE(statuses(),
              (QStringList{"SentToMobile", "FailedToComunicationCenter", "FailedToMobile", "Indeterminate"}));
@@ -166,7 +177,8 @@ void TestGatewayContracts::inboundQueue()
     const QDateTime when(QDate(2024, 3, 20), QTime(9, 30, 15));
     const int first = m_fx.sim().injectInbound(kUser, QStringLiteral("09121234567"), QStringLiteral("بله"), when);
     const int second = m_fx.sim().injectInbound(kUser, QString(), QString(), when.addSecs(60));
-    const int third = m_fx.sim().injectInbound(kUser, QStringLiteral("09127654321"), QStringLiteral("2"), when.addSecs(120));
+    const int third =
+        m_fx.sim().injectInbound(kUser, QStringLiteral("09127654321"), QStringLiteral("2"), when.addSecs(120));
     QVERIFY(first < second && second < third);
     QCOMPARE(client.GetRecSMSCount(kUser, kPass), 3);
 
@@ -198,7 +210,8 @@ void TestGatewayContracts::inboundCountErrorsAreMinusOneToFive_data()
     QTest::newRow("too long") << kUser << QString(101, u'x') << false << -3;
     QTest::newRow("wrong password") << kUser << "bad" << false << -4;
     QTest::newRow("system error") << kUser << kPass << true << -5;
-    QTest::newRow("charge ended still counts") << "expired_user" << "expired_pass" << false << 0;
+    QTest::newRow("charge ended still counts") << "expired_user"
+                                               << "expired_pass" << false << 0;
 }
 
 void TestGatewayContracts::inboundCountErrorsAreMinusOneToFive()
@@ -263,10 +276,14 @@ void TestGatewayContracts::chargeTransfer_data()
     QTest::addColumn<QString>("toPassword");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("result");
-    QTest::newRow("moves credit") << "shared_user" << "shared_pass" << 250 << 1;
-    QTest::newRow("more than the credit") << "shared_user" << "shared_pass" << 200000 << -1000;
-    QTest::newRow("wrong target password") << "shared_user" << "bad" << 250 << -1000;
-    QTest::newRow("nothing to move") << "shared_user" << "shared_pass" << 0 << -1000;
+    QTest::newRow("moves credit") << "shared_user"
+                                  << "shared_pass" << 250 << 1;
+    QTest::newRow("more than the credit") << "shared_user"
+                                          << "shared_pass" << 200000 << -1000;
+    QTest::newRow("wrong target password") << "shared_user"
+                                           << "bad" << 250 << -1000;
+    QTest::newRow("nothing to move") << "shared_user"
+                                     << "shared_pass" << 0 << -1000;
 }
 
 void TestGatewayContracts::chargeTransfer()
@@ -292,15 +309,25 @@ void TestGatewayContracts::smsV1SendMessageAndGeCredit()
     account.credit = 10.5;
     m_fx.sim().addAccount(account);
     SmsV1SoapClient client;
-    const QList<qint64> ids = client.SendMessage(QStringLiteral("v1"), QStringLiteral("v1pass"), QStringLiteral("hi"),
+    const QList<qint64> ids = client.SendMessage(QStringLiteral("v1"),
+                                                 QStringLiteral("v1pass"),
+                                                 QStringLiteral("hi"),
                                                  {QStringLiteral("09121111112"), QStringLiteral("09121111113")},
-                                                 QStringLiteral("30005088001234"), 1, 0);
+                                                 QStringLiteral("30005088001234"),
+                                                 1,
+                                                 0);
     QCOMPARE(ids.size(), 2);
     QVERIFY(ids[0] > 0 && ids[1] > ids[0]);
     QCOMPARE(client.GeCredit(QStringLiteral("v1"), QStringLiteral("v1pass")), 8.5);
     // A refused send answers an empty array, which callers see as "not sent".
-    QVERIFY(client.SendMessage(QStringLiteral("v1"), QStringLiteral("bad"), QStringLiteral("hi"),
-                               {QStringLiteral("09121111112")}, QString(), 1, 0)
+    QVERIFY(client
+                .SendMessage(QStringLiteral("v1"),
+                             QStringLiteral("bad"),
+                             QStringLiteral("hi"),
+                             {QStringLiteral("09121111112")},
+                             QString(),
+                             1,
+                             0)
                 .isEmpty());
 }
 

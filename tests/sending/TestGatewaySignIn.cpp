@@ -13,16 +13,28 @@
 
 using namespace venor;
 
-namespace {
-class FakePlatform : public Platform
+namespace
 {
-public:
-    bool connected = true;
-    bool isInternetConnected() override { return connected; }
-    QString computerName() override { return QStringLiteral("TEST-PC"); }
-    void loadKeyboardLayout(KeyboardLayout) override {}
-    int startProcessAndWait(const QString&, const QStringList&) override { return 0; }
-};
+    class FakePlatform : public Platform
+    {
+    public:
+        bool connected = true;
+        bool isInternetConnected() override
+        {
+            return connected;
+        }
+        QString computerName() override
+        {
+            return QStringLiteral("TEST-PC");
+        }
+        void loadKeyboardLayout(KeyboardLayout) override
+        {
+        }
+        int startProcessAndWait(const QString&, const QStringList&) override
+        {
+            return 0;
+        }
+    };
 } // namespace
 
 class TestGatewaySignIn : public QObject
@@ -69,16 +81,25 @@ void TestGatewaySignIn::signInByProviderKey_data()
     QTest::addColumn<int>("requests");
     using B = SignInOutcome::Box;
     const QString pass = QStringLiteral("bwmhp_0000#");
-    QTest::newRow("zerev") << "zerev" << pass << 1 << int(B::None) << "" << "30001234567" << 2;
-    QTest::newRow("zerev, wrong password") << "zerev" << "bad" << -4000 << int(B::Information)
-                                           << GatewaySignIn::kWrongUserOrPassword << "" << 2;
-    QTest::newRow("payamresan") << "payamresan" << pass << 1 << int(B::None) << "" << "30005088001234" << 0;
-    QTest::newRow("ParsGreen") << "ParsGreen" << pass << 1 << int(B::None) << "" << "1000" << 0;
-    QTest::newRow("AtlasSoft") << "AtlasSoft" << pass << 1 << int(B::None) << "" << "" << 0;
-    QTest::newRow("Ghasedak") << "Ghasedak" << pass << 1 << int(B::None) << "" << "" << 0;
-    QTest::newRow("parsgreen: other letter case") << "parsgreen" << pass << 0 << int(B::None) << "" << "" << 0;
-    QTest::newRow("Zerev: other letter case") << "Zerev" << pass << 0 << int(B::None) << "" << "" << 0;
-    QTest::newRow("unknown key") << "ParsGreen_old" << pass << 0 << int(B::None) << "" << "" << 0;
+    QTest::newRow("zerev") << "zerev" << pass << 1 << int(B::None) << ""
+                           << "30001234567" << 2;
+    QTest::newRow("zerev, wrong password")
+        << "zerev"
+        << "bad" << -4000 << int(B::Information) << GatewaySignIn::kWrongUserOrPassword << "" << 2;
+    QTest::newRow("payamresan") << "payamresan" << pass << 1 << int(B::None) << ""
+                                << "30005088001234" << 0;
+    QTest::newRow("ParsGreen") << "ParsGreen" << pass << 1 << int(B::None) << ""
+                               << "1000" << 0;
+    QTest::newRow("AtlasSoft") << "AtlasSoft" << pass << 1 << int(B::None) << ""
+                               << "" << 0;
+    QTest::newRow("Ghasedak") << "Ghasedak" << pass << 1 << int(B::None) << ""
+                              << "" << 0;
+    QTest::newRow("parsgreen: other letter case") << "parsgreen" << pass << 0 << int(B::None) << ""
+                                                  << "" << 0;
+    QTest::newRow("Zerev: other letter case") << "Zerev" << pass << 0 << int(B::None) << ""
+                                              << "" << 0;
+    QTest::newRow("unknown key") << "ParsGreen_old" << pass << 0 << int(B::None) << ""
+                                 << "" << 0;
 }
 
 void TestGatewaySignIn::signInByProviderKey()
@@ -168,7 +189,7 @@ void TestGatewaySignIn::serviceFailureShowsItsText()
     QCOMPARE(outcome.text, SoapClient::faultMessage(fault.text));
     QVERIFY(outcome.text.at(0) == u'.' && outcome.text.at(1).script() == QChar::Script_Arabic);
     QVERIFY(!outcome.runCreditCheck); // the rest of start-up is skipped
-    QCOMPARE(s.user_sts, 1);          // the sign-in itself had answered
+    QCOMPARE(s.user_sts, 1); // the sign-in itself had answered
 }
 
 void TestGatewaySignIn::endpointsFile_data()
@@ -178,25 +199,41 @@ void TestGatewaySignIn::endpointsFile_data()
     QTest::addColumn<int>("timeout");
     QTest::addColumn<bool>("throws");
     QTest::addColumn<QString>("mentions"); // in the error text
-    QTest::addColumn<QString>("hidden");   // never in it
-    QTest::newRow("no file: placeholders") << QByteArray() << "http://sms.zerev.invalid/service.asmx" << 60 << false << "" << "";
-    QTest::newRow("port and prefix") << QByteArray("[Gateways]\nServiceSoap=http://127.0.0.1:8080/gw/\nTimeoutSeconds=5\n")
-                                     << "http://127.0.0.1:8080/gw/service.asmx" << 5 << false << "" << "";
+    QTest::addColumn<QString>("hidden"); // never in it
+    QTest::newRow("no file: placeholders")
+        << QByteArray() << "http://sms.zerev.invalid/service.asmx" << 60 << false << ""
+        << "";
+    QTest::newRow("port and prefix") << QByteArray(
+        "[Gateways]\nServiceSoap=http://127.0.0.1:8080/gw/\nTimeoutSeconds=5\n")
+                                     << "http://127.0.0.1:8080/gw/service.asmx" << 5 << false << ""
+                                     << "";
     QTest::newRow("https") << QByteArray("[Gateways]\nServiceSoap=https://sms.example.com\n")
-                           << "https://sms.example.com/service.asmx" << 60 << false << "" << "";
-    QTest::newRow("an hour") << QByteArray("[Gateways]\nTimeoutSeconds=3600\n") << "http://sms.zerev.invalid/service.asmx" << 3600
-                             << false << "" << "";
-    QTest::newRow("not http") << QByteArray("[Gateways]\nServiceSoap=ftp://x\n") << "" << 0 << true << "ServiceSoap" << "";
-    QTest::newRow("no host") << QByteArray("[Gateways]\nServiceSoap=nonsense\n") << "" << 0 << true << "ServiceSoap" << "";
+                           << "https://sms.example.com/service.asmx" << 60 << false << ""
+                           << "";
+    QTest::newRow("an hour") << QByteArray("[Gateways]\nTimeoutSeconds=3600\n")
+                             << "http://sms.zerev.invalid/service.asmx" << 3600 << false << ""
+                             << "";
+    QTest::newRow("not http") << QByteArray("[Gateways]\nServiceSoap=ftp://x\n") << "" << 0 << true << "ServiceSoap"
+                              << "";
+    QTest::newRow("no host") << QByteArray("[Gateways]\nServiceSoap=nonsense\n") << "" << 0 << true << "ServiceSoap"
+                             << "";
     QTest::newRow("credentials of a bad address stay hidden")
-        << QByteArray("[Gateways]\nParsGreen=ftp://agent:secret@x/UrlService?signature=KEY123\n") << "" << 0 << true << "ParsGreen" << "secret|KEY123";
-    QTest::newRow("bad time-out") << QByteArray("[Gateways]\nTimeoutSeconds=0\n") << "" << 0 << true << "TimeoutSeconds" << "";
+        << QByteArray("[Gateways]\nParsGreen=ftp://agent:secret@x/UrlService?signature=KEY123\n") << "" << 0 << true
+        << "ParsGreen"
+        << "secret|KEY123";
+    QTest::newRow("bad time-out") << QByteArray("[Gateways]\nTimeoutSeconds=0\n") << "" << 0 << true << "TimeoutSeconds"
+                                  << "";
     // Counted in milliseconds in an int: 4294968 s wrapped to 0.9 s, larger values to hours.
-    QTest::newRow("time-out wrapping the milliseconds") << QByteArray("[Gateways]\nTimeoutSeconds=4294968\n") << "" << 0 << true
-                                                        << "TimeoutSeconds" << "";
-    QTest::newRow("time-out over an hour") << QByteArray("[Gateways]\nTimeoutSeconds=3601\n") << "" << 0 << true << "Gateways.ini" << "";
-    QTest::newRow("no section") << QByteArray("ServiceSoap=http://127.0.0.1:8080\n") << "" << 0 << true << "[Gateways]" << "";
-    QTest::newRow("unreadable") << QByteArray("<folder>") << "" << 0 << true << "Gateways.ini" << "";
+    QTest::newRow("time-out wrapping the milliseconds")
+        << QByteArray("[Gateways]\nTimeoutSeconds=4294968\n") << "" << 0 << true << "TimeoutSeconds"
+        << "";
+    QTest::newRow("time-out over an hour")
+        << QByteArray("[Gateways]\nTimeoutSeconds=3601\n") << "" << 0 << true << "Gateways.ini"
+        << "";
+    QTest::newRow("no section") << QByteArray("ServiceSoap=http://127.0.0.1:8080\n") << "" << 0 << true << "[Gateways]"
+                                << "";
+    QTest::newRow("unreadable") << QByteArray("<folder>") << "" << 0 << true << "Gateways.ini"
+                                << "";
 }
 
 void TestGatewaySignIn::endpointsFile()
@@ -239,7 +276,8 @@ void TestGatewaySignIn::endpointsRoundTrip()
     written.timeoutSeconds = 7;
     written.write(dir.path());
     const GatewayEndpoints loaded = GatewayEndpoints::load(dir.path());
-    QCOMPARE(GatewayEndpoints::current().atlasSoftUrl(true).toString(), QStringLiteral("http://127.0.0.1:4321/sms2.aspx"));
+    QCOMPARE(GatewayEndpoints::current().atlasSoftUrl(true).toString(),
+             QStringLiteral("http://127.0.0.1:4321/sms2.aspx"));
     QCOMPARE(loaded.atlasSoftUrl(false).toString(), QStringLiteral("http://127.0.0.1:4321/sms1.aspx"));
     QCOMPARE(loaded.parsGreenUrl().toString(), QStringLiteral("http://127.0.0.1:4321/UrlService/sendSMS.ashx"));
     QCOMPARE(loaded.smsV1SoapEndpoint().toString(), QStringLiteral("http://127.0.0.1:4321/v1/v1.asmx"));
@@ -253,7 +291,8 @@ void TestGatewaySignIn::httpsBaseUrlKeepsItsScheme()
 {
     GatewayEndpoints endpoints = GatewayEndpoints::allAt(QUrl(QStringLiteral("https://gw.example.com:8443/base")));
     GatewayEndpoints::setCurrent(endpoints);
-    QCOMPARE(ServiceSoapClient().endpoint().toString(), QStringLiteral("https://gw.example.com:8443/base/service.asmx"));
+    QCOMPARE(ServiceSoapClient().endpoint().toString(),
+             QStringLiteral("https://gw.example.com:8443/base/service.asmx"));
     QCOMPARE(SmsV1SoapClient().endpoint().toString(), QStringLiteral("https://gw.example.com:8443/base/v1/v1.asmx"));
 }
 

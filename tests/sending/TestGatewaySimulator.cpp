@@ -18,8 +18,14 @@ class TestGatewaySimulator : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_fx.start(); }
-    void cleanup() { m_fx.stop(); }
+    void init()
+    {
+        m_fx.start();
+    }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void controlEndpoints();
     void wrongSoapActionIsAFault();
@@ -38,8 +44,8 @@ QByteArray TestGatewaySimulator::control(const QByteArray& method, const QByteAr
     HttpCaller http(5000);
     QUrl url = m_fx.sim().baseUrl();
     url.setPath(QString::fromLatin1(path));
-    const HttpReply reply = method == "GET" ? http.get(url)
-                                            : http.post(url, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    const HttpReply reply =
+        method == "GET" ? http.get(url) : http.post(url, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
     if (!reply.ok()) {
         throw Error(reply.errorText);
     }
@@ -82,8 +88,8 @@ void TestGatewaySimulator::wrongSoapActionIsAFault()
     request.addString(QStringLiteral("UserName"), QStringLiteral("bwmhp_0000"));
     HttpHeaders headers = request.headers(SoapVersion::Soap12);
     headers[0].second.replace("GetRecSMSCount", "GetRemainingCredit");
-    const HttpReply reply = http.post(GatewayEndpoints::current().serviceSoapEndpoint(),
-                                      request.envelope(SoapVersion::Soap12), headers);
+    const HttpReply reply =
+        http.post(GatewayEndpoints::current().serviceSoapEndpoint(), request.envelope(SoapVersion::Soap12), headers);
     QCOMPARE(reply.status, 500);
     QVERIFY(SoapClient::faultText(reply.body).startsWith(QStringLiteral("Server did not recognize")));
 }
@@ -92,8 +98,8 @@ void TestGatewaySimulator::programListensAndWritesItsConfig()
 {
     QTemporaryDir dir;
     QProcess sim;
-    sim.start(QStringLiteral(VENOR_GATEWAY_SIM), {QStringLiteral("--port"), QStringLiteral("0"),
-                                                  QStringLiteral("--write-config"), dir.path()});
+    sim.start(QStringLiteral(VENOR_GATEWAY_SIM),
+              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--write-config"), dir.path()});
     QVERIFY(sim.waitForStarted());
     QVERIFY(sim.waitForReadyRead(10000));
     const QString line = QString::fromUtf8(sim.readLine()).trimmed();
@@ -131,7 +137,8 @@ void TestGatewaySimulator::programRefusesBadInputAndExplainsItself()
     QCOMPARE(sim.exitCode(), code);
     if (code == 0) {
         const QString help = QString::fromUtf8(sim.readAllStandardOutput());
-        for (const char* word : {"bwmhp_0000#", "expired_user", "dazovoviruz", "/sim/fault", "/sim/inbound/bulk", "/sim/credit"}) {
+        for (const char* word :
+             {"bwmhp_0000#", "expired_user", "dazovoviruz", "/sim/fault", "/sim/inbound/bulk", "/sim/credit"}) {
             QVERIFY2(help.contains(QLatin1String(word)), word);
         }
     }

@@ -15,43 +15,47 @@
 
 using namespace venor;
 
-namespace {
-// Reads whole requests and hangs up on each without a word.
-class HangingUpServer : public QTcpServer
+namespace
 {
-public:
-    int requests = 0;
-
-    HangingUpServer()
+    // Reads whole requests and hangs up on each without a word.
+    class HangingUpServer : public QTcpServer
     {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0) {
-                        return;
-                    }
-                    qsizetype length = 0;
-                    for (const QByteArray& line : buffer->left(end).split('\n')) {
-                        if (line.toLower().startsWith("content-length:")) {
-                            length = line.mid(15).trimmed().toLongLong();
+    public:
+        int requests = 0;
+
+        HangingUpServer()
+        {
+            listen(QHostAddress::LocalHost, 0);
+            connect(this, &QTcpServer::newConnection, this, [this] {
+                while (QTcpSocket* socket = nextPendingConnection()) {
+                    auto buffer = std::make_shared<QByteArray>();
+                    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                        buffer->append(socket->readAll());
+                        const qsizetype end = buffer->indexOf("\r\n\r\n");
+                        if (end < 0) {
+                            return;
                         }
-                    }
-                    if (buffer->size() >= end + 4 + length) {
-                        ++requests;
-                        buffer->clear();
-                        socket->disconnectFromHost();
-                    }
-                });
-            }
-        });
-    }
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort())); }
-};
+                        qsizetype length = 0;
+                        for (const QByteArray& line : buffer->left(end).split('\n')) {
+                            if (line.toLower().startsWith("content-length:")) {
+                                length = line.mid(15).trimmed().toLongLong();
+                            }
+                        }
+                        if (buffer->size() >= end + 4 + length) {
+                            ++requests;
+                            buffer->clear();
+                            socket->disconnectFromHost();
+                        }
+                    });
+                }
+            });
+        }
+        QUrl base() const
+        {
+            return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort()));
+        }
+    };
 } // namespace
 
 class TestNoRepeatedRequest : public QObject
@@ -67,7 +71,10 @@ private Q_SLOTS:
     void parsGreenUrlIsSentOnceAndHidesThePassword();
 
 private:
-    void settle() { QTest::qWait(300); } // a repeated request would arrive meanwhile
+    void settle()
+    {
+        QTest::qWait(300);
+    } // a repeated request would arrive meanwhile
     std::unique_ptr<HangingUpServer> m_server;
 };
 
@@ -105,9 +112,10 @@ void TestNoRepeatedRequest::postIsSentOnce()
 void TestNoRepeatedRequest::sendBulkSmsIsSentOnce()
 {
     QString error;
-    QVERIFY_THROWS_EXCEPTION(Error, ServiceSoapClient().SendBulkSMS(QStringLiteral("u"), QStringLiteral("p"),
-                                                                    {QStringLiteral("09121111112")},
-                                                                    QStringLiteral("t"), error));
+    QVERIFY_THROWS_EXCEPTION(
+        Error,
+        ServiceSoapClient().SendBulkSMS(
+            QStringLiteral("u"), QStringLiteral("p"), {QStringLiteral("09121111112")}, QStringLiteral("t"), error));
     settle();
     QCOMPARE(m_server->requests, 1);
 }
@@ -115,8 +123,10 @@ void TestNoRepeatedRequest::sendBulkSmsIsSentOnce()
 void TestNoRepeatedRequest::atlasSoftFormIsSentOnce()
 {
     try {
-        ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("t"), QStringLiteral("t")},
-                                            {QStringLiteral("09121111112"), QStringLiteral("09121111113")}, {});
+        ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(),
+                                            {QStringLiteral("t"), QStringLiteral("t")},
+                                            {QStringLiteral("09121111112"), QStringLiteral("09121111113")},
+                                            {});
         QFAIL("a call without an answer succeeded");
     } catch (const PartialSendError& e) {
         QVERIFY(e.ids().isEmpty());
@@ -127,8 +137,8 @@ void TestNoRepeatedRequest::atlasSoftFormIsSentOnce()
 
 void TestNoRepeatedRequest::parsGreenUrlIsSentOnceAndHidesThePassword()
 {
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(), QStringLiteral("t"),
-                                                                     {QStringLiteral("09121111112")});
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(
+        RuntimeSettings::instance().account(), QStringLiteral("t"), {QStringLiteral("09121111112")});
     settle();
     QCOMPARE(m_server->requests, 1);
     QCOMPARE(result.ids.size(), 1);

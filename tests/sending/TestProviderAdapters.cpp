@@ -12,8 +12,14 @@ class TestProviderAdapters : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_fx.start(); }
-    void cleanup() { m_fx.stop(); }
+    void init()
+    {
+        m_fx.start();
+    }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void formEncoding_data();
     void formEncoding();
@@ -60,23 +66,34 @@ void TestProviderAdapters::getRefId_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("id");
-    QTest::newRow("six digits") << "<input name=\"txtName\" type=\"text\" value=\"482913\" />" << "482913";
-    QTest::newRow("no field") << "<html><body>Login failed</body></html>" << "-1";
-    QTest::newRow("empty page") << "" << "-1";
+    QTest::newRow("six digits") << "<input name=\"txtName\" type=\"text\" value=\"482913\" />"
+                                << "482913";
+    QTest::newRow("no field") << "<html><body>Login failed</body></html>"
+                              << "-1";
+    QTest::newRow("empty page") << ""
+                                << "-1";
     // References of any length are kept whole up to the log's 50 characters (they used to be
     // dropped from ten characters on).
-    QTest::newRow("12 characters") << "<input name=\"txtName\" value=\"123456789012\" />" << "123456789012";
-    QTest::newRow("9 characters") << "<input name=\"txtName\" value=\"123456789\" />" << "123456789";
-    QTest::newRow("10 characters") << "<input name=\"txtName\" value=\"1234567890\" />" << "1234567890";
-    QTest::newRow("60 characters, past the window") << "<input name=\"txtName\" value=\"" + QString(60, u'7') + "\" />"
-                                                   << QString(50, u'7');
+    QTest::newRow("12 characters") << "<input name=\"txtName\" value=\"123456789012\" />"
+                                   << "123456789012";
+    QTest::newRow("9 characters") << "<input name=\"txtName\" value=\"123456789\" />"
+                                  << "123456789";
+    QTest::newRow("10 characters") << "<input name=\"txtName\" value=\"1234567890\" />"
+                                   << "1234567890";
+    QTest::newRow("60 characters, past the window")
+        << "<input name=\"txtName\" value=\"" + QString(60, u'7') + "\" />" << QString(50, u'7');
     QTest::newRow("value beyond 70 characters")
-        << "<input name=\"txtName\" class=\"a-very-long-class-name-that-pushes-the-value\" value=\"42\" />" << "-1";
-    QTest::newRow("page ends in the id") << "name=\"txtName\" value=\"42" << "";
-    QTest::newRow("empty value") << "<input name=\"txtName\" value=\"\" />" << "";
+        << "<input name=\"txtName\" class=\"a-very-long-class-name-that-pushes-the-value\" value=\"42\" />"
+        << "-1";
+    QTest::newRow("page ends in the id") << "name=\"txtName\" value=\"42"
+                                         << "";
+    QTest::newRow("empty value") << "<input name=\"txtName\" value=\"\" />"
+                                 << "";
     // Not the field's own name read by position.
-    QTest::newRow("no value attribute") << "name=\"txtName\" />" << "-1";
-    QTest::newRow("first field wins") << "name=\"txtName\" value=\"1\" name=\"txtName\" value=\"2\"" << "1";
+    QTest::newRow("no value attribute") << "name=\"txtName\" />"
+                                        << "-1";
+    QTest::newRow("first field wins") << "name=\"txtName\" value=\"1\" name=\"txtName\" value=\"2\""
+                                      << "1";
 }
 
 void TestProviderAdapters::getRefId()
@@ -100,9 +117,11 @@ void TestProviderAdapters::atlasSoftPostsOneFormPerNumber()
     QFETCH(QString, sendDate);
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, dateField);
-    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(),
-        {QStringLiteral("سلام علی"), QStringLiteral("b&c")}, {QStringLiteral("09121111112"), QStringLiteral("09121111113")},
-        sendDate);
+    const AdapterResult result =
+        ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(),
+                                            {QStringLiteral("سلام علی"), QStringLiteral("b&c")},
+                                            {QStringLiteral("09121111112"), QStringLiteral("09121111113")},
+                                            sendDate);
     QCOMPARE(result.ids, (QStringList{"100001", "100002"}));
     QVERIFY(result.notices.isEmpty());
 
@@ -111,9 +130,10 @@ void TestProviderAdapters::atlasSoftPostsOneFormPerNumber()
     QCOMPARE(log[0].method, QByteArray("POST"));
     QCOMPARE(log[0].target, path);
     QCOMPARE(log[0].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(log[0].body, QByteArray("username=4127&password=6917&from=bwmhp_0000%23&to=09121111112"
-                                     "&message=%D8%B3%D9%84%D8%A7%D9%85+%D8%B9%D9%84%DB%8C")
-                              + dateField);
+    QCOMPARE(log[0].body,
+             QByteArray("username=4127&password=6917&from=bwmhp_0000%23&to=09121111112"
+                        "&message=%D8%B3%D9%84%D8%A7%D9%85+%D8%B9%D9%84%DB%8C")
+                 + dateField);
     QCOMPARE(log[1].body,
              QByteArray("username=4127&password=6917&from=bwmhp_0000%23&to=09121111113&message=b%26c") + dateField);
 }
@@ -121,7 +141,8 @@ void TestProviderAdapters::atlasSoftPostsOneFormPerNumber()
 void TestProviderAdapters::atlasSoftRejectedLoginGivesMinusOne()
 {
     RuntimeSettings::instance().sms_pass = QStringLiteral("unknown");
-    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("t")}, {QStringLiteral("0912")}, {});
+    const AdapterResult result = ProviderAdapters::SendSms_AtlasSoft(
+        RuntimeSettings::instance().account(), {QStringLiteral("t")}, {QStringLiteral("0912")}, {});
     QCOMPARE(result.ids, QStringList{"-1"});
 }
 
@@ -132,15 +153,21 @@ void TestProviderAdapters::atlasSoftFailureEndsTheSend()
     fault.target = QStringLiteral("/sms1.aspx");
     fault.count = 0;
     m_fx.sim().setFault(fault);
-    QVERIFY_THROWS_EXCEPTION(Error, ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("a"), QStringLiteral("b")},
-                                                                        {QStringLiteral("1"), QStringLiteral("2")}, {}));
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(),
+                                                                 {QStringLiteral("a"), QStringLiteral("b")},
+                                                                 {QStringLiteral("1"), QStringLiteral("2")},
+                                                                 {}));
     QCOMPARE(m_fx.log().size(), 1); // the second number was never tried
 }
 
 void TestProviderAdapters::atlasSoftNeedsOneTextPerNumber()
 {
-    QVERIFY_THROWS_EXCEPTION(Error, ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(), {QStringLiteral("a")},
-                                                                        {QStringLiteral("1"), QStringLiteral("2")}, {}));
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             ProviderAdapters::SendSms_AtlasSoft(RuntimeSettings::instance().account(),
+                                                                 {QStringLiteral("a")},
+                                                                 {QStringLiteral("1"), QStringLiteral("2")},
+                                                                 {}));
     QVERIFY(m_fx.log().isEmpty());
 }
 
@@ -154,18 +181,18 @@ void TestProviderAdapters::parsGreenPostsToTheUrlService()
     account.credit = 10;
     m_fx.sim().addAccount(account);
 
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(),
-        QStringLiteral("سلام دنیا"), {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
+    const AdapterResult result =
+        ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(),
+                                            QStringLiteral("سلام دنیا"),
+                                            {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
     QCOMPARE(result.ids.size(), 2);
     QVERIFY(result.ids[0].toLongLong() > 0 && result.ids[1].toLongLong() > result.ids[0].toLongLong());
     QVERIFY(result.notices.isEmpty());
 
     const auto log = m_fx.log();
     QCOMPARE(log.size(), 2);
-    QCOMPARE(log[0].target,
-             QByteArray("/UrlService/sendSMS.ashx?from=pg&to=09121111112&signature=6f1ed002-ab5d-4e5b"));
-    QCOMPARE(log[1].target,
-             QByteArray("/UrlService/sendSMS.ashx?from=pg&to=09121111113&signature=6f1ed002-ab5d-4e5b"));
+    QCOMPARE(log[0].target, QByteArray("/UrlService/sendSMS.ashx?from=pg&to=09121111112&signature=6f1ed002-ab5d-4e5b"));
+    QCOMPARE(log[1].target, QByteArray("/UrlService/sendSMS.ashx?from=pg&to=09121111113&signature=6f1ed002-ab5d-4e5b"));
     QCOMPARE(log[0].body, QByteArray("+&text=%D8%B3%D9%84%D8%A7%D9%85+%D8%AF%D9%86%DB%8C%D8%A7"));
     QCOMPARE(log[0].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
 }
@@ -175,8 +202,10 @@ void TestProviderAdapters::parsGreenGatewayAnswers()
     SimAccount* demo = m_fx.sim().account(QStringLiteral("bwmhp_0000"));
     demo->credit = 1;
     m_fx.sim().blockNumber(QStringLiteral("09350000000"));
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(),
-        QStringLiteral("t"), {QStringLiteral("09350000000"), QStringLiteral("09121111112"), QStringLiteral("09121111113")});
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(
+        RuntimeSettings::instance().account(),
+        QStringLiteral("t"),
+        {QStringLiteral("09350000000"), QStringLiteral("09121111112"), QStringLiteral("09121111113")});
     QCOMPARE(result.ids.size(), 3);
     QCOMPARE(result.ids[0], QStringLiteral("NotSend"));
     QVERIFY(result.ids[1].toLongLong() > 0);
@@ -200,7 +229,9 @@ void TestProviderAdapters::parsGreenFailureIsReportedPerNumber()
     fault.kind = SimFault::Kind(kind);
     m_fx.sim().setFault(fault); // the first request only
     const AdapterResult result =
-        ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(), QStringLiteral("t"), {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
+        ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(),
+                                            QStringLiteral("t"),
+                                            {QStringLiteral("09121111112"), QStringLiteral("09121111113")});
     QCOMPARE(result.ids.size(), 2);
     QCOMPARE(result.notices.size(), 1);
     const QString prefix = errorName + QStringLiteral(" error raised, with message : ");
@@ -213,7 +244,8 @@ void TestProviderAdapters::parsGreenFailureIsReportedPerNumber()
 void TestProviderAdapters::parsGreenQueryValuesCannotBreakTheUrl()
 {
     // The default password ends in "#": written as it is it would cut the URL short.
-    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(RuntimeSettings::instance().account(), QStringLiteral("t"), {QStringLiteral("0912&x=1")});
+    const AdapterResult result = ProviderAdapters::SendSms_ParsGreen(
+        RuntimeSettings::instance().account(), QStringLiteral("t"), {QStringLiteral("0912&x=1")});
     QCOMPARE(m_fx.last().target,
              QByteArray("/UrlService/sendSMS.ashx?from=bwmhp_0000&to=0912%26x%3D1&signature=bwmhp_0000%23"));
     QVERIFY(result.ids[0].toLongLong() > 0); // the simulator read the whole signature
@@ -225,8 +257,8 @@ void TestProviderAdapters::placeholdersSendNothing()
         ProviderAdapters::SendSmsPGreen(QStringLiteral("t"), {QStringLiteral("1"), QStringLiteral("2")}, true);
     QVERIFY(pgreen.ids.isEmpty());
     QCOMPARE(pgreen.notices, QStringList{QStringLiteral("تعداد 0 پیام ، با موفقیت ارسال شد")});
-    const AdapterResult voice = ProviderAdapters::SendVoice_ZarinCall(QStringLiteral("t"), {QStringLiteral("1")},
-                                                                      QStringLiteral("1403/01/15"));
+    const AdapterResult voice =
+        ProviderAdapters::SendVoice_ZarinCall(QStringLiteral("t"), {QStringLiteral("1")}, QStringLiteral("1403/01/15"));
     QVERIFY(voice.ids.isEmpty());
     QVERIFY(voice.notices.isEmpty());
     QVERIFY(m_fx.log().isEmpty());

@@ -27,7 +27,9 @@ private Q_SLOTS:
     void gatewaysThatHoldOrQueue();
 
 private:
-    qint64 add(const QString& key, const QString& date = QStringLiteral("1403/01/15"), const QString& time = QStringLiteral("08:00"))
+    qint64 add(const QString& key,
+               const QString& date = QStringLiteral("1403/01/15"),
+               const QString& time = QStringLiteral("08:00"))
     {
         ScheduleDraft d;
         d.dueDate = date;
@@ -35,7 +37,8 @@ private:
         d.key = key;
         d.machine = QStringLiteral("WS1");
         d.text = QStringLiteral("سلام");
-        d.rows = {{QStringLiteral("09120000001"), QStringLiteral("سلام a")}, {QStringLiteral("09120000002"), QStringLiteral("سلام b")}};
+        d.rows = {{QStringLiteral("09120000001"), QStringLiteral("سلام a")},
+                  {QStringLiteral("09120000002"), QStringLiteral("سلام b")}};
         return ScheduleStore(m_fx.db->db()).add(d, QStringLiteral("1403/01/14 10:00:00"));
     }
     QStringList gatewayNumbers()

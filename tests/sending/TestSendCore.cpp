@@ -16,7 +16,10 @@ class TestSendCore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { m_fx.stop(); }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void listIsCutIntoBatchesOf80_data();
     void listIsCutIntoBatchesOf80();
@@ -79,12 +82,15 @@ void TestSendCore::listIsCutIntoBatchesOf80()
     QCOMPARE(s.handedOver, rows);
     QCOMPARE(m_fx.logCount(), rows);
     // Each claim of the ledger is sent and linked to its own log row.
-    QCOMPARE(m_fx.db->scalar(QStringLiteral("SELECT count(*) FROM T_Send_Ledger L JOIN t_sms_sendbox S ON S.ID = L.SENDBOX_ID "
-                                            "AND S.TO_NUM = L.MOB AND S.RESPONSE_ID = L.RESPONSE_ID WHERE L.STS = 'sent'"))
-                 .toInt(),
-             rows);
+    QCOMPARE(
+        m_fx.db
+            ->scalar(QStringLiteral("SELECT count(*) FROM T_Send_Ledger L JOIN t_sms_sendbox S ON S.ID = L.SENDBOX_ID "
+                                    "AND S.TO_NUM = L.MOB AND S.RESPONSE_ID = L.RESPONSE_ID WHERE L.STS = 'sent'"))
+            .toInt(),
+        rows);
     // An empty list says so instead of reporting the messages sent.
-    QCOMPARE(s.messages, QStringList{rows == 0 ? QStringLiteral(".لیست گیرندگان خالی است؛ پیامی ارسال نشد") : SendCore::kListSent});
+    QCOMPARE(s.messages,
+             QStringList{rows == 0 ? QStringLiteral(".لیست گیرندگان خالی است؛ پیامی ارسال نشد") : SendCore::kListSent});
     // Progress moves once per batch, to the rows done so far.
     QList<int> done;
     int sum = 0;
@@ -98,8 +104,8 @@ void TestSendCore::maskedAndShortNumbers()
 {
     m_fx.start();
     QList<SendRow> rows = SendFixture::rows(4);
-    rows[0].blockSts = 1;                       // 11 digits, black-listed
-    rows[1].mob = QStringLiteral("091212345");  // 9 characters
+    rows[0].blockSts = 1; // 11 digits, black-listed
+    rows[1].mob = QStringLiteral("091212345"); // 9 characters
     rows[3].mob = QStringLiteral("0912123456"); // exactly 10 characters: a number like any other
     SendRecorder rec;
     const SendSummary s = m_fx.sendList(rows, QStringLiteral("متن"), rec);
@@ -135,7 +141,8 @@ void TestSendCore::eachNumberGetsTheTextTheGridShows_data()
     const QStringList own{"سلام علی", "سلام رضا", "سلام علی"};
     // A text's batch leaves once it holds the text's last row: "سلام رضا" has one row, and goes first.
     QTest::newRow("zerev, parametric") << "zerev" << true << QStringList{"سلام رضا", "سلام علی"} << QList<int>{1, 2};
-    QTest::newRow("payamresan, parametric") << "payamresan" << true << QStringList{"سلام رضا", "سلام علی"} << QList<int>{1, 2};
+    QTest::newRow("payamresan, parametric")
+        << "payamresan" << true << QStringList{"سلام رضا", "سلام علی"} << QList<int>{1, 2};
     QTest::newRow("AtlasSoft, parametric") << "AtlasSoft" << true << own << QList<int>{1, 1, 1};
     QTest::newRow("zerev, fixed") << "zerev" << false << QStringList{"سلام"} << QList<int>{3};
 }
@@ -239,7 +246,8 @@ void TestSendCore::longRowTextsReachTheGatewayWhole()
     m_fx.start();
     const QString text(300, QChar(0x0633));
     Dataset& list = *m_fx.data->QP_TTHesab;
-    list.open(m_fx.db->db(), QStringLiteral("select '09121111112' as MOB, :t as ParamText, 0 as BlockSts"),
+    list.open(m_fx.db->db(),
+              QStringLiteral("select '09121111112' as MOB, :t as ParamText, 0 as BlockSts"),
               {{QStringLiteral(":t"), text}});
     DatasetRowSource rows(list);
     SendRequest r;
@@ -379,18 +387,22 @@ void TestSendCore::singleSend_data()
     QTest::addColumn<double>("credit");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("logged"); // RESPONSE_ID, or "-" for no log row
-    QTest::newRow("zerev") << "zerev" << "bwmhp_0000#" << 100000.0 << SendCore::kSingleSent << "500000001";
-    QTest::newRow("zerev, empty result") << "zerev" << "wrong" << 100000.0
-                                         << SendCore::kSendFailed + "\nنام کاربری یا رمز عبور اشتباه است" << "-";
-    QTest::newRow("AtlasSoft") << "AtlasSoft" << "bwmhp_0000#" << 100000.0 << SendCore::successNotice("100001")
-                               << "100001";
-    QTest::newRow("ParsGreen") << "ParsGreen" << "bwmhp_0000#" << 100000.0 << SendCore::successNotice("500000001")
-                               << "500000001";
-    QTest::newRow("ParsGreen, no credit") << "ParsGreen" << "bwmhp_0000#" << 0.0 << SendCore::kNoCredit
-                                          << "User_NoCredit";
-    QTest::newRow("payamresan") << "payamresan" << "bwmhp_0000#" << 100000.0 << SendCore::kSingleSent << "-";
-    QTest::newRow("ParsGreen_old sends nothing") << "ParsGreen_old" << "bwmhp_0000#" << 100000.0
-                                                 << SendCore::kSendFailed << "-";
+    QTest::newRow("zerev") << "zerev"
+                           << "bwmhp_0000#" << 100000.0 << SendCore::kSingleSent << "500000001";
+    QTest::newRow("zerev, empty result") << "zerev"
+                                         << "wrong" << 100000.0
+                                         << SendCore::kSendFailed + "\nنام کاربری یا رمز عبور اشتباه است"
+                                         << "-";
+    QTest::newRow("AtlasSoft") << "AtlasSoft"
+                               << "bwmhp_0000#" << 100000.0 << SendCore::successNotice("100001") << "100001";
+    QTest::newRow("ParsGreen") << "ParsGreen"
+                               << "bwmhp_0000#" << 100000.0 << SendCore::successNotice("500000001") << "500000001";
+    QTest::newRow("ParsGreen, no credit") << "ParsGreen"
+                                          << "bwmhp_0000#" << 0.0 << SendCore::kNoCredit << "User_NoCredit";
+    QTest::newRow("payamresan") << "payamresan"
+                                << "bwmhp_0000#" << 100000.0 << SendCore::kSingleSent << "-";
+    QTest::newRow("ParsGreen_old sends nothing") << "ParsGreen_old"
+                                                 << "bwmhp_0000#" << 100000.0 << SendCore::kSendFailed << "-";
 }
 
 void TestSendCore::singleSend()
@@ -554,8 +566,9 @@ void TestSendCore::duplicateGuard()
 void TestSendCore::yesterdaysSendsAreNotDuplicates()
 {
     m_fx.start();
-    m_fx.db->db().exec(QStringLiteral("INSERT INTO t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, USER_ZEREV, RESPONSE_ID) "
-                                      "VALUES ('30001234567', '09120000000', 't', '1403/01/14', 'bwmhp_0000', '1')"));
+    m_fx.db->db().exec(
+        QStringLiteral("INSERT INTO t_sms_sendbox (FROM_NUM, TO_NUM, SMS_TEXT, SEND_DT, USER_ZEREV, RESPONSE_ID) "
+                       "VALUES ('30001234567', '09120000000', 't', '1403/01/14', 'bwmhp_0000', '1')"));
     SendRecorder rec;
     const SendSummary s = m_fx.sendList(SendFixture::rows(1), QStringLiteral("t"), rec);
     QVERIFY(rec.asked.isEmpty());

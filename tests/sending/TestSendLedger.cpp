@@ -12,15 +12,16 @@
 
 using namespace venor;
 
-namespace {
-QList<LedgerEntry> entries(const QStringList& numbers, const QString& text, const QString& replyTo = {})
+namespace
 {
-    QList<LedgerEntry> list;
-    for (const QString& n : numbers) {
-        list.append({n, text, replyTo});
+    QList<LedgerEntry> entries(const QStringList& numbers, const QString& text, const QString& replyTo = {})
+    {
+        QList<LedgerEntry> list;
+        for (const QString& n : numbers) {
+            list.append({n, text, replyTo});
+        }
+        return list;
     }
-    return list;
-}
 } // namespace
 
 class TestSendLedger : public QObject
@@ -28,8 +29,14 @@ class TestSendLedger : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Clock::setFixedToday(QDate(2024, 4, 3)); }
-    void cleanup() { Clock::setFixedToday({}); }
+    void init()
+    {
+        Clock::setFixedToday(QDate(2024, 4, 3));
+    }
+    void cleanup()
+    {
+        Clock::setFixedToday({});
+    }
 
     void claimsEachKeyOnce_data();
     void claimsEachKeyOnce();
@@ -50,13 +57,15 @@ void TestSendLedger::claimsEachKeyOnce_data()
 {
     QTest::addColumn<QList<LedgerEntry>>("second");
     QTest::addColumn<QList<bool>>("claimed");
-    QTest::newRow("same numbers and text") << entries({"0912000001", "0912000002"}, "hello") << QList<bool>{false, false};
+    QTest::newRow("same numbers and text")
+        << entries({"0912000001", "0912000002"}, "hello") << QList<bool>{false, false};
     QTest::newRow("one new number") << entries({"0912000001", "0912000003"}, "hello") << QList<bool>{false, true};
     QTest::newRow("another text") << entries({"0912000001"}, "hello!") << QList<bool>{true};
-    QTest::newRow("the same number twice in one batch") << entries({"0912000004", "0912000004"}, "hello")
-                                                       << QList<bool>{true, false};
+    QTest::newRow("the same number twice in one batch")
+        << entries({"0912000004", "0912000004"}, "hello") << QList<bool>{true, false};
     // Two messages of one customer each get their answer; the same message only one.
-    QTest::newRow("replies to two messages") << QList<LedgerEntry>{{"0912000001", "hello", "17"}, {"0912000001", "hello", "18"},
+    QTest::newRow("replies to two messages") << QList<LedgerEntry>{{"0912000001", "hello", "17"},
+                                                                   {"0912000001", "hello", "18"},
                                                                    {"0912000001", "hello", "17"}}
                                              << QList<bool>{true, true, false};
     QTest::newRow("empty number") << entries({"", "  "}, "hello") << QList<bool>{false, false};
@@ -68,7 +77,8 @@ void TestSendLedger::claimsEachKeyOnce()
     QFETCH(QList<bool>, claimed);
     TempDatabase t;
     SendLedger ledger(t.db(), QStringLiteral("PC-1"));
-    const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("list"), QStringLiteral("hello"), 2);
+    const qint64 campaign =
+        ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("list"), QStringLiteral("hello"), 2);
     QVERIFY(campaign > 0);
     const ClaimResult first = ledger.claim(campaign, entries({"0912000001", "0912000002"}, "hello"));
     QCOMPARE(first.claimed, 2);
@@ -80,8 +90,10 @@ void TestSendLedger::claimsEachKeyOnce()
     }
     QCOMPARE(r.claimed, int(claimed.count(true)));
     QCOMPARE(r.resent, 0);
-    QCOMPARE(t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where STS = 'pending' and SEND_DAY = '1403/01/15'")).toInt(),
-             2 + r.claimed);
+    QCOMPARE(
+        t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where STS = 'pending' and SEND_DAY = '1403/01/15'"))
+            .toInt(),
+        2 + r.claimed);
 }
 
 void TestSendLedger::stateChangesDecideWhatBlocks()
@@ -104,7 +116,9 @@ void TestSendLedger::stateChangesDecideWhatBlocks()
     QCOMPARE(again.claimIds.at(0), 0);
     QCOMPARE(again.claimIds.at(1), 0);
     QVERIFY(again.isClaimed(2));
-    QCOMPARE(t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where STS = 'released' and SUPERSEDED = ID")).toInt(), 1);
+    QCOMPARE(t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where STS = 'released' and SUPERSEDED = ID"))
+                 .toInt(),
+             1);
 }
 
 void TestSendLedger::resendSetsEarlierClaimsAside()
@@ -119,8 +133,13 @@ void TestSendLedger::resendSetsEarlierClaimsAside()
     QCOMPARE(resent.claimed, 2);
     QCOMPARE(resent.resent, 1);
     QCOMPARE(t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where MOB = '0912000001'")).toInt(), 2);
-    QCOMPARE(t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where MOB = '0912000001' and SUPERSEDED = 0")).toInt(), 1);
-    QCOMPARE(t.scalar(QStringLiteral("select CAMPAIGN_ID from T_Send_Ledger where MOB = '0912000001' and SUPERSEDED = 0")).toInt(), 2);
+    QCOMPARE(t.scalar(QStringLiteral("select count(*) from T_Send_Ledger where MOB = '0912000001' and SUPERSEDED = 0"))
+                 .toInt(),
+             1);
+    QCOMPARE(
+        t.scalar(QStringLiteral("select CAMPAIGN_ID from T_Send_Ledger where MOB = '0912000001' and SUPERSEDED = 0"))
+            .toInt(),
+        2);
     // The new claim blocks like the old one did; resending again sets it aside in turn.
     QCOMPARE(ledger.claim(3, entries({"0912000001"}, "hello")).claimed, 0);
     QCOMPARE(ledger.claim(3, entries({"0912000001"}, "hello"), true).resent, 1);
@@ -135,10 +154,13 @@ void TestSendLedger::sentTodayCountsLedgerAndLog()
     ledger.markUncertain({r.claimIds.at(1)});
     ledger.release({r.claimIds.at(3)});
     // A workstation of the previous version logs only in t_sms_sendbox; yesterday's row does not count.
-    t.db().exec(QStringLiteral("insert into t_sms_sendbox (TO_NUM, SMS_TEXT, SEND_DT) values ('0912000009', 'old', '1403/01/15'), "
-                               "('0912000008', 'old', '1403/01/14')"));
-    const QSet<QString> expected{SentLog::pairKey("0912000001", "hello"), SentLog::pairKey("0912000002", "hello"),
-                                 SentLog::pairKey("0912000003", "hello"), SentLog::pairKey("0912000009", "old")};
+    t.db().exec(QStringLiteral(
+        "insert into t_sms_sendbox (TO_NUM, SMS_TEXT, SEND_DT) values ('0912000009', 'old', '1403/01/15'), "
+        "('0912000008', 'old', '1403/01/14')"));
+    const QSet<QString> expected{SentLog::pairKey("0912000001", "hello"),
+                                 SentLog::pairKey("0912000002", "hello"),
+                                 SentLog::pairKey("0912000003", "hello"),
+                                 SentLog::pairKey("0912000009", "old")};
     QCOMPARE(ledger.sentToday(), expected);
     // The next day nothing of today counts.
     Clock::setFixedToday(QDate(2024, 4, 4));
@@ -156,8 +178,9 @@ void TestSendLedger::uncertainListsLostAndAbandonedClaims()
     // 0912000002: pending under this very process, under way: not listed.
     const ClaimResult theirs = other.claim(1, entries({"0912000003", "0912000004"}, "hello"));
     // 0912000003: pending on another workstation for ten minutes; 0912000004: for one minute.
-    t.db().exec(QStringLiteral("update T_Send_Ledger set CLAIMED_DT = datetime(GETDATE(), '-10 minutes') where ID = :i"),
-                {{":i", theirs.claimIds.at(0)}});
+    t.db().exec(
+        QStringLiteral("update T_Send_Ledger set CLAIMED_DT = datetime(GETDATE(), '-10 minutes') where ID = :i"),
+        {{":i", theirs.claimIds.at(0)}});
     t.db().exec(QStringLiteral("update T_Send_Ledger set CLAIMED_DT = datetime(GETDATE(), '-1 minutes') where ID = :i"),
                 {{":i", theirs.claimIds.at(1)}});
     // 0912000005: pending, claimed a moment ago on this workstation by a process that has ended.
@@ -167,7 +190,8 @@ void TestSendLedger::uncertainListsLostAndAbandonedClaims()
     const qint64 endedPid = ended.processId();
     QVERIFY(ended.waitForFinished());
     const ClaimResult dead = ledger.claim(1, entries({"0912000005"}, "hello"));
-    t.db().exec(QStringLiteral("update T_Send_Ledger set PROCESS_ID = :p where ID = :i"), {{":p", endedPid}, {":i", dead.claimIds.at(0)}});
+    t.db().exec(QStringLiteral("update T_Send_Ledger set PROCESS_ID = :p where ID = :i"),
+                {{":p", endedPid}, {":i", dead.claimIds.at(0)}});
 
     QStringList listed;
     for (const UncertainClaim& c : ledger.uncertain()) {
@@ -223,7 +247,9 @@ void TestSendLedger::readErrorThrows()
 void TestSendLedger::twoProcessesClaimEachEntryOnce()
 {
     TempDatabase t;
-    { SendLedger ledger(t.db(), QStringLiteral("PC-1")); }
+    {
+        SendLedger ledger(t.db(), QStringLiteral("PC-1"));
+    }
     // Two processes over 0..299 and 100..399 in batches of 7: 200 numbers both try to claim.
     QProcess a;
     QProcess b;
@@ -247,20 +273,25 @@ void TestSendLedger::twoProcessesClaimEachEntryOnce()
 void TestSendLedger::sqlServerStatements()
 {
     const SqlDialect server(SqlDialect::Kind::SqlServer);
-    QCOMPARE(SendLedger::claimSql(server),
-             QStringLiteral("insert into T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED, STS, CAMPAIGN_ID, REMINDER_ID, "
-                            "MACHINE, PROCESS_ID, CLAIMED_DT, SMS_TEXT) output inserted.ID values (:MOB, :SHA, :DAY, :REPLY, 0, "
-                            "'pending', :CAMPAIGN, :REMINDER, :MACHINE, :PID, :NOW, CAST(:TEXT AS nvarchar(max)))"));
+    QCOMPARE(
+        SendLedger::claimSql(server),
+        QStringLiteral(
+            "insert into T_Send_Ledger (MOB, TEXT_SHA, SEND_DAY, REPLY_TO, SUPERSEDED, STS, CAMPAIGN_ID, REMINDER_ID, "
+            "MACHINE, PROCESS_ID, CLAIMED_DT, SMS_TEXT) output inserted.ID values (:MOB, :SHA, :DAY, :REPLY, 0, "
+            "'pending', :CAMPAIGN, :REMINDER, :MACHINE, :PID, :NOW, CAST(:TEXT AS nvarchar(max)))"));
     // The day and moment of a claim are the server's, read once per batch.
     QCOMPARE(SendLedger::claimMomentSql(server), QStringLiteral("select dbo.FN_Miladi2shamsi(GETDATE()), GETDATE()"));
-    QCOMPARE(SendLedger::sentTodaySql(server),
-             QStringLiteral("select MOB, SMS_TEXT from T_Send_Ledger where SEND_DAY = dbo.FN_Miladi2shamsi(GETDATE()) and "
-                            "SUPERSEDED = 0 union all select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT = "
-                            "dbo.FN_Miladi2shamsi(GETDATE())"));
+    QCOMPARE(
+        SendLedger::sentTodaySql(server),
+        QStringLiteral("select MOB, SMS_TEXT from T_Send_Ledger where SEND_DAY = dbo.FN_Miladi2shamsi(GETDATE()) and "
+                       "SUPERSEDED = 0 union all select TO_NUM, SMS_TEXT from t_sms_sendbox where SEND_DT = "
+                       "dbo.FN_Miladi2shamsi(GETDATE())"));
     QVERIFY(SendLedger::uncertainSql(server).contains(QLatin1String("CLAIMED_DT < DATEADD(minute, -5, GETDATE())")));
-    QCOMPARE(SendLedger::campaignSql(server),
-             QStringLiteral("insert into T_Send_Campaign (KIND, CREATED_DT, MACHINE, DESCRIPTION, SMS_TEXT, ROW_COUNT) output "
-                            "inserted.ID values (:KIND, GETDATE(), :MACHINE, :DESCRIPTION, CAST(:TEXT AS nvarchar(max)), :COUNT)"));
+    QCOMPARE(
+        SendLedger::campaignSql(server),
+        QStringLiteral(
+            "insert into T_Send_Campaign (KIND, CREATED_DT, MACHINE, DESCRIPTION, SMS_TEXT, ROW_COUNT) output "
+            "inserted.ID values (:KIND, GETDATE(), :MACHINE, :DESCRIPTION, CAST(:TEXT AS nvarchar(max)), :COUNT)"));
     // The digest of the exact UTF-8 text.
     QCOMPARE(SendLedger::textDigest(QStringLiteral("abc")),
              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
@@ -276,11 +307,16 @@ void TestSendLedger::duplicateKeyIsRecognised_data()
         << "[FreeTDS][SQL Server]Cannot insert duplicate key row in object 'dbo.T_Send_Ledger' with unique index "
            "'UX_T_Send_Ledger_Key'. The duplicate key value is (0912000001, ...)."
         << "2601" << true;
-    QTest::newRow("SQL Server unique constraint") << "Violation of UNIQUE KEY constraint" << "2627" << true;
-    QTest::newRow("SQLite") << "UNIQUE constraint failed: T_Send_Ledger.MOB, T_Send_Ledger.TEXT_SHA" << "2067" << true;
-    QTest::newRow("SQL Server deadlock") << "Transaction (Process ID 52) was deadlocked" << "1205" << false;
-    QTest::newRow("SQLite NOT NULL") << "NOT NULL constraint failed: T_Send_Ledger.MOB" << "1299" << false;
-    QTest::newRow("SQLite locked") << "database is locked" << "5" << false;
+    QTest::newRow("SQL Server unique constraint") << "Violation of UNIQUE KEY constraint"
+                                                  << "2627" << true;
+    QTest::newRow("SQLite") << "UNIQUE constraint failed: T_Send_Ledger.MOB, T_Send_Ledger.TEXT_SHA"
+                            << "2067" << true;
+    QTest::newRow("SQL Server deadlock") << "Transaction (Process ID 52) was deadlocked"
+                                         << "1205" << false;
+    QTest::newRow("SQLite NOT NULL") << "NOT NULL constraint failed: T_Send_Ledger.MOB"
+                                     << "1299" << false;
+    QTest::newRow("SQLite locked") << "database is locked"
+                                   << "5" << false;
 }
 
 void TestSendLedger::duplicateKeyIsRecognised()

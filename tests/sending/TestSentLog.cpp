@@ -51,8 +51,9 @@ void TestSentLog::insertOnSqlServer()
 {
     const SqlDialect ms(SqlDialect::Kind::SqlServer);
     QCOMPARE(SentLog::insertSendedMsgSql(ms),
-             QStringLiteral("insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
-                            "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,dbo.FN_Miladi2shamsi(GETDATE()),:USER_ZEREV,:RESPONSE_ID )"));
+             QStringLiteral(
+                 "insert into t_sms_sendbox([FROM_NUM],[TO_NUM],[SMS_TEXT],[SEND_DT],[USER_ZEREV],[RESPONSE_ID]) "
+                 "values(:FROM_NUM,:TO_NUM,:SMS_TEXT,dbo.FN_Miladi2shamsi(GETDATE()),:USER_ZEREV,:RESPONSE_ID )"));
 }
 
 void TestSentLog::hostileTextIsStoredExactly_data()
@@ -74,7 +75,8 @@ void TestSentLog::hostileTextIsStoredExactly()
     // Each column gets as much of the text as the server's column holds.
     const auto fit = [&text](int length) { return text.left(length); };
     m_log->insert_sended_msg0(fit(20), {fit(20)}, fit(400), fit(100), {fit(50)});
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
+    QSqlQuery q =
+        m_t->db().exec(QStringLiteral("SELECT FROM_NUM, TO_NUM, SMS_TEXT, USER_ZEREV, RESPONSE_ID FROM t_sms_sendbox"));
     QVERIFY(q.next());
     int i = 0;
     for (const int length : {20, 20, 400, 100, 50}) {
@@ -85,9 +87,14 @@ void TestSentLog::hostileTextIsStoredExactly()
 
 void TestSentLog::sentMessagesAreLoggedInOrder()
 {
-    m_log->insert_sended_msg0(QStringLiteral("3000123"), {QStringLiteral("09121111111"), QStringLiteral("09122222222"), QStringLiteral("09123333333")},
-                               QStringLiteral("متن"), QStringLiteral("bwmhp_0000"), {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
-    QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT ID, TO_NUM, RESPONSE_ID, SEND_DT, SMS_TEXT, USER_ZEREV FROM t_sms_sendbox ORDER BY ID"));
+    m_log->insert_sended_msg0(
+        QStringLiteral("3000123"),
+        {QStringLiteral("09121111111"), QStringLiteral("09122222222"), QStringLiteral("09123333333")},
+        QStringLiteral("متن"),
+        QStringLiteral("bwmhp_0000"),
+        {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
+    QSqlQuery q = m_t->db().exec(
+        QStringLiteral("SELECT ID, TO_NUM, RESPONSE_ID, SEND_DT, SMS_TEXT, USER_ZEREV FROM t_sms_sendbox ORDER BY ID"));
     QStringList to, ids;
     qint64 lastId = 0;
     while (q.next()) {
@@ -116,8 +123,11 @@ void TestSentLog::emptyListStillRefreshesTheNewestId()
 void TestSentLog::missingReferenceIdsAreLoggedEmpty()
 {
     const QString longId(60, u'7');
-    m_log->insert_sended_msg0(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
-                               QStringLiteral("t"), QStringLiteral("u"), {longId, QStringLiteral("9")});
+    m_log->insert_sended_msg0(QStringLiteral("1"),
+                              {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                              QStringLiteral("t"),
+                              QStringLiteral("u"),
+                              {longId, QStringLiteral("9")});
     QSqlQuery q = m_t->db().exec(QStringLiteral("SELECT TO_NUM, RESPONSE_ID FROM t_sms_sendbox ORDER BY ID"));
     QStringList rows;
     while (q.next()) {

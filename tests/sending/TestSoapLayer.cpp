@@ -23,8 +23,14 @@ class TestSoapLayer : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_fx.start(); }
-    void cleanup() { m_fx.stop(); }
+    void init()
+    {
+        m_fx.start();
+    }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
 
     void soapAction_data();
     void soapAction();
@@ -55,9 +61,12 @@ void TestSoapLayer::soapAction_data()
 {
     QTest::addColumn<QString>("ns");
     QTest::addColumn<QString>("action");
-    QTest::newRow("ends in slash") << "http://tempuri.org/" << "http://tempuri.org/SendBulkSMS";
-    QTest::newRow("no slash") << "http://payamresan.com/v1" << "http://payamresan.com/v1/SendBulkSMS";
-    QTest::newRow("urn") << "urn:sms" << "urn:sms/SendBulkSMS";
+    QTest::newRow("ends in slash") << "http://tempuri.org/"
+                                   << "http://tempuri.org/SendBulkSMS";
+    QTest::newRow("no slash") << "http://payamresan.com/v1"
+                              << "http://payamresan.com/v1/SendBulkSMS";
+    QTest::newRow("urn") << "urn:sms"
+                         << "urn:sms/SendBulkSMS";
 }
 
 void TestSoapLayer::soapAction()
@@ -71,9 +80,11 @@ void TestSoapLayer::sendBulkSmsRequestIsExact()
 {
     ServiceSoapClient client;
     QString error;
-    const QStringList ids = client.SendBulkSMS(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"),
+    const QStringList ids = client.SendBulkSMS(QStringLiteral("bwmhp_0000"),
+                                               QStringLiteral("bwmhp_0000#"),
                                                {QStringLiteral("09121111111"), QStringLiteral("09352222222")},
-                                               QStringLiteral("سلام <دنیا> & 1"), error);
+                                               QStringLiteral("سلام <دنیا> & 1"),
+                                               error);
     QCOMPARE(ids.size(), 2);
     const auto request = m_fx.last();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -108,8 +119,13 @@ void TestSoapLayer::soap12CarriesTheActionInTheContentType()
 void TestSoapLayer::sendMessageNamesItsParameters()
 {
     SmsV1SoapClient client;
-    client.SendMessage(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), QStringLiteral("hi"),
-                       {QStringLiteral("09121111111")}, QStringLiteral("3000"), 1, 0);
+    client.SendMessage(QStringLiteral("bwmhp_0000"),
+                       QStringLiteral("bwmhp_0000#"),
+                       QStringLiteral("hi"),
+                       {QStringLiteral("09121111111")},
+                       QStringLiteral("3000"),
+                       1,
+                       0);
     const auto request = m_fx.last();
     QCOMPARE(request.target, QByteArray("/v1/v1.asmx"));
     QCOMPARE(request.header("Content-Type"),
@@ -167,10 +183,12 @@ void TestSoapLayer::descriptionWithoutThePortFails()
     QCOMPARE(SoapClient::addressFromDescription(wsdl, QStringLiteral("Service"), QStringLiteral("ServiceSoap"), &ns),
              QUrl(QStringLiteral("http://a/b")));
     QCOMPARE(ns, QStringLiteral("urn:x"));
-    QVERIFY_THROWS_EXCEPTION(Error, SoapClient::addressFromDescription(wsdl, QStringLiteral("Service"),
-                                                                       QStringLiteral("ServiceSoap12"), &ns));
-    QVERIFY_THROWS_EXCEPTION(Error, SoapClient::addressFromDescription("<definitions", QStringLiteral("Service"),
-                                                                       QStringLiteral("ServiceSoap"), &ns));
+    QVERIFY_THROWS_EXCEPTION(
+        Error,
+        SoapClient::addressFromDescription(wsdl, QStringLiteral("Service"), QStringLiteral("ServiceSoap12"), &ns));
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             SoapClient::addressFromDescription(
+                                 "<definitions", QStringLiteral("Service"), QStringLiteral("ServiceSoap"), &ns));
 }
 
 void TestSoapLayer::faultsAreRaisedWithTheirText_data()
@@ -179,10 +197,12 @@ void TestSoapLayer::faultsAreRaisedWithTheirText_data()
     QTest::addColumn<bool>("soap11");
     QTest::addColumn<QString>("expected"); // the whole text, or its start when it ends in "*"
     using K = SimFault::Kind;
-    QTest::newRow("SOAP 1.2 fault") << int(K::SoapFault) << false << ".سرور درگاه پیامک درخواست را انجام نداد\nعملیات ناموفق: حساب قفل است";
-    QTest::newRow("SOAP 1.1 fault") << int(K::SoapFault) << true << ".سرور درگاه پیامک درخواست را انجام نداد\nعملیات ناموفق: حساب قفل است";
-    QTest::newRow("HTTP 500 without fault") << int(K::Http500) << false
-                                            << ".سرور درگاه پیامک با خطای HTTP 500 پاسخ داد\nError transferring *";
+    QTest::newRow("SOAP 1.2 fault") << int(K::SoapFault) << false
+                                    << ".سرور درگاه پیامک درخواست را انجام نداد\nعملیات ناموفق: حساب قفل است";
+    QTest::newRow("SOAP 1.1 fault") << int(K::SoapFault) << true
+                                    << ".سرور درگاه پیامک درخواست را انجام نداد\nعملیات ناموفق: حساب قفل است";
+    QTest::newRow("HTTP 500 without fault")
+        << int(K::Http500) << false << ".سرور درگاه پیامک با خطای HTTP 500 پاسخ داد\nError transferring *";
     QTest::newRow("truncated body") << int(K::TruncatedBody) << false << ".پاسخ سرور خوانا نیست*";
     QTest::newRow("connection dropped") << int(K::DropConnection) << false << "*";
 }
@@ -199,7 +219,8 @@ void TestSoapLayer::faultsAreRaisedWithTheirText()
     QString message;
     try {
         if (soap11) {
-            ProfileServiceSoapClient(GatewayEndpoints::current().profileServiceSoapEndpoint(), SoapClient::Mode::Endpoint)
+            ProfileServiceSoapClient(GatewayEndpoints::current().profileServiceSoapEndpoint(),
+                                     SoapClient::Mode::Endpoint)
                 .GetCredit(QStringLiteral("x"));
         } else {
             ServiceSoapClient().GetRemainingCredit(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
@@ -314,7 +335,8 @@ void TestSoapLayer::credentialsOfAddressesAreNeverShown_data()
     using K = SimFault::Kind;
     QTest::newRow("HTTP 500") << int(K::Http500) << "";
     QTest::newRow("dropped connection") << int(K::DropConnection) << "";
-    QTest::newRow("fault naming an address") << int(K::SoapFault) << "see http://agent:secret@gw.example/x?signature=KEY123 now";
+    QTest::newRow("fault naming an address")
+        << int(K::SoapFault) << "see http://agent:secret@gw.example/x?signature=KEY123 now";
 }
 
 void TestSoapLayer::credentialsOfAddressesAreNeverShown()
@@ -332,7 +354,8 @@ void TestSoapLayer::credentialsOfAddressesAreNeverShown()
         ServiceSoapClient(endpoint).GetRecSMSCount(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"));
         QFAIL("the call succeeded");
     } catch (const Error& e) {
-        QVERIFY2(!e.message().contains(QStringLiteral("secret")) && !e.message().contains(QStringLiteral("KEY123")), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QStringLiteral("secret")) && !e.message().contains(QStringLiteral("KEY123")),
+                 qPrintable(e.message()));
         QVERIFY(!e.message().isEmpty());
     }
     QCOMPARE(HttpCaller::withoutCredentials(QStringLiteral("at https://u:p@h:80/a?signature=S&x=1, ftp://a@b/c")),
@@ -364,8 +387,8 @@ void TestSoapLayer::deeplyNestedAnswerIsRefused()
         QTcpSocket* socket = server.nextPendingConnection();
         connect(socket, &QTcpSocket::readyRead, socket, [socket, &xml] {
             socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nContent-Length: " + QByteArray::number(xml.size())
-                          + "\r\nConnection: close\r\n\r\n" + xml);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nContent-Length: "
+                          + QByteArray::number(xml.size()) + "\r\nConnection: close\r\n\r\n" + xml);
             socket->disconnectFromHost();
         });
     });
@@ -437,17 +460,17 @@ void TestSoapLayer::httpsBaseUrlWorks()
 
     // A certificate nobody vouches for is refused, not ignored.
     QString description;
-    QVERIFY_THROWS_EXCEPTION(TransportError, ServiceSoapClient(endpoint).UserLogIn(QStringLiteral("bwmhp_0000"),
-                                                                                    QStringLiteral("bwmhp_0000#"),
-                                                                                    description));
+    QVERIFY_THROWS_EXCEPTION(TransportError,
+                             ServiceSoapClient(endpoint).UserLogIn(
+                                 QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), description));
     const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = original;
     trusting.addCaCertificates(QSslCertificate::fromData(certificatePem));
     QSslConfiguration::setDefaultConfiguration(trusting);
     int result = 0;
     try {
-        result = ServiceSoapClient(endpoint).UserLogIn(QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"),
-                                                        description);
+        result = ServiceSoapClient(endpoint).UserLogIn(
+            QStringLiteral("bwmhp_0000"), QStringLiteral("bwmhp_0000#"), description);
     } catch (const Error& e) {
         QSslConfiguration::setDefaultConfiguration(original);
         QFAIL(qPrintable(e.message()));

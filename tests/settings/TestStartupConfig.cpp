@@ -11,34 +11,35 @@ using Mode = ConnectionConfig::Mode;
 
 Q_DECLARE_METATYPE(ConnectionConfig::Mode)
 
-namespace {
-void writeFile(const QString& path, const QByteArray& content)
+namespace
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
+    void writeFile(const QString& path, const QByteArray& content)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
 
-// The agency's credentials as an installation writes them; the values hold the characters that an
-// INI reader could take for a comment, a list or an escape.
-const QByteArray kDatabaseIni = "; written by the installation\n"
-                                "[SaLogin]\n"
-                                "Password=s@#1,x\\y\n"
-                                "\n"
-                                "[Hosted]\n"
-                                "Server = hosted.agency.invalid\n"
-                                "User=agency_user\n"
-                                "Password=\" h!st#2 \"\n";
+    // The agency's credentials as an installation writes them; the values hold the characters that an
+    // INI reader could take for a comment, a list or an escape.
+    const QByteArray kDatabaseIni = "; written by the installation\n"
+                                    "[SaLogin]\n"
+                                    "Password=s@#1,x\\y\n"
+                                    "\n"
+                                    "[Hosted]\n"
+                                    "Server = hosted.agency.invalid\n"
+                                    "User=agency_user\n"
+                                    "Password=\" h!st#2 \"\n";
 
-// The expected strings name the credentials by placeholder.
-QString withCredentials(QString text)
-{
-    text.replace(QStringLiteral("SA_PW"), QStringLiteral("s@#1,x\\y"));
-    text.replace(QStringLiteral("HOSTED_SERVER"), QStringLiteral("hosted.agency.invalid"));
-    text.replace(QStringLiteral("HOSTED_USER"), QStringLiteral("agency_user"));
-    text.replace(QStringLiteral("HOSTED_PW"), QStringLiteral(" h!st#2 "));
-    return text;
-}
+    // The expected strings name the credentials by placeholder.
+    QString withCredentials(QString text)
+    {
+        text.replace(QStringLiteral("SA_PW"), QStringLiteral("s@#1,x\\y"));
+        text.replace(QStringLiteral("HOSTED_SERVER"), QStringLiteral("hosted.agency.invalid"));
+        text.replace(QStringLiteral("HOSTED_USER"), QStringLiteral("agency_user"));
+        text.replace(QStringLiteral("HOSTED_PW"), QStringLiteral(" h!st#2 "));
+        return text;
+    }
 } // namespace
 
 class TestStartupConfig : public QObject
@@ -72,33 +73,44 @@ void TestStartupConfig::decision_data()
         << QByteArray() << QByteArray() << Mode::Integrated << "0000"
         << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;"
         << "DRIVER={ODBC Driver 18 for SQL Server};Database=Insurance;Trusted_Connection=yes;";
-    QTest::newRow("server only")
-        << QByteArray("AGENCY-PC\\SQLEXPRESS\n") << QByteArray("1234\n") << Mode::Integrated << "1234"
-        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data Source=AGENCY-PC\\SQLEXPRESS;"
-        << "DRIVER={ODBC Driver 18 for SQL Server};Server=AGENCY-PC\\SQLEXPRESS;Database=Insurance;Trusted_Connection=yes;";
+    QTest::newRow("server only") << QByteArray("AGENCY-PC\\SQLEXPRESS\n") << QByteArray("1234\n") << Mode::Integrated
+                                 << "1234"
+                                 << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial "
+                                    "Catalog=Insurance;Data Source=AGENCY-PC\\SQLEXPRESS;"
+                                 << "DRIVER={ODBC Driver 18 for SQL "
+                                    "Server};Server=AGENCY-PC\\SQLEXPRESS;Database=Insurance;Trusted_Connection=yes;";
     QTest::newRow("sa-login wins")
         << QByteArray("SRV\r\nsa-login\r\nweb\r\n") << QByteArray("77") << Mode::SaLogin << "77"
-        << "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=Insurance;User Id=sa;Password=SA_PW;Data Source=SRV;"
+        << "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=Insurance;User Id=sa;Password=SA_PW;Data "
+           "Source=SRV;"
         << "DRIVER={ODBC Driver 18 for SQL Server};Server=SRV;Database=Insurance;UID=sa;PWD=SA_PW;";
     QTest::newRow("mode in other letter case counts as any other text")
         << QByteArray("SRV\nSA-LOGIN\n") << QByteArray() << Mode::Integrated << "0000"
-        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data Source=SRV;"
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data "
+           "Source=SRV;"
         << "DRIVER={ODBC Driver 18 for SQL Server};Server=SRV;Database=Insurance;Trusted_Connection=yes;";
     QTest::newRow("mode followed by a blank counts as any other text")
         << QByteArray("SRV\nsa-login \n") << QByteArray() << Mode::Integrated << "0000"
-        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data Source=SRV;"
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data "
+           "Source=SRV;"
         << "DRIVER={ODBC Driver 18 for SQL Server};Server=SRV;Database=Insurance;Trusted_Connection=yes;";
     QTest::newRow("web: hosted catalog with the customer code")
         << QByteArray("ignored\nweb\n") << QByteArray("5678\n") << Mode::Web << "5678"
         << "Data Source=HOSTED_SERVER;Initial Catalog=zererevu_ins5678;User ID=HOSTED_USER;Password=HOSTED_PW;"
-        << "DRIVER={ODBC Driver 18 for SQL Server};Server=HOSTED_SERVER;Database=zererevu_ins5678;UID=HOSTED_USER;PWD=HOSTED_PW;";
+        << "DRIVER={ODBC Driver 18 for SQL "
+           "Server};Server=HOSTED_SERVER;Database=zererevu_ins5678;UID=HOSTED_USER;PWD=HOSTED_PW;";
     QTest::newRow("web with an empty customer code")
         << QByteArray("\nweb\n") << QByteArray("\n") << Mode::Web << "0000"
         << "Data Source=HOSTED_SERVER;Initial Catalog=zererevu_ins0000;User ID=HOSTED_USER;Password=HOSTED_PW;"
-        << "DRIVER={ODBC Driver 18 for SQL Server};Server=HOSTED_SERVER;Database=zererevu_ins0000;UID=HOSTED_USER;PWD=HOSTED_PW;";
+        << "DRIVER={ODBC Driver 18 for SQL "
+           "Server};Server=HOSTED_SERVER;Database=zererevu_ins0000;UID=HOSTED_USER;PWD=HOSTED_PW;";
     QTest::newRow("byte-order mark of Notepad")
-        << QByteArray("\xEF\xBB\xBFSRV\n") << QByteArray("\xEF\xBB\xBF" "42") << Mode::Integrated << "42"
-        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data Source=SRV;"
+        << QByteArray("\xEF\xBB\xBFSRV\n")
+        << QByteArray("\xEF\xBB\xBF"
+                      "42")
+        << Mode::Integrated << "42"
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Insurance;Data "
+           "Source=SRV;"
         << "DRIVER={ODBC Driver 18 for SQL Server};Server=SRV;Database=Insurance;Trusted_Connection=yes;";
 }
 
@@ -125,7 +137,8 @@ void TestStartupConfig::decision()
     QCOMPARE(config.odbcConnectionString(QStringLiteral("ODBC Driver 18 for SQL Server")),
              withCredentials(odbc).replace(QStringLiteral("PWD= h!st#2 ;"), QStringLiteral("PWD={ h!st#2 };")));
     // FreeTDS needs the protocol version and the character set on top.
-    QVERIFY(config.odbcConnectionString(QStringLiteral("FreeTDS")).endsWith(QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;")));
+    QVERIFY(config.odbcConnectionString(QStringLiteral("FreeTDS"))
+                .endsWith(QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;")));
 }
 
 void TestStartupConfig::sqliteFileIsRelativeToTheFolder()
@@ -158,12 +171,15 @@ void TestStartupConfig::missingCredentialsAreNamed_data()
     QTest::addColumn<QString>("missing");
 
     QTest::newRow("sa-login without the file") << QByteArray("SRV\nsa-login\n") << QByteArray() << "Password [SaLogin]";
-    QTest::newRow("sa-login, key empty") << QByteArray("SRV\nsa-login\n") << QByteArray("[SaLogin]\nPassword=\n") << "Password [SaLogin]";
+    QTest::newRow("sa-login, key empty") << QByteArray("SRV\nsa-login\n") << QByteArray("[SaLogin]\nPassword=\n")
+                                         << "Password [SaLogin]";
     QTest::newRow("sa-login, key in another section")
         << QByteArray("SRV\nsa-login\n") << QByteArray("[Hosted]\nPassword=x\n") << "Password [SaLogin]";
     QTest::newRow("web without the file") << QByteArray("\nweb\n") << QByteArray() << "Server [Hosted]";
-    QTest::newRow("web without a user") << QByteArray("\nweb\n") << QByteArray("[Hosted]\nServer=h\nPassword=p\n") << "User [Hosted]";
-    QTest::newRow("web without a password") << QByteArray("\nweb\n") << QByteArray("[hosted]\nserver=h\nuser=u\n") << "Password [Hosted]";
+    QTest::newRow("web without a user") << QByteArray("\nweb\n") << QByteArray("[Hosted]\nServer=h\nPassword=p\n")
+                                        << "User [Hosted]";
+    QTest::newRow("web without a password")
+        << QByteArray("\nweb\n") << QByteArray("[hosted]\nserver=h\nuser=u\n") << "Password [Hosted]";
     QTest::newRow("web complete, names in other letter case")
         << QByteArray("\nweb\n") << QByteArray("[HOSTED]\nSERVER=h\nUSER=u\nPASSWORD=p\n") << QString();
     QTest::newRow("integrated needs none") << QByteArray("SRV\n") << QByteArray() << QString();
@@ -225,10 +241,14 @@ void TestStartupConfig::configFolderSearch_data()
 {
     QTest::addColumn<QString>("holding");
     QTest::addColumn<QString>("read");
-    QTest::newRow("the executable's folder wins") << "app user system" << "app";
-    QTest::newRow("then the user's") << "user system" << "user";
-    QTest::newRow("then the office's") << "system" << "system";
-    QTest::newRow("none: the user's") << "" << "user";
+    QTest::newRow("the executable's folder wins") << "app user system"
+                                                  << "app";
+    QTest::newRow("then the user's") << "user system"
+                                     << "user";
+    QTest::newRow("then the office's") << "system"
+                                       << "system";
+    QTest::newRow("none: the user's") << ""
+                                      << "user";
 }
 
 void TestStartupConfig::configFolderSearch()

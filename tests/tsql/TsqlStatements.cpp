@@ -44,22 +44,23 @@
 
 using namespace venor;
 
-namespace {
-
-QString tsql(const QString& sql)
+namespace
 {
-    static const QRegularExpression named(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
-    QString text = sql;
-    text.replace(named, QStringLiteral("@\\1"));
-    // Positional markers become numbered parameters, as the ODBC driver sends them.
-    int position = 0;
-    for (qsizetype i = text.indexOf(u'?'); i >= 0; i = text.indexOf(u'?', i)) {
-        const QString parameter = QStringLiteral("@p%1").arg(++position);
-        text.replace(i, 1, parameter);
-        i += parameter.size();
+
+    QString tsql(const QString& sql)
+    {
+        static const QRegularExpression named(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
+        QString text = sql;
+        text.replace(named, QStringLiteral("@\\1"));
+        // Positional markers become numbered parameters, as the ODBC driver sends them.
+        int position = 0;
+        for (qsizetype i = text.indexOf(u'?'); i >= 0; i = text.indexOf(u'?', i)) {
+            const QString parameter = QStringLiteral("@p%1").arg(++position);
+            text.replace(i, 1, parameter);
+            i += parameter.size();
+        }
+        return text;
     }
-    return text;
-}
 
 } // namespace
 
@@ -109,16 +110,21 @@ int main(int argc, char* argv[])
         const MessageSpec& m = s.message;
         using occasion::Direction;
         using OMode = occasion::Mode;
-        list(p + QStringLiteral("birthday-ahead-exactly"), occasion::birthday(ms, m, today, Direction::Ahead, OMode::Exactly, 3));
-        list(p + QStringLiteral("birthday-ahead-less"), occasion::birthday(ms, m, today, Direction::Ahead, OMode::LessThan, 7));
-        list(p + QStringLiteral("birthday-past-exactly"), occasion::birthday(ms, m, today, Direction::Past, OMode::Exactly, 2));
-        list(p + QStringLiteral("birthday-past-less"), occasion::birthday(ms, m, today, Direction::Past, OMode::LessThan, 30));
+        list(p + QStringLiteral("birthday-ahead-exactly"),
+             occasion::birthday(ms, m, today, Direction::Ahead, OMode::Exactly, 3));
+        list(p + QStringLiteral("birthday-ahead-less"),
+             occasion::birthday(ms, m, today, Direction::Ahead, OMode::LessThan, 7));
+        list(p + QStringLiteral("birthday-past-exactly"),
+             occasion::birthday(ms, m, today, Direction::Past, OMode::Exactly, 2));
+        list(p + QStringLiteral("birthday-past-less"),
+             occasion::birthday(ms, m, today, Direction::Past, OMode::LessThan, 30));
         list(p + QStringLiteral("group-insured"), occasion::partyGroup(ms, m, true, false, false));
         list(p + QStringLiteral("group-both"), occasion::partyGroup(ms, m, false, false, true));
         list(p + QStringLiteral("other-group-one"), occasion::otherGroup(ms, m, QStringLiteral("g")));
         list(p + QStringLiteral("other-group-all"), occasion::otherGroup(ms, m, occasion::allGroupsItem()));
         list(p + QStringLiteral("expiry-exactly"), policy::expiry(ms, m, today, policy::Mode::Exactly, 30, {}, false));
-        list(p + QStringLiteral("expiry-less-line-no-life"), policy::expiry(ms, m, today, policy::Mode::LessThan, 30, QStringLiteral("1"), true));
+        list(p + QStringLiteral("expiry-less-line-no-life"),
+             policy::expiry(ms, m, today, policy::Mode::LessThan, 30, QStringLiteral("1"), true));
         list(p + QStringLiteral("issue"), policy::issue(ms, m, today, 30));
         instalment::Criterion exactly;
         exactly.kind = 1;
@@ -137,14 +143,19 @@ int main(int argc, char* argv[])
         list(p + QStringLiteral("instalments-all"), instalment::query(ms, m, all));
         list(p + QStringLiteral("advanced-all"), advanced::query(ms, m, advanced::Criterion{0, {}, {}, {}, {}}));
         list(p + QStringLiteral("advanced-every-filter"),
-             advanced::query(ms, m, advanced::Criterion{2, QStringLiteral("s"), QStringLiteral("زن"), QStringLiteral("r"), QStringLiteral("1")}));
+             advanced::query(
+                 ms,
+                 m,
+                 advanced::Criterion{
+                     2, QStringLiteral("s"), QStringLiteral("زن"), QStringLiteral("r"), QStringLiteral("1")}));
     }
     write(QStringLiteral("single-number"), occasion::singleNumber(ms, structures[0].message).sql());
     write(QStringLiteral("group-names"), occasion::groupNamesSql());
     write(QStringLiteral("policy-lines"), policy::linesSql(ms));
     write(QStringLiteral("sub-groups"), advanced::subGroupsSql());
     write(QStringLiteral("regions"), advanced::regionsSql());
-    write(QStringLiteral("party-search"), picker::search(ms, QStringLiteral("2"), QStringLiteral("n"), QStringLiteral("c")).sql());
+    write(QStringLiteral("party-search"),
+          picker::search(ms, QStringLiteral("2"), QStringLiteral("n"), QStringLiteral("c")).sql());
     write(QStringLiteral("black-list-insert"), blacklist::insertSql(ms));
     write(QStringLiteral("black-list-remove"), blacklist::removeSql());
     write(QStringLiteral("black-list"), blacklist::listSql());
@@ -154,9 +165,12 @@ int main(int argc, char* argv[])
     write(QStringLiteral("data-insert-received"), InboxRepository::insertSql(ms));
     write(QStringLiteral("data-insert-auto-response"), AutoResponseRepository::linkSql(ms));
     write(QStringLiteral("data-company"), DataModule::companySql(ms));
-    write(QStringLiteral("data-update-company"), DataModule::updateCompanySql(ms, QStringLiteral("sms_user = :sms_user")));
+    write(QStringLiteral("data-update-company"),
+          DataModule::updateCompanySql(ms, QStringLiteral("sms_user = :sms_user")));
     write(QStringLiteral("data-insert-company"),
-          DataModule::insertCompanySql({QStringLiteral("sms_user"), QStringLiteral("sms_pass"), QStringLiteral("sms_company"),
+          DataModule::insertCompanySql({QStringLiteral("sms_user"),
+                                        QStringLiteral("sms_pass"),
+                                        QStringLiteral("sms_company"),
                                         QStringLiteral("sms_sender")}));
     for (const QString& name : DataModule::datasetNames()) {
         write(QStringLiteral("data-dataset-") + name, DataModule::datasetSql(name));
@@ -181,7 +195,8 @@ int main(int argc, char* argv[])
     write(QStringLiteral("sent-log-today"), SentLog::sentTodaySql(ms));
     write(QStringLiteral("ledger-replies-today"), SendLedger::repliesTodaySql(ms));
     write(QStringLiteral("ledger-reply-claimed"),
-          QStringLiteral("select i.ID from T_sms_Inbox i where ") + SendLedger::replyClaimedCondition(ms, QStringLiteral("i.ID")));
+          QStringLiteral("select i.ID from T_sms_Inbox i where ")
+              + SendLedger::replyClaimedCondition(ms, QStringLiteral("i.ID")));
     write(QStringLiteral("schedule-due"), ScheduleStore::dueSql(ms));
     write(QStringLiteral("schedule-rows"), ScheduleStore::rowsSql());
     write(QStringLiteral("schedule-insert"), ScheduleStore::insertSql());
@@ -202,10 +217,14 @@ int main(int argc, char* argv[])
     write(QStringLiteral("inbox-list-all"), InboxRepository::listStatement(InboxFilter{}, ms).sql);
     write(QStringLiteral("inbox-list-days"), InboxRepository::listStatement(InboxFilter{7, false, {}, {}}, ms).sql);
     write(QStringLiteral("inbox-list-dates"),
-          InboxRepository::listStatement(InboxFilter{0, true, QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")}, ms).sql);
-    write(QStringLiteral("inbox-list-from"), InboxRepository::listStatement(InboxFilter{0, true, QStringLiteral("1402/01/01"), {}}, ms).sql);
+          InboxRepository::listStatement(
+              InboxFilter{0, true, QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")}, ms)
+              .sql);
+    write(QStringLiteral("inbox-list-from"),
+          InboxRepository::listStatement(InboxFilter{0, true, QStringLiteral("1402/01/01"), {}}, ms).sql);
     write(QStringLiteral("auto-rules-all"), AutoResponseRepository::rulesStatement({}, {}).sql);
-    write(QStringLiteral("auto-rules-filtered"), AutoResponseRepository::rulesStatement(QStringLiteral("1"), QStringLiteral("s")).sql);
+    write(QStringLiteral("auto-rules-filtered"),
+          AutoResponseRepository::rulesStatement(QStringLiteral("1"), QStringLiteral("s")).sql);
     write(QStringLiteral("auto-replies"), AutoResponseRepository::repliesStatement(1).sql);
     write(QStringLiteral("auto-active-rules"), AutoResponseRepository::activeRulesSql(ms));
     write(QStringLiteral("auto-unanswered-exact"), AutoResponseRepository::unansweredSql(true, ms));
@@ -216,7 +235,8 @@ int main(int argc, char* argv[])
     write(QStringLiteral("auto-insert-rule"), AutoResponseRepository::insertRuleSql());
     write(QStringLiteral("auto-update-rule"), AutoResponseRepository::updateRuleSql());
     write(QStringLiteral("auto-delete-rule"), AutoResponseRepository::deleteRuleSql());
-    write(QStringLiteral("inbox-list-opt-out"), InboxRepository::listStatement(InboxFilter{7, false, {}, {}}, ms, true).sql);
+    write(QStringLiteral("inbox-list-opt-out"),
+          InboxRepository::listStatement(InboxFilter{7, false, {}, {}}, ms, true).sql);
     write(QStringLiteral("opt-out-candidates"), OptOut::candidatesSql(ms));
     write(QStringLiteral("opt-out-insert"), OptOut::insertSql());
     write(QStringLiteral("opt-out-black-listed"), OptOut::blackListedSql());
@@ -244,19 +264,24 @@ int main(int argc, char* argv[])
     write(QStringLiteral("poll-options"), polls::options(1).sql);
     write(QStringLiteral("poll-undated-answers"), polls::undatedAnswers(1).sql);
     write(QStringLiteral("poll-dated-answers"), polls::datedAnswers(header).sql);
-    write(QStringLiteral("poll-dated-answers-open"), polls::datedAnswers(polls::Header{1, QStringLiteral("t"), {}, {}}).sql);
+    write(QStringLiteral("poll-dated-answers-open"),
+          polls::datedAnswers(polls::Header{1, QStringLiteral("t"), {}, {}}).sql);
     write(QStringLiteral("poll-results"), polls::results(ms, 1).sql);
     write(QStringLiteral("poll-eligible"), polls::eligibleNumbers(1).sql);
-    write(QStringLiteral("poll-overlap"), polls::overlapCount(ms, QStringLiteral("a"), QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
+    write(QStringLiteral("poll-overlap"),
+          polls::overlapCount(ms, QStringLiteral("a"), QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
     write(QStringLiteral("poll-overlap-open"), polls::overlapCount(ms, QStringLiteral("a"), {}, {}).sql);
     write(QStringLiteral("competition-winners"), winners::list(1).sql);
-    write(QStringLiteral("report-sent-per-day"), reports::sentPerDay(QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
-    write(QStringLiteral("report-received-per-day"), reports::receivedPerDay(QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
+    write(QStringLiteral("report-sent-per-day"),
+          reports::sentPerDay(QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
+    write(QStringLiteral("report-received-per-day"),
+          reports::receivedPerDay(QStringLiteral("1402/01/01"), QStringLiteral("1402/02/01")).sql);
     write(QStringLiteral("report-top-rules"), reports::topRules(ms).sql);
     write(QStringLiteral("report-latest-poll"), reports::latestPollResults(ms).sql);
     write(QStringLiteral("report-latest-poll-title"), reports::latestPollTitle(ms).sql);
     write(QStringLiteral("status-write"), sent::statusWriteSql());
-    write(QStringLiteral("status-update-not-given-up"), sent::updateSelection(ms, {}).sql + sent::notGivenUpCondition());
+    write(QStringLiteral("status-update-not-given-up"),
+          sent::updateSelection(ms, {}).sql + sent::notGivenUpCondition());
     write(QStringLiteral("status-follow-up"), sent::followUpSelection(ms, sent::FollowUpSettings{}).sql);
     write(QStringLiteral("status-give-up"), sent::giveUpStatement(ms, sent::FollowUpSettings{}).sql);
     write(QStringLiteral("poll-next-header-id"), polls::nextHeaderIdSql());
@@ -340,7 +365,8 @@ int main(int argc, char* argv[])
     write(QStringLiteral("other-group-delete"), othergroups::deleteGroupSql());
     write(QStringLiteral("other-group-count"), othergroups::groupRowCountSql());
     write(QStringLiteral("other-group-insert-row"), othergroups::insertRowSql());
-    const othergroups::Row oldRow{QVariant(QStringLiteral("n")), QVariant(QStringLiteral("0912")), QVariant(), QVariant(QStringLiteral("g"))};
+    const othergroups::Row oldRow{
+        QVariant(QStringLiteral("n")), QVariant(QStringLiteral("0912")), QVariant(), QVariant(QStringLiteral("g"))};
     write(QStringLiteral("other-group-update-row"), othergroups::updateRowSql(ms, oldRow, 1, &binds));
     write(QStringLiteral("other-group-delete-row"), othergroups::deleteRowSql(ms, oldRow, &binds));
     write(QStringLiteral("number-range-remove"), range::removeSql());

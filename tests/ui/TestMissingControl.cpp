@@ -1,8 +1,8 @@
 // A window test that asks for a control no longer there (a renamed one) fails with the
 // control's name, in a release build too, and goes on with its next test instead of crashing.
+#include "Child.h"
 #include "ChildRun.h"
 #include "GuiTestMain.h"
-#include "Child.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,7 +22,10 @@ private Q_SLOTS:
         venor::test::child<QPushButton>(&window, "BtnGone")->click();
         QVERIFY(venor::test::child<QPushButton>(&window, "BtnGone")->isVisible());
     }
-    void nextTestRuns() { QVERIFY(true); }
+    void nextTestRuns()
+    {
+        QVERIFY(true);
+    }
 };
 
 class TestMissingControl : public QObject
@@ -35,12 +38,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         qputenv("VENOR_RENAMED_CONTROL_PROBE", "1");
-        const ChildRun run = runChild(QCoreApplication::applicationFilePath(), {}, dir.filePath(QStringLiteral("probe")));
+        const ChildRun run =
+            runChild(QCoreApplication::applicationFilePath(), {}, dir.filePath(QStringLiteral("probe")));
         qunsetenv("VENOR_RENAMED_CONTROL_PROBE");
         QCOMPARE(run.code, 1); // QTest's count of failed tests, not a signal
-        QVERIFY2(run.out.contains(QStringLiteral("FAIL!  : ProbeWithRenamedControl::renamedControl() no control named BtnGone")),
+        QVERIFY2(run.out.contains(
+                     QStringLiteral("FAIL!  : ProbeWithRenamedControl::renamedControl() no control named BtnGone")),
                  qPrintable(run.out));
-        QVERIFY2(run.out.contains(QStringLiteral("PASS   : ProbeWithRenamedControl::nextTestRuns()")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("PASS   : ProbeWithRenamedControl::nextTestRuns()")),
+                 qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("Totals: 3 passed, 1 failed")), qPrintable(run.out));
     }
 };

@@ -1,74 +1,81 @@
-#include "GuiTestMain.h"
 #include "BalloonHint.h"
-#include "DesktopExport.h"
+#include "Controls.h"
 #include "Dataset.h"
+#include "DesktopExport.h"
 #include "DigitInput.h"
 #include "Error.h"
-#include "SpreadsheetExport.h"
 #include "GridNavigator.h"
 #include "Guarded.h"
-#include "Controls.h"
+#include "GuiTestMain.h"
 #include "MessageBox.h"
+#include "SpreadsheetExport.h"
 #include "TempDatabase.h"
 #include "TextDirection.h"
 
-#include <QDir>
-#include <QMap>
+#include "FileDialog.h"
+#include "GridColumns.h"
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRadioButton>
-#include <QVBoxLayout>
-#include <QClipboard>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeView>
-#include "FileDialog.h"
-#include "GridColumns.h"
-#include <QTemporaryDir>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTableView>
-#include <QTextBlock>
-#include <QToolButton>
 #include <QPushButton>
-#include <atomic>
-#include <memory>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 using namespace venor;
 
-namespace {
-// A control whose key handler fails the way a handler of the program can.
-class FailingWidget : public QWidget
+namespace
 {
-public:
-    int kind = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override
+    // A control whose key handler fails the way a handler of the program can.
+    class FailingWidget : public QWidget
     {
-        switch (kind) {
-        case 0: throw ConversionError(QStringLiteral("'ab' is not a valid integer value"));
-        case 1: throw std::runtime_error("bad_alloc-like failure");
-        default: throw 42;
+    public:
+        int kind = 0;
+
+    protected:
+        void keyPressEvent(QKeyEvent*) override
+        {
+            switch (kind) {
+            case 0:
+                throw ConversionError(QStringLiteral("'ab' is not a valid integer value"));
+            case 1:
+                throw std::runtime_error("bad_alloc-like failure");
+            default:
+                throw 42;
+            }
         }
-    }
-    void timerEvent(QTimerEvent*) override { throw Error(QStringLiteral("از زمان سنج")); }
-};
+        void timerEvent(QTimerEvent*) override
+        {
+            throw Error(QStringLiteral("از زمان سنج"));
+        }
+    };
 } // namespace
 
 // What every window shares: the guard on event delivery.
@@ -99,7 +106,10 @@ private Q_SLOTS:
         MessageBox::setRecording(true);
         MessageBox::clearShown();
     }
-    void cleanup() { MessageBox::clearShown(); }
+    void cleanup()
+    {
+        MessageBox::clearShown();
+    }
 
     void exceptionFromAHandlerReachesTheErrorBox_data();
     void exceptionFromAHandlerReachesTheErrorBox();
@@ -199,8 +209,10 @@ void TestUi::disabledControlsGreyOut()
 {
     QFETCH(QString, kind);
     auto make = [&kind]() -> QWidget* {
-        if (kind == "button") return new QPushButton(QStringLiteral("ارسال ارسال"));
-        if (kind == "check") return new QCheckBox(QStringLiteral("ارسال ارسال"));
+        if (kind == "button")
+            return new QPushButton(QStringLiteral("ارسال ارسال"));
+        if (kind == "check")
+            return new QCheckBox(QStringLiteral("ارسال ارسال"));
         if (kind == "combo") {
             auto* box = new QComboBox;
             box->addItem(QStringLiteral("ارسال ارسال"));
@@ -315,10 +327,18 @@ void TestUi::boxesShowMarkupAsPlainText()
         box->done(0);
     });
     switch (kind) {
-    case 0: MessageBox::critical(nullptr, fault); break;
-    case 1: MessageBox::question(nullptr, fault); break;
-    case 2: MessageBox::confirm(nullptr, fault); break;
-    default: MessageBox::choose(nullptr, fault, {QStringLiteral("الف"), QStringLiteral("ب")}, 0); break;
+    case 0:
+        MessageBox::critical(nullptr, fault);
+        break;
+    case 1:
+        MessageBox::question(nullptr, fault);
+        break;
+    case 2:
+        MessageBox::confirm(nullptr, fault);
+        break;
+    default:
+        MessageBox::choose(nullptr, fault, {QStringLiteral("الف"), QStringLiteral("ب")}, 0);
+        break;
     }
     MessageBox::setRecording(true);
     QCOMPARE(format, int(Qt::PlainText));
@@ -329,20 +349,31 @@ void TestUi::leadingPunctuationClosesTheSentence_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("period") << ".نوع پیام نمی تواند خالی باشد" << "نوع پیام نمی تواند خالی باشد.";
-    QTest::newRow("colon") << ":دقت نمایید" << "دقت نمایید:";
-    QTest::newRow("a run, in reading order") << "!!..مقادیر جدیدی وارد نشده است" << "مقادیر جدیدی وارد نشده است..!!";
-    QTest::newRow("Persian question mark") << "؟آیا ادامه می دهید" << "آیا ادامه می دهید؟";
-    QTest::newRow("a blank after the mark") << ". ارسال انجام شد" << "ارسال انجام شد.";
-    QTest::newRow("a number first") << ".5 پیام ارسال شد" << "5 پیام ارسال شد.";
+    QTest::newRow("period") << ".نوع پیام نمی تواند خالی باشد"
+                            << "نوع پیام نمی تواند خالی باشد.";
+    QTest::newRow("colon") << ":دقت نمایید"
+                           << "دقت نمایید:";
+    QTest::newRow("a run, in reading order") << "!!..مقادیر جدیدی وارد نشده است"
+                                             << "مقادیر جدیدی وارد نشده است..!!";
+    QTest::newRow("Persian question mark") << "؟آیا ادامه می دهید"
+                                           << "آیا ادامه می دهید؟";
+    QTest::newRow("a blank after the mark") << ". ارسال انجام شد"
+                                            << "ارسال انجام شد.";
+    QTest::newRow("a number first") << ".5 پیام ارسال شد"
+                                    << "5 پیام ارسال شد.";
     QTest::newRow("each line, technical detail kept")
         << ".مبلغ انتقال باید عدد صحیح باشد\n'ab' is not a valid integer value\n:علت"
         << "مبلغ انتقال باید عدد صحیح باشد.\n'ab' is not a valid integer value\nعلت:";
-    QTest::newRow("carriage-return lines") << ".اول\r\n.دوم" << "اول.\r\nدوم.";
-    QTest::newRow("Latin after the mark stays") << ": connection refused" << ": connection refused";
-    QTest::newRow("a path stays") << "./Gateways.ini" << "./Gateways.ini";
-    QTest::newRow("already in order") << "پیام ارسال شد." << "پیام ارسال شد.";
-    QTest::newRow("marks only") << "..." << "...";
+    QTest::newRow("carriage-return lines") << ".اول\r\n.دوم"
+                                           << "اول.\r\nدوم.";
+    QTest::newRow("Latin after the mark stays") << ": connection refused"
+                                                << ": connection refused";
+    QTest::newRow("a path stays") << "./Gateways.ini"
+                                  << "./Gateways.ini";
+    QTest::newRow("already in order") << "پیام ارسال شد."
+                                      << "پیام ارسال شد.";
+    QTest::newRow("marks only") << "..."
+                                << "...";
 }
 
 // The real box shows the sentence with its mark at the end; the recorded text stays as written.
@@ -483,7 +514,8 @@ void TestUi::fileDialogShowsDatesWhole()
         }
         QHeaderView* header = tree->header();
         for (int column = 1; column < header->count(); ++column) {
-            const int needed = std::max(captionWidth(header, column), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
+            const int needed = std::max(captionWidth(header, column),
+                                        static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
             if (!header->isSectionHidden(column) && header->sectionSize(column) < needed) {
                 cut << tree->model()->headerData(column, Qt::Horizontal).toString();
             }
@@ -491,8 +523,8 @@ void TestUi::fileDialogShowsDatesWhole()
         saveWindowPicture(dialog, QStringLiteral("file-dialog.png"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    const QString chosen = FileDialog::getSaveFileName(nullptr, QStringLiteral("ذخیره"), dir.filePath(QStringLiteral("a.xlsx")),
-                                                       QStringLiteral("*.xlsx"));
+    const QString chosen = FileDialog::getSaveFileName(
+        nullptr, QStringLiteral("ذخیره"), dir.filePath(QStringLiteral("a.xlsx")), QStringLiteral("*.xlsx"));
     QVERIFY(seen);
     QCOMPARE(cut, QStringList());
     QCOMPARE(types.value(QStringLiteral("بایگانی")), QStringLiteral("پوشه")); // never "Folder"
@@ -533,8 +565,10 @@ void TestUi::typedDigitsFoldToLatin_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("pasted"); // at the caret, after typing
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Persian digits") << QString::fromUtf8("۰۹۱۲") << "" << "0912";
-    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/٠١/٠٥") << "" << "1403/01/05";
+    QTest::newRow("Persian digits") << QString::fromUtf8("۰۹۱۲") << ""
+                                    << "0912";
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/٠١/٠٥") << ""
+                                         << "1403/01/05";
     QTest::newRow("a pasted number") << "09" << QString::fromUtf8("۱۲۳۴۵۶۷۸۹") << "09123456789";
     QTest::newRow("letters stay letters") << QString::fromUtf8("۱a۲ب") << "" << QString::fromUtf8("1a2ب");
 }
@@ -557,7 +591,8 @@ void TestUi::typedDigitsFoldToLatin()
 
 void TestUi::stockButtonsArePersian()
 {
-    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No
+                         | QDialogButtonBox::Cancel);
     QCOMPARE(box.button(QDialogButtonBox::Ok)->text().remove(u'&'), QStringLiteral("تأیید"));
     QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("بله"));
     QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("نه"));
@@ -611,8 +646,8 @@ void TestUi::openingWithoutASpreadsheetProgramSaysSo()
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     };
-    script(QStringLiteral("xdg-mime"), defaultProgram.isEmpty() ? QStringLiteral("exit 0")
-                                                                : QStringLiteral("echo ") + defaultProgram);
+    script(QStringLiteral("xdg-mime"),
+           defaultProgram.isEmpty() ? QStringLiteral("exit 0") : QStringLiteral("echo ") + defaultProgram);
     script(QStringLiteral("xdg-open"), QStringLiteral("echo \"$1\" > '") + log + QStringLiteral("'"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
@@ -637,7 +672,11 @@ void TestUi::guardedShowsTheFailureInItsBox()
     // The window is put right before the box shows; the box has the lead, then the failure's text.
     QStringList steps;
     const bool ran = ui::guarded(
-        &window, [&] { steps << QStringLiteral("action"); throw Error(QStringLiteral("خطای پایگاه داده")); },
+        &window,
+        [&] {
+            steps << QStringLiteral("action");
+            throw Error(QStringLiteral("خطای پایگاه داده"));
+        },
         ui::OnFailure().lead(QStringLiteral(".ثبت نشد\n")).first([&] {
             steps << QStringLiteral("first:%1").arg(MessageBox::shown().size());
         }));
@@ -648,8 +687,10 @@ void TestUi::guardedShowsTheFailureInItsBox()
     QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral(".ثبت نشد\nخطای پایگاه داده"));
 
     MessageBox::clearShown();
-    QVERIFY(!ui::guarded(&window, [] { throw Error(QStringLiteral("نامعتبر")); },
-                         ui::OnFailure().shownAs(MessageBox::Kind::Information)));
+    QVERIFY(!ui::guarded(
+        &window,
+        [] { throw Error(QStringLiteral("نامعتبر")); },
+        ui::OnFailure().shownAs(MessageBox::Kind::Information)));
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).kind, MessageBox::Kind::Information);
     QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral("نامعتبر"));
@@ -688,7 +729,9 @@ void TestUi::navigatorReadsOnThroughAStreamedList()
     TempDatabase t;
     Dataset list(QStringLiteral("list"), {}, {});
     list.setStreamed(true);
-    list.open(t.db(), QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 999) SELECT i FROM k"));
+    list.open(t.db(),
+              QStringLiteral(
+                  "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 999) SELECT i FROM k"));
     QTableView grid;
     grid.setModel(&list);
     GridNavigator navigator(&grid, &list, {});

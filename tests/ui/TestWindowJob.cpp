@@ -78,10 +78,14 @@ void TestWindowJob::failuresComeBackAsErrors()
     try {
         WindowJob::run(&m_window, {QStringLiteral("در حال ارسال…"), false, nullptr}, [kind](JobControl& control) {
             switch (kind) {
-            case 0: throw Error(QStringLiteral(".پاسخ درگاه نامعتبر است"));
-            case 1: throw std::runtime_error("boom");
-            case 2: throw 7;
-            default: control.database();
+            case 0:
+                throw Error(QStringLiteral(".پاسخ درگاه نامعتبر است"));
+            case 1:
+                throw std::runtime_error("boom");
+            case 2:
+                throw 7;
+            default:
+                control.database();
             }
         });
     } catch (const Error& e) {

@@ -28,7 +28,8 @@ int main(int argc, char** argv)
         "Control requests:\n"
         "  POST /sim/inbound         user, from, body, date (ISO 8601 with zone): inject a received message\n"
         "  POST /sim/inbound/bulk    user, count, from, body: inject many (answers \"first last\")\n"
-        "  POST /sim/fault           kind = http500|soapfault|delay|truncated|drop|fewerids|errorcode|repeat|negativeid,\n"
+        "  POST /sim/fault           kind = "
+        "http500|soapfault|delay|truncated|drop|fewerids|errorcode|repeat|negativeid,\n"
         "                            code, text, after: fail the next matching request\n"
         "  POST /sim/credit          user, credit: set an account's credit\n"
         "  POST /sim/block           number: block a destination\n"
@@ -37,8 +38,10 @@ int main(int argc, char** argv)
         "  GET  /sim/log             the requests; POST /sim/log/clear empties it\n"
         "  GET  /sim/sends           each send call with its count of numbers"));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
-                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on; 0 picks a free one."),
+                                        QStringLiteral("N"),
+                                        QStringLiteral("0"));
     const QCommandLineOption configOption(QStringLiteral("write-config"),
                                           QStringLiteral("Writes DIR/Gateways.ini pointing every gateway here."),
                                           QStringLiteral("DIR"));
@@ -53,7 +56,8 @@ int main(int argc, char** argv)
         parser.showHelp(0);
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "venor-gateway-sim: unexpected word %s\n", qPrintable(parser.positionalArguments().first()));
+        std::fprintf(
+            stderr, "venor-gateway-sim: unexpected word %s\n", qPrintable(parser.positionalArguments().first()));
         return 2;
     }
 

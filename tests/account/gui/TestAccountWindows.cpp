@@ -1,9 +1,9 @@
-#include "GuiTestMain.h"
 #include "AccountSettingsGroup.h"
 #include "AccountWindows.h"
 #include "ChargeAndTransfer.h"
 #include "DataModule.h"
 #include "FakePlatform.h"
+#include "GuiTestMain.h"
 #include "HttpCaller.h"
 #include "MainRibbon.h"
 #include "MessageBox.h"
@@ -15,9 +15,9 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -107,7 +107,8 @@ void TestAccountWindows::chargeWindowRefusesThenSends()
     window.show();
     QCOMPARE(window.windowTitle(), QStringLiteral("شارژ حساب کاربری"));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("LabelCard"))->text(), QStringLiteral("6037-9900-0000-1234"));
-    QVERIFY(window.findChild<QLabel*>(QStringLiteral("LabelPayee"))->text().contains(QStringLiteral("شرکت نمونه پیام")));
+    QVERIFY(
+        window.findChild<QLabel*>(QStringLiteral("LabelPayee"))->text().contains(QStringLiteral("شرکت نمونه پیام")));
     auto* amount = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     auto* card = window.findChild<QLineEdit*>(QStringLiteral("Edit2"));
     auto* name = window.findChild<QLineEdit*>(QStringLiteral("Edit3"));
@@ -122,9 +123,11 @@ void TestAccountWindows::chargeWindowRefusesThenSends()
     QVERIFY(saveWindowPicture(&window, QStringLiteral("charge-window.png")));
     MessageBox::clearShown();
     window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-    QCOMPARE(texts(), QStringList{".کاربر گرامی درخواست شارژ شما ارسال گردید.حساب کاربری شما پس از مدتی شارژ خواهد شد"});
+    QCOMPARE(texts(),
+             QStringList{".کاربر گرامی درخواست شارژ شما ارسال گردید.حساب کاربری شما پس از مدتی شارژ خواهد شد"});
     QCOMPARE(m_sim.sim().sendCalls().size(), 1);
-    QVERIFY(m_sim.sim().sendCalls().first().texts.first().startsWith(QStringLiteral("مبلغ:500000\rکارت:1234\rبنام:رضا\r")));
+    QVERIFY(
+        m_sim.sim().sendCalls().first().texts.first().startsWith(QStringLiteral("مبلغ:500000\rکارت:1234\rبنام:رضا\r")));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_sms_sendbox")).toInt(), 1);
     // Showing again empties the amount and the card, not the name.
     window.hide();
@@ -158,8 +161,13 @@ void TestAccountWindows::transferWindowShowsResultsAndSwitchesTheKeyboard()
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Edit2"))->echoMode(), QLineEdit::Password);
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Edit4"))->echoMode(), QLineEdit::Password);
     // Every box has its Persian caption on its right, the office's Latin label on its left.
-    const QStringList persian{"نام کاربری حساب مبدا:", "رمز حساب مبدا:", "نام کاربری حساب مقصد:", "رمز حساب مقصد:",
-                              "مبلغ انتقال (تومان):", "قیمت پیام فارسی (تومان):", "قیمت پیام انگلیسی (تومان):"};
+    const QStringList persian{"نام کاربری حساب مبدا:",
+                              "رمز حساب مبدا:",
+                              "نام کاربری حساب مقصد:",
+                              "رمز حساب مقصد:",
+                              "مبلغ انتقال (تومان):",
+                              "قیمت پیام فارسی (تومان):",
+                              "قیمت پیام انگلیسی (تومان):"};
     const QStringList latin{"USER1:", "PASS1:", "USER2:", "PASS2:", "Currency(T):", "Per(T):", "Per_en(T):"};
     const QStringList names{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "ComboBox1", "ComboBox2"};
     for (int i = 0; i < names.size(); ++i) {
@@ -303,18 +311,28 @@ void TestAccountWindows::accountWindowShowsTheTenValues()
     for (QLabel* value : window.values()) {
         shown.append(value->text());
     }
-    QCOMPARE(shown, (QStringList{"bwmhp_0000", "1403/01/06 10:00", "30001234567", "1401/01/15", "1404/01/15", "290", "125",
-                                 "12", "345", "اختصاصی"}));
+    QCOMPARE(shown,
+             (QStringList{"bwmhp_0000",
+                          "1403/01/06 10:00",
+                          "30001234567",
+                          "1401/01/15",
+                          "1404/01/15",
+                          "290",
+                          "125",
+                          "12",
+                          "345",
+                          "اختصاصی"}));
     s.sms_user = QStringLiteral("other");
     window.hide();
     window.show();
     QCOMPARE(window.values().first()->text(), QStringLiteral("other")); // copied at every showing
     // A gateway that gives its last connection in the Gregorian calendar: shown as Jalali like the rest.
-    const QList<QPair<QString, QString>> lastConnect{{"2024/03/25 10:00", "1403/01/06 10:00"},
-                                                     {"2024-03-25T10:00:59", "1403/01/06 10:00"},
-                                                     {"2024/03/25", "1403/01/06"},
-                                                     {"2024/02/30 10:00", "2024/02/30 10:00"}, // no such day: as it came
-                                                     {"نامشخص", "نامشخص"}};
+    const QList<QPair<QString, QString>> lastConnect{
+        {"2024/03/25 10:00", "1403/01/06 10:00"},
+        {"2024-03-25T10:00:59", "1403/01/06 10:00"},
+        {"2024/03/25", "1403/01/06"},
+        {"2024/02/30 10:00", "2024/02/30 10:00"}, // no such day: as it came
+        {"نامشخص", "نامشخص"}};
     for (const auto& [given, shownAs] : lastConnect) {
         s.LastConnect = given;
         window.hide();

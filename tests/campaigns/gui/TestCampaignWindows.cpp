@@ -1,74 +1,75 @@
-#include "GuiTestMain.h"
-#include "Child.h"
-#include "../CampaignFixture.h"
-#include "../../sending/SimFixture.h"
 #include "../../export/XlsxReadBack.h"
+#include "../../sending/SimFixture.h"
+#include "../CampaignFixture.h"
 #include "CampaignWindow.h"
-#include "DateBox.h"
-#include "TabChain.h"
-#include <QMainWindow>
-#include <QStatusBar>
 #include "CampaignsWindow.h"
-#include "SendLedger.h"
-#include "SentLog.h"
+#include "Child.h"
+#include "Clock.h"
+#include "Dataset.h"
+#include "DateBox.h"
 #include "DeliveryStatusUpdate.h"
 #include "DesktopExport.h"
 #include "FileDialog.h"
-#include "Clock.h"
-#include "Dataset.h"
+#include "GuiTestMain.h"
+#include "HttpCaller.h"
 #include "Jalali.h"
 #include "MessageBox.h"
 #include "PollBoard.h"
 #include "ReportsTab.h"
 #include "RuntimeSettings.h"
+#include "SendLedger.h"
 #include "SentHistory.h"
 #include "SentHistoryWindow.h"
-#include "TextDirection.h"
+#include "SentLog.h"
 #include "ServiceSoapClient.h"
-#include "HttpCaller.h"
+#include "TabChain.h"
+#include "TextDirection.h"
 #include "WindowJob.h"
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include <QAbstractProxyModel>
-#include <QTableWidget>
-#include <QTimer>
-#include <QScopeGuard>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace venor;
 using venor::test::child;
 
 Q_DECLARE_METATYPE(venor::CampaignKind)
 
-namespace {
-const QDate kToday(2023, 4, 10); // 1402/01/21
-
-QStringList column(QAbstractItemModel* model, const QString& field)
+namespace
 {
-    auto* dataset = qobject_cast<Dataset*>(model);
-    QStringList values;
-    for (int r = 0; r < dataset->rowCount(); ++r) {
-        values << dataset->value(r, field).toString();
+    const QDate kToday(2023, 4, 10); // 1402/01/21
+
+    QStringList column(QAbstractItemModel* model, const QString& field)
+    {
+        auto* dataset = qobject_cast<Dataset*>(model);
+        QStringList values;
+        for (int r = 0; r < dataset->rowCount(); ++r) {
+            values << dataset->value(r, field).toString();
+        }
+        return values;
     }
-    return values;
-}
 } // namespace
 
 class TestCampaignWindows : public QObject
@@ -105,13 +106,16 @@ private:
     void pollWithAnswers(CampaignWindow& window)
     {
         PollBoard* board = window.board();
-        board->createHeader(QStringLiteral("نظر سنجی خدمات"), QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31"));
+        board->createHeader(
+            QStringLiteral("نظر سنجی خدمات"), QStringLiteral("1402/01/01"), QStringLiteral("1402/01/31"));
         board->addOption(QStringLiteral("عالی"), QStringLiteral("1"), true);
         board->addOption(QStringLiteral("خوب"), QStringLiteral("2"), true);
         board->addOption(QStringLiteral("ضعیف"), QStringLiteral("3"), false);
         const QStringList texts{"1", "1", "2", "3", "1", "2", "1"};
         for (int i = 0; i < texts.size(); ++i) {
-            m_fx->receive(QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')), texts[i], QStringLiteral("1402/01/1%1").arg(i));
+            m_fx->receive(QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')),
+                          texts[i],
+                          QStringLiteral("1402/01/1%1").arg(i));
         }
         board->select(0);
     }
@@ -144,11 +148,15 @@ void TestCampaignWindows::captionsFollowTheKind_data()
     QTest::addColumn<QString>("addOption");
     QTest::addColumn<bool>("draws");
     QTest::addColumn<QStringList>("headerWords"); // create, period, delete, delete option
-    QTest::newRow("poll") << CampaignKind::Poll << "FTVote" << "سیستم هوشمند نظر سنجی پیام کوتاه" << "افزودن نظر سنجی جدید"
+    QTest::newRow("poll") << CampaignKind::Poll << "FTVote"
+                          << "سیستم هوشمند نظر سنجی پیام کوتاه"
+                          << "افزودن نظر سنجی جدید"
                           << "ثبت گزینه نظر سنجی" << false
                           << QStringList{"ثبت نظر سنجی", "بازه زمانی اعتبار سنجی:", "حذف نظرسنجی", "حذف گزینه نظرسنجی"};
-    QTest::newRow("competition") << CampaignKind::Competition << "FCompetition" << "سیستم هوشمند مسابقه پیام کوتاه"
-                                 << "افزودن مسابقه جدید" << "ثبت گزینه مسابقه" << true
+    QTest::newRow("competition") << CampaignKind::Competition << "FCompetition"
+                                 << "سیستم هوشمند مسابقه پیام کوتاه"
+                                 << "افزودن مسابقه جدید"
+                                 << "ثبت گزینه مسابقه" << true
                                  << QStringList{"ثبت مسابقه", "بازه زمانی مسابقه:", "حذف مسابقه", "حذف گزینه مسابقه"};
 }
 
@@ -266,7 +274,8 @@ void TestCampaignWindows::mistypedDateHalfTypedPollAndSavedNote()
     begin->setText(QStringLiteral("1403/06/20"));
     child<QLineEdit>(window, QStringLiteral("Edit3"))->setText(QStringLiteral("1403/07/20"));
     window->BitBtn1Click();
-    QCOMPARE(main.statusBar()->currentMessage(), CampaignWindow::savedNote(CampaignKind::Competition, QStringLiteral("جام")));
+    QCOMPARE(main.statusBar()->currentMessage(),
+             CampaignWindow::savedNote(CampaignKind::Competition, QStringLiteral("جام")));
     const qsizetype boxes = MessageBox::shown().size();
     QTest::keyClick(window, Qt::Key_Escape); // nothing typed now: closes at once
     QVERIFY(!window->isVisible());
@@ -355,12 +364,24 @@ void TestCampaignWindows::exportsCarryTheirSheetNames_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("firstCaption");
     QTest::addColumn<int>("rows");
-    QTest::newRow("headers") << "BitBtn3" << "لیست_نظر_سنجی_ها" << "شماره نظر سنجی" << 1;
-    QTest::newRow("options") << "BitBtn5" << "لیست_نظر_سنجی_ها" << "ردیف" << 3;
-    QTest::newRow("answers") << "BitBtn7" << "پیامهای دریافتی" << "فرستنده" << 7;
-    QTest::newRow("results") << "BitBtnResults" << "نتایج_مسابقه" << "گزینه نظر سنجی/مسابقه" << 3;
-    QTest::newRow("winners") << "BitBtnWinners" << "برندگان_مسابقه" << "شماره قرعه کشی" << 2;
-    QTest::newRow("sent list") << "Bxls" << "Venor_SendSmsList" << "ردیف" << 1;
+    QTest::newRow("headers") << "BitBtn3"
+                             << "لیست_نظر_سنجی_ها"
+                             << "شماره نظر سنجی" << 1;
+    QTest::newRow("options") << "BitBtn5"
+                             << "لیست_نظر_سنجی_ها"
+                             << "ردیف" << 3;
+    QTest::newRow("answers") << "BitBtn7"
+                             << "پیامهای دریافتی"
+                             << "فرستنده" << 7;
+    QTest::newRow("results") << "BitBtnResults"
+                             << "نتایج_مسابقه"
+                             << "گزینه نظر سنجی/مسابقه" << 3;
+    QTest::newRow("winners") << "BitBtnWinners"
+                             << "برندگان_مسابقه"
+                             << "شماره قرعه کشی" << 2;
+    QTest::newRow("sent list") << "Bxls"
+                               << "Venor_SendSmsList"
+                               << "ردیف" << 1;
 }
 
 void TestCampaignWindows::exportsCarryTheirSheetNames()
@@ -400,12 +421,16 @@ void TestCampaignWindows::campaignsViewCountsEachSendsStatuses()
     // A send of three numbers through the ledger: claimed, logged and linked as the send does.
     SendLedger ledger(m_fx->db(), QStringLiteral("WS1"));
     const QStringList numbers{"09120000001", "09120000002", "09120000003"};
-    const qint64 campaign = ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("تولد امروز"), QStringLiteral("t"), 3);
-    const ClaimResult claim = ledger.claim(campaign, {{numbers[0], "t", {}}, {numbers[1], "t", {}}, {numbers[2], "t", {}}});
-    const QList<qint64> rows = SentLog(m_fx->db()).log_sended_msg2(QStringLiteral("3000"), numbers, {"t", "t", "t"},
-                                                                  QStringLiteral("u"), {"11", "12", "13"});
+    const qint64 campaign =
+        ledger.openCampaign(SendLedger::CampaignKind::Send, QStringLiteral("تولد امروز"), QStringLiteral("t"), 3);
+    const ClaimResult claim =
+        ledger.claim(campaign, {{numbers[0], "t", {}}, {numbers[1], "t", {}}, {numbers[2], "t", {}}});
+    const QList<qint64> rows =
+        SentLog(m_fx->db())
+            .log_sended_msg2(QStringLiteral("3000"), numbers, {"t", "t", "t"}, QStringLiteral("u"), {"11", "12", "13"});
     ledger.markSent(claim.claimIds, {"11", "12", "13"}, rows);
-    m_fx->db().exec(QStringLiteral("UPDATE t_sms_sendbox SET STS = CASE TO_NUM WHEN '09120000003' THEN 'FailedToMobile' ELSE 'SentToMobile' END"));
+    m_fx->db().exec(QStringLiteral(
+        "UPDATE t_sms_sendbox SET STS = CASE TO_NUM WHEN '09120000003' THEN 'FailedToMobile' ELSE 'SentToMobile' END"));
 
     SentHistoryWindow history(m_fx->data());
     history.show();
@@ -455,7 +480,8 @@ void TestCampaignWindows::sentHistoryFilters()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* count = child<QLabel>(&window, QStringLiteral("Label1"));
     QCOMPARE(count->text(), QStringLiteral("2")); // today's messages of every status
-    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(), QStringLiteral("رسیده به مخابرات(نامعلوم)"));
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("DBMemo2"))->toPlainText(),
+             QStringLiteral("رسیده به مخابرات(نامعلوم)"));
 
     child<QRadioButton>(&window, QStringLiteral("RadioGroup2_1"))->click(); // last week
     QCOMPARE(count->text(), QStringLiteral("3"));
@@ -496,8 +522,8 @@ void TestCampaignWindows::sentHistoryShowsStatusesInPersian()
     m_fx->sent(QStringLiteral("09120000002"), today, QStringLiteral("b"), QStringLiteral("FailedToMobile"));
     m_fx->sent(QStringLiteral("09120000003"), today, QStringLiteral("c"), QStringLiteral("Queued"));
     m_fx->sent(QStringLiteral("09120000004"), today, QStringLiteral("d"));
-    const QStringList expected{QStringLiteral("رسیده به گوشی"), QStringLiteral("نرسیده به گوشی"), QStringLiteral("Queued"),
-                               QString()};
+    const QStringList expected{
+        QStringLiteral("رسیده به گوشی"), QStringLiteral("نرسیده به گوشی"), QStringLiteral("Queued"), QString()};
     SentHistoryWindow window(m_fx->data());
     window.resize(1366, 768);
     window.show();
@@ -686,7 +712,10 @@ void TestCampaignWindows::reportsTabEmptyAndFilled()
     tabs.setCurrentIndex(1);
     QVERIFY(reports->minimumHeight() > 200);
 
-    m_fx->sent(QStringLiteral("0912"), AddZeroToDate(MiladiToShamsi(kToday)), QStringLiteral("a"), QStringLiteral("SentToMobile"));
+    m_fx->sent(QStringLiteral("0912"),
+               AddZeroToDate(MiladiToShamsi(kToday)),
+               QStringLiteral("a"),
+               QStringLiteral("SentToMobile"));
     QVERIFY(reports->refresh());
     QVERIFY(reports->note()->text().isEmpty());
     auto* sentChart = child<QChartView>(reports, QStringLiteral("ChartSentPerDay"));
@@ -722,8 +751,10 @@ void TestCampaignWindows::screenshots()
         const QString today = AddZeroToDate(MiladiToShamsi(kToday));
         for (int i = 0; i < 12; ++i) {
             // The second one was black-listed: masked as it went out.
-            m_fx->sent(i == 1 ? QStringLiteral("09214997***") : QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')),
-                       today, QStringLiteral("5000%1").arg(i),
+            m_fx->sent(i == 1 ? QStringLiteral("09214997***")
+                              : QStringLiteral("0912000%1").arg(i, 4, 10, QLatin1Char('0')),
+                       today,
+                       QStringLiteral("5000%1").arg(i),
                        i % 3 ? QVariant(QStringLiteral("SentToMobile")) : QVariant());
         }
         SentHistoryWindow window(m_fx->data());
@@ -742,7 +773,10 @@ void TestCampaignWindows::screenshots()
         for (int d = 0; d < 30; d += 2) {
             const QString day = AddZeroToDate(MiladiToShamsi(kToday.addDays(-d)));
             for (int i = 0; i < (d % 7) + 2; ++i) {
-                m_fx->sent(QStringLiteral("0912"), day, QStringLiteral("r"), i % 2 ? QVariant(QStringLiteral("SentToMobile")) : QVariant(QStringLiteral("Pending")));
+                m_fx->sent(QStringLiteral("0912"),
+                           day,
+                           QStringLiteral("r"),
+                           i % 2 ? QVariant(QStringLiteral("SentToMobile")) : QVariant(QStringLiteral("Pending")));
             }
             m_fx->receive(QStringLiteral("0935"), QStringLiteral("سلام"), day);
         }

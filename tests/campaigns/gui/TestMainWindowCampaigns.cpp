@@ -1,23 +1,23 @@
-#include "GuiTestMain.h"
 #include "../../app/MainWindowFixture.h"
+#include "../../sending/SimFixture.h"
 #include "CampaignWindow.h"
 #include "CategoryAccordion.h"
 #include "DemoAgency.h"
-#include "MessageEditorPane.h"
-#include "PeriodicCycleController.h"
-#include "../../sending/SimFixture.h"
+#include "GuiTestMain.h"
 #include "Jalali.h"
 #include "MainRibbon.h"
+#include "MessageEditorPane.h"
+#include "PeriodicCycleController.h"
 #include "ReportsTab.h"
 #include "SentHistoryWindow.h"
 
 #include <QAbstractBarSeries>
-#include <QButtonGroup>
 #include <QBarCategoryAxis>
 #include <QBarSet>
-#include <QLegend>
+#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -32,8 +32,14 @@ class TestMainWindowCampaigns : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_fx.start(); }
-    void cleanup() { m_fx.stop(); }
+    void init()
+    {
+        m_fx.start();
+    }
+    void cleanup()
+    {
+        m_fx.stop();
+    }
     void ribbonButtonsOpenTheWindows_data();
     void ribbonButtonsOpenTheWindows();
     void reportsTabIsTallOnlyWhileShown();
@@ -48,9 +54,12 @@ void TestMainWindowCampaigns::ribbonButtonsOpenTheWindows_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
-    QTest::newRow("sent messages") << "ImageSent" << "FSended_Msg";
-    QTest::newRow("competition") << "ImageCompetition" << "FCompetition";
-    QTest::newRow("poll") << "ImageVote" << "FTVote";
+    QTest::newRow("sent messages") << "ImageSent"
+                                   << "FSended_Msg";
+    QTest::newRow("competition") << "ImageCompetition"
+                                 << "FCompetition";
+    QTest::newRow("poll") << "ImageVote"
+                          << "FTVote";
 }
 
 void TestMainWindowCampaigns::ribbonButtonsOpenTheWindows()
@@ -80,7 +89,8 @@ void TestMainWindowCampaigns::reportsTabIsTallOnlyWhileShown()
     generateDemoAgency(m_fx.db->db(), options);
     m_fx.window->reportsTab()->refresh();
     const reports::Figures& shown = m_fx.window->reportsTab()->figures();
-    QVERIFY(shown.sentTotal > 0 && shown.receivedTotal > 0 && !shown.topRules.isEmpty() && !shown.pollResults.isEmpty());
+    QVERIFY(shown.sentTotal > 0 && shown.receivedTotal > 0 && !shown.topRules.isEmpty()
+            && !shown.pollResults.isEmpty());
     m_fx.window->setGeometry(0, 0, 1366, 768);
     m_fx.show();
     QTabWidget* tabs = m_fx.window->ribbon()->tabs();
@@ -131,8 +141,9 @@ void TestMainWindowCampaigns::chartsFollowCyclesAndSends()
 void TestMainWindowCampaigns::daysRunRightToLeft()
 {
     const QString today = AddZeroToDate(MiladiToShamsi(QDate(2024, 3, 25)));
-    m_fx.db->db().exec(QStringLiteral("insert into t_sms_sendbox (TO_NUM, SEND_DT, STS) values ('0912', :d, 'SentToMobile')"),
-                       {{QStringLiteral(":d"), today}});
+    m_fx.db->db().exec(
+        QStringLiteral("insert into t_sms_sendbox (TO_NUM, SEND_DT, STS) values ('0912', :d, 'SentToMobile')"),
+        {{QStringLiteral(":d"), today}});
     m_fx.window->reportsTab()->refresh();
     auto* view = m_fx.window->reportsTab()->findChild<QChartView*>(QStringLiteral("ChartSentPerDay"));
     auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));

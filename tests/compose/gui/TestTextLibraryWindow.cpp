@@ -1,8 +1,8 @@
-#include "GuiTestMain.h"
-#include "Child.h"
 #include "CategoryAccordion.h"
+#include "Child.h"
 #include "DataModule.h"
 #include "Dataset.h"
+#include "GuiTestMain.h"
 #include "MessageBox.h"
 #include "MessageEditorPane.h"
 #include "RuntimeSettings.h"
@@ -14,13 +14,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -50,7 +50,10 @@ private Q_SLOTS:
     void mainEditorTakesAStoredText();
 
 private:
-    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
+    template <typename T> T* child(const char* name)
+    {
+        return test::child<T>(m_window.get(), name);
+    }
     void store(int id, const QString& text, const QString& type)
     {
         m_db->db().exec(QStringLiteral("INSERT INTO P_SMS_TEXT (TextID, TextDsc, TextType) VALUES (:i, :d, :t)"),
@@ -68,7 +71,8 @@ private:
     void clickRow(int row)
     {
         QTableView* grid = m_window->grid();
-        const QModelIndex index = m_window->dataset()->index(row, m_window->dataset()->columnIndex(QStringLiteral("TextDsc")));
+        const QModelIndex index =
+            m_window->dataset()->index(row, m_window->dataset()->columnIndex(QStringLiteral("TextDsc")));
         grid->setCurrentIndex(index);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     }
@@ -149,7 +153,8 @@ void TestTextLibraryWindow::saveAddsRowsAndRefusesWithoutTextOrType()
     m_window->BitBtn3Click(); // saving again adds a second row
     QCOMPARE(m_window->dataset()->rowCount(), 2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MAX(TextID) FROM P_SMS_TEXT")).toInt(), 2);
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT TextType FROM P_SMS_TEXT WHERE TextID = 1")).toString(), QStringLiteral("تبریک"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT TextType FROM P_SMS_TEXT WHERE TextID = 1")).toString(),
+             QStringLiteral("تبریک"));
     QCOMPARE(m_window->memo()->toPlainText(), QStringLiteral("سلام"));
 
     // Opened from the main window, a save is noted in its status bar.

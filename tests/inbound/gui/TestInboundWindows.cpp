@@ -2,21 +2,21 @@
 // main window, offscreen, on the embedded database and the gateway simulator.
 #include "AutoResponseRepository.h"
 #include "AutoResponseWindow.h"
+#include "Child.h"
 #include "Clock.h"
 #include "CycleRunner.h"
 #include "DataModule.h"
 #include "DateBox.h"
-#include "TabChain.h"
-#include "WindowJob.h"
 #include "GuiTestMain.h"
-#include "Child.h"
 #include "InboxPull.h"
 #include "MessageBox.h"
 #include "PeriodicCycleController.h"
 #include "ReceivedMessagesWindow.h"
 #include "RuntimeSettings.h"
 #include "ServiceSoapClient.h"
+#include "TabChain.h"
 #include "TempDatabase.h"
+#include "WindowJob.h"
 #include "sending/SimFixture.h"
 
 #include <QCheckBox>
@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -33,13 +32,15 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace venor;
 using venor::test::child;
 
-namespace {
-const QString kUser = QStringLiteral("bwmhp_0000");
-const QString kLine = QStringLiteral("30001234567");
+namespace
+{
+    const QString kUser = QStringLiteral("bwmhp_0000");
+    const QString kLine = QStringLiteral("30001234567");
 } // namespace
 
 class TestInboundWindows : public QObject
@@ -52,7 +53,10 @@ private Q_SLOTS:
         Clock::setFixedToday(QDate(2024, 3, 20)); // 1403/01/01
         MessageBox::setRecording(true);
     }
-    void cleanupTestCase() { Clock::setFixedToday({}); }
+    void cleanupTestCase()
+    {
+        Clock::setFixedToday({});
+    }
     void init()
     {
         m_fx.start();
@@ -89,7 +93,9 @@ private Q_SLOTS:
     void cycleErrorIsBoxedOnceAndTheTickSurvives();
 
 private:
-    void addMessage(int msgId, const QString& date, const QString& text = QStringLiteral("سلام"),
+    void addMessage(int msgId,
+                    const QString& date,
+                    const QString& text = QStringLiteral("سلام"),
                     const QString& from = QStringLiteral("09121111111"))
     {
         m_db->db().exec(QStringLiteral("insert into T_sms_Inbox(FROM_NUM, TO_NUM, SMS_TEXT, Receive_DT, Receive_SA, "
@@ -98,8 +104,13 @@ private:
     }
     void addRule(qint64 id, const QString& receive, const QString& sts = QStringLiteral("فعال"))
     {
-        AutoResponseRepository(m_db->db()).insertRule({id, receive, QStringLiteral("پاسخ ") + receive,
-                                                       QStringLiteral("1402/01/01"), QStringLiteral("1404/12/29"), sts});
+        AutoResponseRepository(m_db->db())
+            .insertRule({id,
+                         receive,
+                         QStringLiteral("پاسخ ") + receive,
+                         QStringLiteral("1402/01/01"),
+                         QStringLiteral("1404/12/29"),
+                         sts});
     }
     QStringList shownTexts() const
     {
@@ -122,12 +133,18 @@ void TestInboundWindows::receivedFilters_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<int>("rows");
-    QTest::newRow("as it opens: the last week") << -1 << false << "" << "" << 2;
-    QTest::newRow("a week") << 0 << false << "" << "" << 2;
-    QTest::newRow("all messages") << 4 << false << "" << "" << 4;
-    QTest::newRow("from a date only") << -1 << true << "1402/12/1" << "" << 3;
-    QTest::newRow("up to a date only, Persian digits") << -1 << true << "" << "۱۴۰۲/۱۲/۱۰" << 2;
-    QTest::newRow("range with both ends empty") << -1 << true << "" << "" << 4;
+    QTest::newRow("as it opens: the last week") << -1 << false << ""
+                                                << "" << 2;
+    QTest::newRow("a week") << 0 << false << ""
+                            << "" << 2;
+    QTest::newRow("all messages") << 4 << false << ""
+                                  << "" << 4;
+    QTest::newRow("from a date only") << -1 << true << "1402/12/1"
+                                      << "" << 3;
+    QTest::newRow("up to a date only, Persian digits") << -1 << true << ""
+                                                       << "۱۴۰۲/۱۲/۱۰" << 2;
+    QTest::newRow("range with both ends empty") << -1 << true << ""
+                                                << "" << 4;
 }
 
 void TestInboundWindows::receivedFilters()
@@ -147,8 +164,9 @@ void TestInboundWindows::receivedFilters()
     QVERIFY(child<QRadioButton>(&w, "RadioGroup2Item0")->isChecked());
     QCOMPARE(w.countLabel()->text(), QStringLiteral("2"));
     // The stored ID is not a second row number beside the grid's own.
-    QCOMPARE(shownFields(w.findChild<QTableView*>(), m_data->QT_sms_Inbox->record()),
-             (QStringList{"FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM", "OPT_OUT"}));
+    QCOMPARE(
+        shownFields(w.findChild<QTableView*>(), m_data->QT_sms_Inbox->record()),
+        (QStringList{"FROM_NUM", "SMS_TEXT", "Receive_DT", "Receive_SA", "Msg_ID", "USER_ZEREV", "TO_NUM", "OPT_OUT"}));
     QCOMPARE(child<QLineEdit>(&w, "Edit3")->text(), kLine);
     auto* edit1 = child<QLineEdit>(&w, "Edit1");
     auto* edit2 = child<QLineEdit>(&w, "Edit2");
@@ -259,8 +277,9 @@ void TestInboundWindows::receivedPicture()
     // Two of them asked to hear no more: the column shows the customer's word beside them.
     addMessage(200, QStringLiteral("1403/01/01"), QStringLiteral("لغو ۱۱"), QStringLiteral("+989124444444"));
     addMessage(201, QStringLiteral("1403/01/01"), QStringLiteral("Stop"), QStringLiteral("09125555555"));
-    m_db->db().exec(QStringLiteral("insert into T_Sms_Opt_Out (INBOX_ID, MOB, WORD, OPT_DT) select ID, '0912', SMS_TEXT, "
-                                   "Receive_DT from T_sms_Inbox where Msg_ID >= 200"));
+    m_db->db().exec(
+        QStringLiteral("insert into T_Sms_Opt_Out (INBOX_ID, MOB, WORD, OPT_DT) select ID, '0912', SMS_TEXT, "
+                       "Receive_DT from T_sms_Inbox where Msg_ID >= 200"));
     ReceivedMessagesWindow w(*m_data, RuntimeSettings::instance(), nullptr);
     w.resize(1366, 768);
     w.show();
@@ -269,7 +288,8 @@ void TestInboundWindows::receivedPicture()
     QCOMPARE(w.shownValue(12, QStringLiteral("OPT_OUT")).toString(), QStringLiteral("لغو ۱۱"));
     QCOMPARE(w.shownValue(13, QStringLiteral("OPT_OUT")).toString(), QStringLiteral("Stop"));
     const int column = m_data->QT_sms_Inbox->record().indexOf(QStringLiteral("OPT_OUT"));
-    QCOMPARE(w.findChild<QTableView*>()->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("لغو عضویت"));
+    QCOMPARE(w.findChild<QTableView*>()->model()->headerData(column, Qt::Horizontal).toString(),
+             QStringLiteral("لغو عضویت"));
     QVERIFY(saveWindowPicture(&w, QStringLiteral("received-messages.png")));
 }
 
@@ -302,9 +322,11 @@ void TestInboundWindows::secretaryFirstRuleAndSave()
     child<QPushButton>(&w, "BSave")->click();
     QCOMPARE(w.state(), AutoResponseWindow::State::Browse);
     QVERIFY(!group->isEnabled());
-    QCOMPARE(m_db->scalar(QStringLiteral("select BEGIN_DT || '|' || END_DT || '|' || Receive_Text from T_Auto_Response where ID=1"))
-                 .toString(),
-             QStringLiteral("1402/01/05|1403/12/29|*"));
+    QCOMPARE(
+        m_db->scalar(QStringLiteral(
+                         "select BEGIN_DT || '|' || END_DT || '|' || Receive_Text from T_Auto_Response where ID=1"))
+            .toString(),
+        QStringLiteral("1402/01/05|1403/12/29|*"));
 
     // Editing changes the same row; cancel leaves it as it was.
     child<QPushButton>(&w, "BEdit")->click();
@@ -315,7 +337,8 @@ void TestInboundWindows::secretaryFirstRuleAndSave()
     child<QLineEdit>(&w, "DBEdit2")->setText(QStringLiteral("دیگر"));
     child<QPushButton>(&w, "BSave")->click();
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from T_Auto_Response")).toInt(), 1);
-    QCOMPARE(m_db->scalar(QStringLiteral("select Response_Text from T_Auto_Response")).toString(), QStringLiteral("دیگر"));
+    QCOMPARE(m_db->scalar(QStringLiteral("select Response_Text from T_Auto_Response")).toString(),
+             QStringLiteral("دیگر"));
 }
 
 void TestInboundWindows::secretarySaysWhyAndAsksBeforeDiscarding()
@@ -367,7 +390,8 @@ void TestInboundWindows::secretaryRepliesOfARule()
     for (int i = 0; i < 3; ++i) {
         m_db->db().exec(QStringLiteral("insert into t_sms_sendbox(TO_NUM, SMS_TEXT) values('0912', 'x')"));
         m_db->db().exec(QStringLiteral("insert into T_Auto_Response_Dt(id, Secretary_id, Receive_Msg_id, Send_Msg_id) "
-                                       "values(:i, 2, :i, last_insert_rowid())"), {{":i", i + 1}});
+                                       "values(:i, 2, :i, last_insert_rowid())"),
+                        {{":i", i + 1}});
     }
     AutoResponseWindow w(*m_data);
     w.show();

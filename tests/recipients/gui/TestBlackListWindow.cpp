@@ -1,14 +1,14 @@
-#include "GuiTestMain.h"
-#include "Child.h"
 #include "AppStyle.h"
 #include "BlackList.h"
 #include "BlackListWindow.h"
+#include "Child.h"
 #include "Clock.h"
-#include "Dataset.h"
 #include "DataModule.h"
+#include "Dataset.h"
+#include "FakePlatform.h"
+#include "GuiTestMain.h"
 #include "MessageBox.h"
 #include "TempDatabase.h"
-#include "FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,8 +22,9 @@
 
 using namespace venor;
 
-namespace {
-const QString kAdded = QStringLiteral("اطلاعات با موفقیت ثبت گردید.");
+namespace
+{
+    const QString kAdded = QStringLiteral("اطلاعات با موفقیت ثبت گردید.");
 }
 
 // The black-list window over a fresh database, boxes recorded, today fixed to 1403/01/06.
@@ -51,13 +52,19 @@ private Q_SLOTS:
     void screenshot();
 
 private:
-    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
+    template <typename T> T* child(const char* name)
+    {
+        return test::child<T>(m_window.get(), name);
+    }
     void store(const QString& mob, const QString& name, const QString& date, int sts = 1)
     {
         m_db->db().exec(QStringLiteral("INSERT INTO T_SMS_BlackList (MOB, NTH, InsDate, Sts) VALUES (:m, :n, :d, :s)"),
                         {{":m", mob}, {":n", name}, {":d", date}, {":s", sts}});
     }
-    int stored() { return m_db->scalar(QStringLiteral("SELECT count(*) FROM T_SMS_BlackList")).toInt(); }
+    int stored()
+    {
+        return m_db->scalar(QStringLiteral("SELECT count(*) FROM T_SMS_BlackList")).toInt();
+    }
     QStringList gridColumn(const QString& field)
     {
         QStringList values;
@@ -123,7 +130,9 @@ void TestBlackListWindow::controlsAndColumns()
     QCOMPARE(grid->model(), m_data->QT_SMS_BlackList);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     const QList<std::pair<QString, int>> expected{{"MOB", 96}, {"NTH", 156}, {"InsDate", 124}, {"Sts", 63}};
-    const QStringList titles{QStringLiteral("شماره موبایل"), QStringLiteral("نام طرف حساب"), QStringLiteral("تاریخ درج"),
+    const QStringList titles{QStringLiteral("شماره موبایل"),
+                             QStringLiteral("نام طرف حساب"),
+                             QStringLiteral("تاریخ درج"),
                              QStringLiteral("وضعیت")};
     QHeaderView* header = grid->horizontalHeader();
     int visible = 0;
@@ -164,10 +173,14 @@ void TestBlackListWindow::refusalsWriteNothing_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     const QString badNumber = QStringLiteral("شماره موبایل را به طور صحیح وارد نمایید!!!");
-    QTest::newRow("10 characters") << "0912000000" << "x" << badNumber;
-    QTest::newRow("12 characters") << "091200000001" << "x" << badNumber;
-    QTest::newRow("empty number, empty name: the number first") << "" << "" << badNumber;
-    QTest::newRow("no name") << "09120000001" << "" << QStringLiteral("نام طرف حساب را وارد نمایید!");
+    QTest::newRow("10 characters") << "0912000000"
+                                   << "x" << badNumber;
+    QTest::newRow("12 characters") << "091200000001"
+                                   << "x" << badNumber;
+    QTest::newRow("empty number, empty name: the number first") << ""
+                                                                << "" << badNumber;
+    QTest::newRow("no name") << "09120000001"
+                             << "" << QStringLiteral("نام طرف حساب را وارد نمایید!");
 }
 
 void TestBlackListWindow::refusalsWriteNothing()
@@ -196,11 +209,13 @@ void TestBlackListWindow::addingAsksThenStoresAndReloads()
     const auto shown = MessageBox::shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).kind, MessageBox::Kind::Question);
-    QCOMPARE(shown.at(0).text, QStringLiteral("آیا برای ثبت طرف حساب رضا 'O\r به شماره 09121234567\r در لیست سیاه مطمئن هستید؟"));
+    QCOMPARE(shown.at(0).text,
+             QStringLiteral("آیا برای ثبت طرف حساب رضا 'O\r به شماره 09121234567\r در لیست سیاه مطمئن هستید؟"));
     QCOMPARE(shown.at(1).kind, MessageBox::Kind::Information);
     QCOMPARE(shown.at(1).text, kAdded);
 
-    QSqlQuery q = m_db->db().exec(QStringLiteral("SELECT MOB, NTH, InsDate, Sts FROM T_SMS_BlackList WHERE MOB = '09121234567'"));
+    QSqlQuery q =
+        m_db->db().exec(QStringLiteral("SELECT MOB, NTH, InsDate, Sts FROM T_SMS_BlackList WHERE MOB = '09121234567'"));
     QVERIFY(q.next());
     QCOMPARE(q.value(1).toString(), QStringLiteral("رضا 'O"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("1403/01/06"));
@@ -340,8 +355,8 @@ void TestBlackListWindow::numberBoxSwitchesTheKeyboardLayout()
     QApplication::sendEvent(child<QLineEdit>("Edit1"), &in);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(child<QLineEdit>("Edit1"), &out);
-    QCOMPARE(m_platform.layouts, (QList<Platform::KeyboardLayout>{Platform::KeyboardLayout::UsEnglish,
-                                                                   Platform::KeyboardLayout::Persian}));
+    QCOMPARE(m_platform.layouts,
+             (QList<Platform::KeyboardLayout>{Platform::KeyboardLayout::UsEnglish, Platform::KeyboardLayout::Persian}));
     m_platform.layouts.clear();
     QApplication::sendEvent(child<QLineEdit>("Edit2"), &in);
     QVERIFY(m_platform.layouts.isEmpty()); // the name is typed in Persian

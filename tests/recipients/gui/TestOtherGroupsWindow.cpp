@@ -1,15 +1,15 @@
-#include "GuiTestMain.h"
-#include "Child.h"
 #include "CategoryAccordion.h"
+#include "Child.h"
 #include "DataModule.h"
 #include "Dataset.h"
 #include "FileDialog.h"
+#include "GuiTestMain.h"
 #include "MessageBox.h"
 #include "OtherGroups.h"
 #include "OtherGroupsWindow.h"
+#include "RecipientSelectionController.h"
 #include "SheetFixtures.h"
 #include "TempDatabase.h"
-#include "RecipientSelectionController.h"
 #include "app/MainWindowFixture.h"
 
 #include <QAbstractItemView>
@@ -46,7 +46,10 @@ private Q_SLOTS:
     void mainWindowButtonFollowsTheCriterion();
 
 private:
-    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
+    template <typename T> T* child(const char* name)
+    {
+        return test::child<T>(m_window.get(), name);
+    }
     QStringList items()
     {
         QStringList list;
@@ -55,7 +58,10 @@ private:
         }
         return list;
     }
-    int count() { return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt(); }
+    int count()
+    {
+        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms")).toInt();
+    }
     // The grid's rows, each "NTH|MOB|Group_Name", sorted.
     QStringList rowsShown()
     {
@@ -63,7 +69,8 @@ private:
         Dataset* ds = m_window->dataset();
         ds->fetchAll();
         for (int r = 0; r < ds->rowCount(); ++r) {
-            rows << QStringList{ds->value(r, QStringLiteral("NTH")).toString(), ds->value(r, QStringLiteral("MOB")).toString(),
+            rows << QStringList{ds->value(r, QStringLiteral("NTH")).toString(),
+                                ds->value(r, QStringLiteral("MOB")).toString(),
                                 ds->value(r, QStringLiteral("Group_Name")).toString()}
                         .join(u'|');
         }
@@ -83,9 +90,10 @@ void TestOtherGroupsWindow::init()
     MessageBox::setRecording(true);
     MessageBox::clearShown();
     m_db = std::make_unique<TempDatabase>();
-    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, TT, Group_Name) VALUES "
-                                   "('بازه', '09120000000', NULL, 'Domain'), ('علی', '09121111111', '1360/01/01', ' دوستان '), "
-                                   "('رضا', '09122222222', NULL, ' دوستان '), ('مینا', '09123333333', '1370/05/05', ' همکاران ')"));
+    m_db->db().exec(
+        QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, TT, Group_Name) VALUES "
+                       "('بازه', '09120000000', NULL, 'Domain'), ('علی', '09121111111', '1360/01/01', ' دوستان '), "
+                       "('رضا', '09122222222', NULL, ' دوستان '), ('مینا', '09123333333', '1370/05/05', ' همکاران ')"));
     m_data = std::make_unique<DataModule>(m_db->db());
     m_window = std::make_unique<OtherGroupsWindow>(*m_data);
     m_csv = m_dir.filePath(QStringLiteral("list.csv"));
@@ -155,9 +163,11 @@ void TestOtherGroupsWindow::importIntoANewGroupThenIntoTheChosenOne()
     child<QLineEdit>("Edit1")->setText(QStringLiteral("ABC"));
     FileDialog::setNextFileName(m_csv);
     m_window->BitBtn1Click();
-    QCOMPARE(MessageBox::shown().last().text, QStringLiteral(".ورود اطلاعات از فایل با موفقیت انجام شد\nتعداد ردیفهای واردشده: 2"));
+    QCOMPARE(MessageBox::shown().last().text,
+             QStringLiteral(".ورود اطلاعات از فایل با موفقیت انجام شد\nتعداد ردیفهای واردشده: 2"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' ABC '")).toInt(), 2);
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM P_Others_sms WHERE NTH = 'سارا'")).toString(), QStringLiteral("09124444444"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM P_Others_sms WHERE NTH = 'سارا'")).toString(),
+             QStringLiteral("09124444444"));
     QVERIFY(!child<QProgressBar>("ProgressBar1")->isVisible());
     // The group just imported is shown (the grid stayed empty before): chosen among the existing
     // groups, with its rows.
@@ -192,7 +202,8 @@ void TestOtherGroupsWindow::importIntoANewGroupThenIntoTheChosenOne()
     QCOMPARE(m_window->dataset()->rowCount(), 4);
 
     // A group an earlier import stored with two blanks is offered under its own name and keeps it.
-    m_db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('قدیم', '09126666666', '  OLD  ')"));
+    m_db->db().exec(
+        QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('قدیم', '09126666666', '  OLD  ')"));
     m_window->ComboBox1Enter();
     m_window->groupList()->setCurrentIndex(m_window->groupList()->findText(QStringLiteral("  OLD  ")));
     FileDialog::setNextFileName(m_csv);
@@ -262,15 +273,19 @@ void TestOtherGroupsWindow::deleteChosenGroupAndEditRows()
         }
     }
     QVERIFY(model->flags(model->index(reza, tt)) & Qt::ItemIsEditable);
-    QVERIFY(!(model->flags(model->index(reza, m_window->dataset()->columnIndex(QStringLiteral("ParamText")))) & Qt::ItemIsEditable));
+    QVERIFY(!(model->flags(model->index(reza, m_window->dataset()->columnIndex(QStringLiteral("ParamText"))))
+              & Qt::ItemIsEditable));
     QVERIFY(model->setData(model->index(reza, tt), QStringLiteral("1368/08/08")));
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT TT FROM P_Others_sms WHERE NTH = 'رضا'")).toString(), QStringLiteral("1368/08/08"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT TT FROM P_Others_sms WHERE NTH = 'رضا'")).toString(),
+             QStringLiteral("1368/08/08"));
     // The navigator adds an empty row to the chosen group and deletes the current row after asking.
     child<QToolButton>("nbInsert")->click();
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 3);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(),
+             3);
     MessageBox::setNextAnswer(MessageBox::Button::Yes);
     child<QToolButton>("nbDelete")->click();
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 2);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(),
+             2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE NTH IS NULL")).toInt(), 0);
 
     // The whole group goes only after a question naming it and its rows (it went without one).
@@ -280,11 +295,13 @@ void TestOtherGroupsWindow::deleteChosenGroupAndEditRows()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Question);
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("گروه «دوستان» با 2 ردیف حذف شود؟"));
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 2);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(),
+             2);
     QCOMPARE(m_window->dataset()->rowCount(), 2);
     MessageBox::setNextAnswer(MessageBox::Button::Yes);
     m_window->BitBtn2Click();
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(), 0);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM P_Others_sms WHERE Group_Name = ' دوستان '")).toInt(),
+             0);
     QCOMPARE(m_window->groupList()->currentIndex(), 0);
     QCOMPARE(m_window->dataset()->rowCount(), 1);
     QVERIFY(m_window->groupList()->findText(QStringLiteral(" دوستان ")) > 0); // until the list is refilled
@@ -301,7 +318,8 @@ void TestOtherGroupsWindow::mainWindowButtonFollowsTheCriterion()
 {
     test::MainWindowFixture f;
     f.start();
-    f.db->db().exec(QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('علی', '09121111111', ' دوستان ')"));
+    f.db->db().exec(
+        QStringLiteral("INSERT INTO P_Others_sms (NTH, MOB, Group_Name) VALUES ('علی', '09121111111', ' دوستان ')"));
     f.show();
     QPushButton* button = f.window->findChild<QPushButton*>(QStringLiteral("BitBtn5"));
     QVERIFY(button && !button->isEnabled());

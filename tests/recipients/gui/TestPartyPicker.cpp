@@ -1,12 +1,12 @@
-#include "GuiTestMain.h"
-#include "Child.h"
 #include "AppStyle.h"
-#include "Dataset.h"
+#include "Child.h"
 #include "DataModule.h"
+#include "Dataset.h"
+#include "FakePlatform.h"
+#include "GuiTestMain.h"
 #include "MessageBox.h"
 #include "PartyPickerWindow.h"
 #include "TempDatabase.h"
-#include "FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,11 +49,15 @@ private Q_SLOTS:
     void screenshot();
 
 private:
-    template <typename T> T* child(const char* name) { return test::child<T>(m_window.get(), name); }
+    template <typename T> T* child(const char* name)
+    {
+        return test::child<T>(m_window.get(), name);
+    }
     void party(int cg, int cth, const QString& name, const QString& mob, const QString& title = {})
     {
-        m_db->db().exec(QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TITLE) VALUES (:cg, :cth, :n, :m, :t)"),
-                        {{":cg", cg}, {":cth", cth}, {":n", name}, {":m", mob}, {":t", title}});
+        m_db->db().exec(
+            QStringLiteral("INSERT INTO P_TTHESAB (CG, CTH, NTH, MOB, TITLE) VALUES (:cg, :cth, :n, :m, :t)"),
+            {{":cg", cg}, {":cth", cth}, {":n", name}, {":m", mob}, {":t", title}});
     }
     // Types text as key presses and releases (QTest::keyClicks takes Latin-1 only).
     static void typeText(QWidget* box, const QString& text)
@@ -134,7 +138,11 @@ void TestPartyPicker::controlsAndColumns()
     // The grid is not the data module's parties list.
     QVERIFY(grid->model() != m_data->QP_TTHesab);
 
-    struct Column { QString title; int width; };
+    struct Column
+    {
+        QString title;
+        int width;
+    };
     const QList<Column> expected{{"کد", 44}, {"نام طرف حساب", 192}, {"موبایل", -1}, {"عنوان", 288}};
     QHeaderView* header = grid->horizontalHeader();
     int visible = 0;
@@ -154,8 +162,16 @@ void TestPartyPicker::controlsAndColumns()
 void TestPartyPicker::showingListsInsurersFirstAndNeverCodeZero()
 {
     m_window->show();
-    QCOMPARE(names(), (QStringList{"بیمه ایران", "O'Brien", "a_b", "axb", "زهرا احمدی", "سود 50% نقد", "سود 505 نقد",
-                                   "علی رضایی", "بازاریاب کریمی"}));
+    QCOMPARE(names(),
+             (QStringList{"بیمه ایران",
+                          "O'Brien",
+                          "a_b",
+                          "axb",
+                          "زهرا احمدی",
+                          "سود 50% نقد",
+                          "سود 505 نقد",
+                          "علی رضایی",
+                          "بازاریاب کریمی"}));
     QCOMPARE(currentName(), QStringLiteral("بیمه ایران"));
 }
 
@@ -317,7 +333,7 @@ void TestPartyPicker::pickMobileResetsTheWindowForItsNextUse()
 
 void TestPartyPicker::databaseErrorIsShown()
 {
-        m_db->db().exec(QStringLiteral("DROP TABLE P_TTHESAB"));
+    m_db->db().exec(QStringLiteral("DROP TABLE P_TTHESAB"));
     m_window->show();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);

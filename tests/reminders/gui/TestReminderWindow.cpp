@@ -1,8 +1,8 @@
 // The reminders window offscreen: adding with its Persian checks, enabling, deleting, the preview
 // of today's list (nothing sent) and the run history; pictures at 1366x768.
+#include "Child.h"
 #include "DataModule.h"
 #include "GuiTestMain.h"
-#include "Child.h"
 #include "MessageBox.h"
 #include "ReminderCycleController.h"
 #include "ReminderWindow.h"
@@ -15,13 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 
 using namespace venor;
 using namespace venor::test;
@@ -43,7 +43,10 @@ private Q_SLOTS:
     void escapeAsksBeforeDiscardingATypedReminder();
 
 private:
-    template <typename T> T* find(const char* name) { return test::child<T>(m_window.get(), name); }
+    template <typename T> T* find(const char* name)
+    {
+        return test::child<T>(m_window.get(), name);
+    }
     void add(const QString& name, ReminderCriterion c, int days, const QString& text)
     {
         m_window->BtnNewClick();
@@ -116,13 +119,19 @@ void TestReminderWindow::addChecksAndStores()
 
 void TestReminderWindow::previewListsTodayAndSendsNothing()
 {
-    add(QStringLiteral("تبریک نوروز و تولد"), ReminderCriterion::Birthday, 0, QStringLiteral("{NTH2} عزیز، تولدت مبارک"));
+    add(QStringLiteral("تبریک نوروز و تولد"),
+        ReminderCriterion::Birthday,
+        0,
+        QStringLiteral("{NTH2} عزیز، تولدت مبارک"));
     auto* structure = find<QComboBox>("ComboStructure");
     QCOMPARE(m_window->reminders().first().structure, 1);
     m_window->BtnEditClick();
     structure->setCurrentIndex(structure->findData(2));
     m_window->BtnSaveClick();
-    add(QStringLiteral("سررسید بیمه نامه"), ReminderCriterion::PolicyExpiry, 30, QStringLiteral("بیمه نامه {SH_B} رو به پایان است"));
+    add(QStringLiteral("سررسید بیمه نامه"),
+        ReminderCriterion::PolicyExpiry,
+        30,
+        QStringLiteral("بیمه نامه {SH_B} رو به پایان است"));
     find<QTableWidget>("GridReminders")->setCurrentCell(0, 0);
     m_window->BtnPreviewClick();
     auto* grid = find<QTableWidget>("GridPreview");
@@ -178,7 +187,8 @@ void TestReminderWindow::unreadableQuietHoursAreBoxedOnce()
     controller.setDataModule(m_data.get(), folder.path());
     controller.tick();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("QuietStart")), qPrintable(MessageBox::shown().first().text));
+    QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("QuietStart")),
+             qPrintable(MessageBox::shown().first().text));
     controller.tick();
     QCOMPARE(MessageBox::shown().size(), 1);
 }
@@ -203,9 +213,19 @@ void TestReminderWindow::tabGoesRightToLeftTopToBottom()
     QCOMPARE(readingOrderBreaks(m_window.get()), QStringList());
     // Two fields a row, the right one first (the time right after the days beside it), whichever
     // of them the chosen event greys.
-    const QStringList editor{"EditName",  "ComboCriterion", "SpinDays",       "EditTime", "ComboLine",
-                             "ComboGroup", "ComboKind",     "ComboState",     "ComboStructure",
-                             "CheckEnabled", "MemoText",    "BtnSave",        "BtnCancel"};
+    const QStringList editor{"EditName",
+                             "ComboCriterion",
+                             "SpinDays",
+                             "EditTime",
+                             "ComboLine",
+                             "ComboGroup",
+                             "ComboKind",
+                             "ComboState",
+                             "ComboStructure",
+                             "CheckEnabled",
+                             "MemoText",
+                             "BtnSave",
+                             "BtnCancel"};
     QStringList order;
     for (const QString& name : objectNames(tabStops(m_window.get(), false))) {
         if (editor.contains(name)) {
@@ -247,10 +267,14 @@ void TestReminderWindow::escapeAsksBeforeDiscardingATypedReminder()
 
 void TestReminderWindow::enableDeleteAndHistory()
 {
-    add(QStringLiteral("اقساط"), ReminderCriterion::Instalments, 3, QStringLiteral("قسط شما سه روز دیگر سررسید می شود"));
+    add(QStringLiteral("اقساط"),
+        ReminderCriterion::Instalments,
+        3,
+        QStringLiteral("قسط شما سه روز دیگر سررسید می شود"));
     const int id = m_window->reminders().first().id;
     ReminderStore store(m_db->db());
-    QVERIFY(store.claim(id, QStringLiteral("1403/01/01"), QStringLiteral("WS1"), QStringLiteral("1403/01/01 09:00:00")));
+    QVERIFY(
+        store.claim(id, QStringLiteral("1403/01/01"), QStringLiteral("WS1"), QStringLiteral("1403/01/01 09:00:00")));
     ReminderRun run;
     run.reminderId = id;
     run.day = QStringLiteral("1403/01/01");
@@ -269,7 +293,8 @@ void TestReminderWindow::enableDeleteAndHistory()
     // A run left running (its program ended midway) is freed by the operator only.
     auto* release = find<QPushButton>("BtnRelease");
     QVERIFY(!release->isEnabled());
-    QVERIFY(store.claim(id, QStringLiteral("1403/01/01"), QStringLiteral("WS2"), QStringLiteral("1403/01/01 10:00:00")));
+    QVERIFY(
+        store.claim(id, QStringLiteral("1403/01/01"), QStringLiteral("WS2"), QStringLiteral("1403/01/01 10:00:00")));
     m_window->reload();
     QCOMPARE(history->item(0, 1)->text(), QStringLiteral("در حال اجرا"));
     QVERIFY(release->isEnabled());

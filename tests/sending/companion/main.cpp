@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("update T_Outbox set SendSts=1 where ifnull(SendSts,0)=0 and MsgSts=1 and InsUser=:u"));
+    query.prepare(
+        QStringLiteral("update T_Outbox set SendSts=1 where ifnull(SendSts,0)=0 and MsgSts=1 and InsUser=:u"));
     query.bindValue(QStringLiteral(":u"), qEnvironmentVariable("VENOR_COMPANION_USER"));
     return query.exec() ? 0 : 1;
 }

@@ -41,9 +41,18 @@ private:
         }
         return ScheduleStore(m_db->db()).add(d, QStringLiteral("1403/01/15 09:00:00"));
     }
-    QString cellText(int row, int column) { return m_window->grid()->item(row, column)->text(); }
-    QPushButton* button(const char* name) { return m_window->findChild<QPushButton*>(QString::fromLatin1(name)); }
-    QLineEdit* edit(const char* name) { return m_window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QString cellText(int row, int column)
+    {
+        return m_window->grid()->item(row, column)->text();
+    }
+    QPushButton* button(const char* name)
+    {
+        return m_window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    QLineEdit* edit(const char* name)
+    {
+        return m_window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
 
     std::unique_ptr<TempDatabase> m_db;
     std::unique_ptr<DataModule> m_data;
@@ -119,7 +128,8 @@ void TestScheduleWindow::cancelAndMoveOnlyPending()
     // Only a pending schedule of the program can be changed; the others are greyed.
     for (const qint64 id : {2, 3, 4}) {
         m_window->select(id);
-        QVERIFY2(!button("BtnCancelSchedule")->isEnabled() && !button("BtnMoveSchedule")->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY2(!button("BtnCancelSchedule")->isEnabled() && !button("BtnMoveSchedule")->isEnabled(),
+                 qPrintable(QString::number(id)));
     }
     QVERIFY(saveWindowPicture(m_window.get(), QStringLiteral("schedules-held-by-gateway.png")));
     m_window->select(1);
@@ -173,10 +183,18 @@ void TestScheduleWindow::storeFromSendKeepsEachRowsText()
     ListRowSource rows({{QStringLiteral("09120000001"), QStringLiteral("a عزیز"), 0},
                         {QStringLiteral("09120000002"), QStringLiteral("b عزیز"), 1}});
     MessageBox::clearShown();
-    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(), *m_data, session.gateway(), QStringLiteral("1403/01/15"), {},
-                                          QStringLiteral("{NTH2} عزیز"), true, {}, &rows));
+    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(),
+                                          *m_data,
+                                          session.gateway(),
+                                          QStringLiteral("1403/01/15"),
+                                          {},
+                                          QStringLiteral("{NTH2} عزیز"),
+                                          true,
+                                          {},
+                                          &rows));
     QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("برای 2 شماره ثبت شد")), qPrintable(MessageBox::shown().at(0).text));
+    QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("برای 2 شماره ثبت شد")),
+             qPrintable(MessageBox::shown().at(0).text));
     const QList<ScheduleStore::DueRow> stored = ScheduleStore(m_db->db()).rows(5);
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(1).text, QStringLiteral("b عزیز"));
@@ -185,18 +203,39 @@ void TestScheduleWindow::storeFromSendKeepsEachRowsText()
     // A text whose placeholder the list did not fill is refused, nothing stored.
     ListRowSource raw({{QStringLiteral("09120000003"), QStringLiteral("{NTH2} عزیز"), 0}});
     MessageBox::clearShown();
-    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(), *m_data, session.gateway(), QStringLiteral("1403/01/15"), {},
-                                          QStringLiteral("{NTH2} عزیز"), true, {}, &raw));
+    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(),
+                                          *m_data,
+                                          session.gateway(),
+                                          QStringLiteral("1403/01/15"),
+                                          {},
+                                          QStringLiteral("{NTH2} عزیز"),
+                                          true,
+                                          {},
+                                          &raw));
     QVERIFY(MessageBox::shown().at(0).text.contains(QStringLiteral("{NTH2}")));
     QVERIFY(!ScheduleStore(m_db->db()).find(6));
 
     // The single number: an empty one is refused, a typed one kept with Persian digits read.
     MessageBox::clearShown();
-    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(), *m_data, session.gateway(), QStringLiteral("1403/01/15"), {},
-                                          QStringLiteral("سلام"), false, QStringLiteral("  "), nullptr));
+    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(),
+                                          *m_data,
+                                          session.gateway(),
+                                          QStringLiteral("1403/01/15"),
+                                          {},
+                                          QStringLiteral("سلام"),
+                                          false,
+                                          QStringLiteral("  "),
+                                          nullptr));
     QCOMPARE(MessageBox::shown().at(0).text, QStringLiteral(".شماره گیرنده خالی است؛ ارسال زمان دار ثبت نشد"));
-    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(), *m_data, session.gateway(), QStringLiteral("1403/01/15"), {},
-                                          QStringLiteral("سلام"), false, QStringLiteral("۰۹۱۲۰۰۰۰۰۰۹"), nullptr));
+    QVERIFY(ScheduleWindow::storeFromSend(m_window.get(),
+                                          *m_data,
+                                          session.gateway(),
+                                          QStringLiteral("1403/01/15"),
+                                          {},
+                                          QStringLiteral("سلام"),
+                                          false,
+                                          QStringLiteral("۰۹۱۲۰۰۰۰۰۰۹"),
+                                          nullptr));
     QCOMPARE(ScheduleStore(m_db->db()).rows(6).value(0).mob, QStringLiteral("09120000009"));
 }
 

@@ -13,13 +13,13 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
-#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -51,7 +51,10 @@ private:
     // The party list as `rows` numbers with their texts, as a criterion would have opened it.
     void openList(int rows);
     void setText(const QString& text, int structure = 1);
-    void pressSend() { m_fx.window->findChild<QToolButton*>(QStringLiteral("Image5"))->click(); }
+    void pressSend()
+    {
+        m_fx.window->findChild<QToolButton*>(QStringLiteral("Image5"))->click();
+    }
     QList<int> callSizes()
     {
         QList<int> sizes;
@@ -83,11 +86,14 @@ private:
         QPainter painter(&shot);
         painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
         painter.setPen(Qt::darkGray);
-        painter.drawRect((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over.width() - 1,
+        painter.drawRect((shot.width() - over.width()) / 2,
+                         (shot.height() - over.height()) / 2,
+                         over.width() - 1,
                          over.height() - 1);
         painter.end();
         QString dir = qEnvironmentVariable("VENOR_SCREENSHOT_DIR");
-        shot.save(QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).filePath(QStringLiteral("send-progress.png")));
+        shot.save(QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir)
+                      .filePath(QStringLiteral("send-progress.png")));
     }
 
     MainWindowFixture m_fx;
@@ -180,7 +186,8 @@ void TestSendWindow::listIsSentWithProgressPerBatch()
     QCOMPARE(m_fx.window->editorPane()->gauge()->value(), 200);
     QCOMPARE(m_fx.window->editorPane()->gauge()->maximum(), 200);
     QCOMPARE(MainWindowFixture::shownTexts(),
-             (QStringList{SendCore::kConfirm + QStringLiteral("\n200 شماره، 200 بخش پیام، از درگاه «zerev»"), SendCore::kListSent}));
+             (QStringList{SendCore::kConfirm + QStringLiteral("\n200 شماره، 200 بخش پیام، از درگاه «zerev»"),
+                          SendCore::kListSent}));
     QCOMPARE(m_fx.window->sendAction()->progressBox()->batchLabel()->text(), QStringLiteral("ارسال دسته 3 از 3 ..."));
     QVERIFY(!m_fx.window->sendAction()->progressBox()->isVisible());
     QVERIFY(creditWasAsked()); // the credit check ends the send
@@ -389,7 +396,8 @@ void TestSendWindow::scheduledPanelDates()
     panel->sendButton()->click();
     QCOMPARE(MainWindowFixture::shownTexts().size(), 1);
     QVERIFY(MainWindowFixture::shownTexts().first().startsWith(SendCore::kConfirm));
-    QVERIFY(MainWindowFixture::shownTexts().first().contains(QStringLiteral("زمان ارسال: 1403/01/06"))); // the date is named
+    QVERIFY(MainWindowFixture::shownTexts().first().contains(
+        QStringLiteral("زمان ارسال: 1403/01/06"))); // the date is named
     QVERIFY(!panel->isVisible());
     QVERIFY(date->text().isEmpty());
 
@@ -419,10 +427,13 @@ void TestSendWindow::scheduledSendReachesAtlasSoftWithItsDate()
     }
     QVERIFY(!m_fx.window->scheduledSendBox()->isVisible());
     // The gateway holds the date; the program lists the send among its schedules and never sends it.
-    QSqlQuery q = m_fx.window->dataModule()->database().exec(
-        QStringLiteral("SELECT STS, HELD_BY_GATEWAY, DUE_DATE, ROW_COUNT, (SELECT count(*) FROM T_Schedule_Row) FROM T_Schedule"));
+    QSqlQuery q = m_fx.window->dataModule()->database().exec(QStringLiteral(
+        "SELECT STS, HELD_BY_GATEWAY, DUE_DATE, ROW_COUNT, (SELECT count(*) FROM T_Schedule_Row) FROM T_Schedule"));
     QVERIFY(q.next());
-    QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+    QCOMPARE(QStringList({q.value(0).toString(),
+                          q.value(1).toString(),
+                          q.value(2).toString(),
+                          q.value(3).toString(),
                           q.value(4).toString()})
                  .join(u' '),
              QStringLiteral("sent 1 1403/01/20 2 0"));
@@ -452,13 +463,15 @@ void TestSendWindow::scheduledSendThroughZerevIsHeldNotSent()
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[0].startsWith(SendCore::kConfirm));
     QVERIFY2(shown[0].contains(QStringLiteral("زمان ارسال: 1403/01/20 09:05")), qPrintable(shown[0]));
-    QVERIFY2(shown[1].contains(QStringLiteral("برای 3 شماره ثبت شد و در 1403/01/20 ساعت 09:05 ارسال می شود")), qPrintable(shown[1]));
+    QVERIFY2(shown[1].contains(QStringLiteral("برای 3 شماره ثبت شد و در 1403/01/20 ساعت 09:05 ارسال می شود")),
+             qPrintable(shown[1]));
     QVERIFY(m_sim.log().isEmpty()); // nothing sent, not even the credit check
     QVERIFY(!box->isVisible());
     Database& db = m_fx.window->dataModule()->database();
     QSqlQuery q = db.exec(QStringLiteral("SELECT STS, PROVIDER_KEY, ROW_COUNT FROM T_Schedule"));
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString(), QStringLiteral("pending zerev 3"));
+    QCOMPARE(q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString(),
+             QStringLiteral("pending zerev 3"));
 }
 
 VENOR_GUI_TEST_MAIN(TestSendWindow)
