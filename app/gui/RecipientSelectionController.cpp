@@ -2,6 +2,7 @@
 
 #include "ActiveCriterion.h"
 #include "DataModule.h"
+#include "DateBox.h"
 #include "DateWindow.h"
 #include "Error.h"
 #include "Guarded.h"
@@ -572,50 +573,10 @@ namespace venor
 
     void RecipientSelectionController::Edit9Exit()
     {
-        ui::guarded(&m_window, [this] {
-            m_c.instalmentStart->setText(AddZeroToDate(m_c.instalmentStart->text()));
+        // A mistyped date stays in the box, which says why and which form a date takes.
+        if (dateBox::normalise(m_c.instalmentStart, &m_window)) {
             Btn_aqsatClick();
-        });
-    }
-
-    void RecipientSelectionController::showStoredRange()
-    {
-        if (!data()) {
-            return;
         }
-        Dataset* list = RecipientLists(*data()).dataset(ListKind::THesab_Other);
-        list->open(data()->database(), range::showSql(), {{QStringLiteral(":p1"), range::groupName()}});
-        // A current row, as every other list has, so the black-list buttons find its number.
-        m_window.listPane()->moveToFirstRow(list);
-    }
-
-    void RecipientSelectionController::BitBtn6Click()
-    {
-        if (!data()) {
-            return;
-        }
-        showList(ListKind::THesab_Other);
-        ui::guarded(&m_window, [&] {
-            const range::Result result =
-                range::generate(data()->database(), m_c.rangeStart->text(), m_c.rangeEnd->text());
-            if (!result.generated) {
-                MessageBox::information(&m_window, result.message);
-            }
-        });
-        // The stored range was deleted before anything was checked: the grid shows what is stored now,
-        // never rows that are gone.
-        ui::guarded(&m_window, [this] { showStoredRange(); });
-    }
-
-    void RecipientSelectionController::BitBtn7Click()
-    {
-        if (!data()) {
-            return;
-        }
-        ui::guarded(&m_window, [this] {
-            range::remove(data()->database());
-            RecipientLists(*data()).dataset(ListKind::THesab_Other)->close();
-        });
     }
 
 } // namespace venor
