@@ -573,10 +573,17 @@ namespace venor
 
     void RecipientSelectionController::Edit9Exit()
     {
-        // A mistyped date stays in the box, which says why and which form a date takes.
-        if (dateBox::normalise(m_c.instalmentStart, &m_window)) {
+        ui::guarded(&m_window, [this] {
+            const QString typed = m_c.instalmentStart->text().trimmed();
+            const QString normal = AddZeroToDate(typed); // a part that is no number: the error box
+            if (!typed.isEmpty() && normal.isEmpty()) {
+                // No such date: what was typed stays, and the box says which form a date takes.
+                MessageBox::warning(&m_window, dateBox::notADateMessage(typed));
+                return;
+            }
+            m_c.instalmentStart->setText(normal);
             Btn_aqsatClick();
-        }
+        });
     }
 
 } // namespace venor

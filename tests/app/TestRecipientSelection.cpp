@@ -667,11 +667,17 @@ void TestRecipientSelection::startDateTypedOnAPersianKeyboard_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QStringList>("names"); // empty: an error box and the list as it was
-    QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۳/۱/۵") << "1403/01/05" << QStringList{"الف"};
-    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/١/٥") << "1403/01/05" << QStringList{"الف"};
-    QTest::newRow("letters") << QString::fromUtf8("1403/ab/5") << "1403/ab/5" << QStringList{};
-    QTest::newRow("Persian letter in the day") << QString::fromUtf8("۱۴۰۳/۱/ب") << "1403/1/ب" << QStringList{};
+    QTest::addColumn<QStringList>("names"); // empty: a box and the list as it was
+    QTest::addColumn<int>("box"); // the kind of that box
+    const int error = int(MessageBox::Kind::Error);
+    QTest::newRow("Persian digits") << QString::fromUtf8("۱۴۰۳/۱/۵") << "1403/01/05" << QStringList{"الف"} << error;
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٤٠٣/١/٥") << "1403/01/05" << QStringList{"الف"}
+                                         << error;
+    QTest::newRow("letters") << QString::fromUtf8("1403/ab/5") << "1403/ab/5" << QStringList{} << error;
+    QTest::newRow("Persian letter in the day") << QString::fromUtf8("۱۴۰۳/۱/ب") << "1403/1/ب" << QStringList{} << error;
+    // A typo that makes no date is not cleared away: it stays, and a warning names the form.
+    QTest::newRow("no such month") << QStringLiteral("1403/13/05") << "1403/13/05" << QStringList{}
+                                   << int(MessageBox::Kind::Warning);
 }
 
 // Leaving the start-date box runs its handler outside any button: digits of a Persian keyboard
@@ -681,6 +687,7 @@ void TestRecipientSelection::startDateTypedOnAPersianKeyboard()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QStringList, names);
+    QFETCH(int, box);
     exec(QStringLiteral(
         "INSERT INTO P_AQSAT (CG, CTH, TA_QEST, NOE_AQSAT, VAZ, MAB_QEST, MAN_QEST) VALUES "
         "(2, 1, '1403/01/07', 'دریافتنی', 'جاری', 1000, 500), (2, 2, '1402/12/01', 'دریافتنی', 'معوق', 1000, 500)"));
@@ -697,7 +704,7 @@ void TestRecipientSelection::startDateTypedOnAPersianKeyboard()
     QCOMPARE(start->text(), shown);
     if (names.isEmpty()) {
         QCOMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::shown().first().kind, MessageBox::Kind::Error);
+        QCOMPARE(int(MessageBox::shown().first().kind), box);
         QCOMPARE(listed(), before);
     } else {
         QVERIFY(MessageBox::shown().isEmpty());
