@@ -18,9 +18,7 @@ namespace venor
 
     bool ScheduleCycle::start(const RuntimeSettings& settings)
     {
-        RuntimeSettings copy = settings;
-        copy.sms.reset(); // a client belongs to the thread that made it
-        copy.smsV1.reset();
+        RuntimeSettings copy = settings.withoutClients();
         auto results = std::make_shared<QList<ScheduleResult>>();
         const QDate today = Clock::today();
         const QTime now = Clock::now().time();
@@ -34,8 +32,7 @@ namespace venor
                         results->append(r);
                     }
                 }
-                copy.sms.reset(); // made on the worker, gone with it
-                copy.smsV1.reset();
+                copy.dropClients(); // made on the worker, gone with it
             },
             [this, results](const QString& error) { Q_EMIT finished(*results, error); });
     }

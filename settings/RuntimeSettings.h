@@ -49,6 +49,20 @@ namespace venor
         std::shared_ptr<ServiceSoapClient> sms;
         std::shared_ptr<SmsV1SoapClient> smsV1;
 
+        // A copy for another thread: without the clients, which belong to the thread that made them
+        // (that thread makes its own).
+        RuntimeSettings withoutClients() const
+        {
+            RuntimeSettings copy = *this;
+            copy.dropClients();
+            return copy;
+        }
+        void dropClients()
+        {
+            sms.reset();
+            smsV1.reset();
+        }
+
         // Counts under the ready-to-send list: rows, invalid mobiles, black-listed rows.
         std::array<int, 3> list_statistic{0, 0, 0};
 

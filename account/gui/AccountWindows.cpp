@@ -65,10 +65,7 @@ namespace venor
         // window's thread (the worker makes its own).
         RuntimeSettings workerCopy(const RuntimeSettings& settings)
         {
-            RuntimeSettings copy = settings;
-            copy.sms.reset();
-            copy.smsV1.reset();
-            return copy;
+            return settings.withoutClients();
         }
 
     } // namespace

@@ -28,9 +28,7 @@ namespace venor
     {
         // The gateway is asked on a worker with a session of its own (clients belong to their
         // thread); what it learnt comes back to the window's session, which keeps its clients.
-        RuntimeSettings settings = m_settings;
-        settings.sms.reset();
-        settings.smsV1.reset();
+        const RuntimeSettings settings = m_settings.withoutClients();
         GatewaySession session = GatewaySession::fromSettings(m_settings);
         GatewaySession::State state = session.state();
         CreditCheckResult result;

@@ -302,9 +302,7 @@ namespace venor
         m_gauge->setMaximum(1);
         m_gauge->setValue(0);
         // The gateway is asked on a worker with its own client: the window's belongs to its thread.
-        RuntimeSettings settings = RuntimeSettings::instance();
-        settings.sms.reset();
-        settings.smsV1.reset();
+        const RuntimeSettings settings = RuntimeSettings::instance().withoutClients();
         if (!sent::statusSourceFor(settings)) {
             MessageBox::information(this, sent::noStatusesText(settings.sms_company));
             return;

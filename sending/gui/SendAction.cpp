@@ -271,9 +271,7 @@ namespace venor
         request.singleNumber = in.singleNumber;
         request.scheduledDate = in.scheduledDate;
         request.parametric = in.structure == 2;
-        RuntimeSettings settings = m_settings;
-        settings.sms.reset(); // a client belongs to the thread that made it: the worker makes its own
-        settings.smsV1.reset();
+        const RuntimeSettings settings = m_settings.withoutClients();
         SendSummary summary;
         GatewaySession::State state = session.state();
         const bool single = mode == SendMode::Single;
